@@ -1,0 +1,53 @@
+#include "display/display.h"
+#include "platform/platform.h"
+#include "solver/solver.h"
+
+#include <cstdio>
+#include <string>
+
+constexpr char WALL_GLYPH[] = "\x81\xA1";
+constexpr char FLOOR_GLYPH[] = "\x81\x40";
+constexpr char START_GLYPH[] = "\x81\x9F";
+constexpr char PATH_GLYPH[] = "\x81\x9E";
+
+// Appends the cursor sequence for the console position of a board square.
+static void append_position(std::string& out, int col, int row) {
+    char sequence[24];
+    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row + 1, 2 * col + 1);
+    out.append(sequence, static_cast<size_t>(length));
+}
+
+static void write_out(const std::string& out) { console_write(out.data(), out.size()); }
+
+void draw_board() {
+    std::string out = "\x1b[1;1H";
+    for (int row = 0; row <= row_extent; row++) {
+        for (int col = 0; col <= col_extent; col++)
+            out += cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR ? WALL_GLYPH : FLOOR_GLYPH;
+        out += '\n';
+    }
+    append_position(out, start_col, start_row);
+    out += START_GLYPH;
+    append_position(out, start_col, start_row);
+    write_out(out);
+}
+
+static void draw_square(int16_t col, int16_t row, const char* glyph, bool cursor_back) {
+    std::string out;
+    append_position(out, col, row);
+    out += glyph;
+    if (cursor_back) append_position(out, col, row);
+    write_out(out);
+}
+
+void draw_path_square(int16_t col, int16_t row) { draw_square(col, row, PATH_GLYPH, false); }
+
+void draw_floor_square(int16_t col, int16_t row) { draw_square(col, row, FLOOR_GLYPH, false); }
+
+void draw_replay_square(int16_t col, int16_t row) { draw_square(col, row, PATH_GLYPH, true); }
+
+void move_below_board() {
+    char sequence[24];
+    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\n", row_extent + 1);
+    console_write(sequence, static_cast<size_t>(length));
+}

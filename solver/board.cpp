@@ -1,0 +1,97 @@
+#include "display/display.h"
+#include "platform/platform.h"
+#include "solver/solver.h"
+
+#include <cstring>
+
+uint8_t cells[BOARD_CELLS];
+int16_t row_extent;
+int16_t col_extent;
+int16_t start_row;
+int16_t start_col;
+int16_t floor_count;
+
+constexpr int LINE_BUFFER_SIZE = 128;
+constexpr int MAX_SQUARES_PER_ROW = 32;
+constexpr int MAX_LINES = 39;
+
+// Clears the shut bit of (row, col) toward a floor square beside it; a
+// neighbour outside the grid (only a refused file has one) is left alone.
+static void open_toward(int row, int col, uint8_t shut_bit) {
+    if (row < 0 || row >= BOARD_HEIGHT || col < 0 || col >= BOARD_WIDTH) return;
+    cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~shut_bit);
+}
+
+static void add_floor_square(int row, int col) {
+    floor_count++;
+    cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~CELL_NOT_FLOOR);
+    open_toward(row - 1, col, CELL_SHUT_DOWN);
+    open_toward(row, col - 1, CELL_SHUT_RIGHT);
+    open_toward(row, col + 1, CELL_SHUT_LEFT);
+    open_toward(row + 1, col, CELL_SHUT_UP);
+    if (col >= col_extent) col_extent = static_cast<int16_t>(col + 1);
+    if (row >= row_extent) row_extent = static_cast<int16_t>(row + 1);
+}
+
+// Reads the squares of one line into the given row; 1 on a bad square.
+static int read_row(const unsigned char* line, int row) {
+    for (int p = 0; line[p] == SQUARE_LEAD; p += 2) {
+        if (p >= 2 * MAX_SQUARES_PER_ROW) return 1;
+        int col = p / 2;
+        switch (line[p + 1]) {
+        case SQUARE_FLOOR: add_floor_square(row, col); break;
+        case SQUARE_START:
+            start_row = static_cast<int16_t>(row);
+            start_col = static_cast<int16_t>(col);
+            break;
+        case SQUARE_WALL: break;
+        default: return 1;
+        }
+    }
+    return 0;
+}
+
+static int frame_is_clear() {
+    for (int i = 0; i < BOARD_WIDTH; i++) {
+        const int frame[4] = {i, (BOARD_HEIGHT - 1) * BOARD_WIDTH + i, i * BOARD_WIDTH,
+                              i * BOARD_WIDTH + BOARD_WIDTH - 1};
+        for (int index : frame)
+            if (!(cells[index] & CELL_NOT_FLOOR)) return 0;
+    }
+    return 1;
+}
+
+// Reads every line; 1 after a bad square or too many lines.
+static int read_lines(FILE* file) {
+    char line[LINE_BUFFER_SIZE];
+    int row = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        if (read_row(reinterpret_cast<const unsigned char*>(line), row)) return 1;
+        // A 40th line is refused whatever it holds.
+        if (++row > MAX_LINES) return 1;
+    }
+    return 0;
+}
+
+int read_puzzle(const char* path) {
+    FILE* file = open_file(path, "r");
+    std::memset(cells, CELL_SHUT_ALL | CELL_NOT_FLOOR, sizeof cells);
+    if (!file) {
+        std::fprintf(stderr, "can't open %s\n", path);
+        return 1;
+    }
+    start_row = start_col = -1;
+    row_extent = col_extent = floor_count = 0;
+    int bad = read_lines(file);
+    std::fclose(file);
+    if (bad || start_col == -1 || start_row == -1 || floor_count == 0) {
+        std::fprintf(stderr, "not game file\n");
+        return 1;
+    }
+    if (!frame_is_clear()) {
+        std::fprintf(stderr, "not game file or too large size\n");
+        return 1;
+    }
+    if (opt_trace) draw_board();
+    return 0;
+}

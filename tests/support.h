@@ -1,0 +1,51 @@
+// Test support: a temporary directory of real files, and a runner that starts
+// the built program as a user would and collects what it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes bytes to a file below the directory (parent folders made as needed)
+    // and returns its full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    void make_dir(const std::string& name) const;
+
+  private:
+    std::string path_;
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string cwd;           // empty: the test's own working directory
+    std::string input;         // bytes on standard input (a pipe)
+    bool input_null = false;   // standard input is /dev/null instead
+    std::vector<std::string> env;  // extra NAME=VALUE settings
+    long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+};
+
+// Runs the trazor binary with the given arguments (argv[0] is the binary's path).
+RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Path of the built trazor binary and of the bundled examples folder.
+std::string trazor_binary();
+std::string examples_dir();
+
+// A puzzle file's bytes from a picture drawn with '#' wall, '.' floor, 'S'
+// start and any other byte copied as it is; rows end in "\n".
+std::string sjis_picture(const std::vector<std::string>& rows);
