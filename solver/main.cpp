@@ -5,14 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-int16_t opt_trace;
-int16_t opt_replay;
-int16_t replay_weight = 100;
-int16_t opt_all;
-int16_t opt_check;
-const char* check_file;
-const char* current_file;
-
 [[noreturn]] static void show_usage() {
     std::fprintf(stderr, "trazor.exe  (ver.0.05)  -- velkast solve program --\n"
                          "usage: trazor.exe [-d] [-D[weight]] [-a] [-c[wfile]] filename\n"

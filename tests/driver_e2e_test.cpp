@@ -51,4 +51,88 @@ TEST(Solve, FailedCarriesNoFileName) {
     EXPECT_EQ(all.out, "failed\n");
 }
 
-}  // namespace
+TEST(Solve, TurningOrderAndCounts) {
+    TempDir dir;
+    dir.write("open3", sjis_picture({"#####", "#S..#", "#...#", "#...#", "#####"}));
+    dir.write("open4", sjis_picture({"######", "#S...#", "#....#", "#....#", "#....#", "######"}));
+    // Right first, then at every square the right-hand turn before straight on.
+    EXPECT_EQ(run_trazor({"open3"}, {.cwd = dir.path()}).out, "OK[open3]\ndxsxddee\n");
+    // The paths of a 4 x 4 square from a corner, mirror images included.
+    EXPECT_EQ(run_trazor({"-c", "-a", "open4"}, {.cwd = dir.path()}).out, "open4 52\n");
+}
+
+TEST(Check, VerdictLines) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    dir.write("u", sjis_picture(UNSOLVABLE));
+    RunResult plain = run_trazor({"-c", "w", "u"}, {.cwd = dir.path()});
+    EXPECT_EQ(plain.out, "w OK\nu Failed\n");
+    EXPECT_EQ(plain.err, "");
+    RunResult all = run_trazor({"-c", "-a", "w", "u"}, {.cwd = dir.path()});
+    EXPECT_EQ(all.out, "w 2\nu 0\n");
+}
+
+TEST(Check, FileIsAppendedNeverTruncated) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    dir.write("u", sjis_picture(UNSOLVABLE));
+    dir.write("res", "earlier\n");
+    RunResult r = run_trazor({"-cres", "w", "u"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("res"), "earlier\nw OK\nu Failed\n");
+    run_trazor({"-a", "-cres", "w"}, {.cwd = dir.path()});
+    EXPECT_EQ(dir.read("res"), "earlier\nw OK\nu Failed\nw 2\n");
+}
+
+TEST(Check, UnopenableFileStopsTheRun) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    dir.make_dir("res");
+    RunResult r = run_trazor({"-cres", "w", "w"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "can't open res\n");
+}
+
+TEST(Files, EveryArgumentAfterTheFirstFileIsAFile) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    RunResult r = run_trazor({"w", "-a"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "OK[w]\ndxs\n");
+    EXPECT_EQ(r.err, "can't open -a\n");
+}
+
+TEST(Files, ABadFileEndsTheRun) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    dir.write("bad", sjis_picture({"####", "#..#", "####"}));
+    dir.write("large", sjis_picture({"#.S#", "####"}));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"bad", "w"}, "not game file\n"},
+        {{"large", "w"}, "not game file or too large size\n"},
+        {{"missing", "w"}, "can't open missing\n"},
+        {{"-c", "w", "missing", "w"}, "can't open missing\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        RunResult r = run_trazor(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(r.out, args[0] == "-c" ? "w OK\n" : "");
+    }
+}
+
+TEST(Options, OnlyTheSecondByteCounts) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    // -da is -d: the trace goes to stderr, and only the first path is printed.
+    RunResult r = run_trazor({"-da", "w"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.out, "OK[w]\ndxs\n");
+    EXPECT_NE(r.err, "");
+    RunResult quiet = run_trazor({"-afoo", "-cout", "-c", "w"}, {.cwd = dir.path()});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(dir.read("out"), "w 2\n");
+}
+
+} // namespace

@@ -1,1 +1,88 @@
+// The path search on small boards: the turning order, the marks it leaves,
+// and squares at the edge of the grid.
+#include "solver/solver.h"
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+void load(const std::vector<std::string>& rows) {
+    TempDir dir;
+    std::string path = dir.write("p", sjis_picture(rows));
+    ASSERT_EQ(read_puzzle(path.c_str()), 0);
+}
+
+// Runs one search as the driver does and returns what it wrote to stdout.
+std::string search(int16_t all) {
+    opt_all = all;
+    opt_check = 0;
+    current_file = "p";
+    depth = 0;
+    moves[0] = -1;
+    solution_count = 0;
+    testing::internal::CaptureStdout();
+    visit(start_col, start_row);
+    std::fflush(stdout);
+    opt_all = 0;
+    return testing::internal::GetCapturedStdout();
+}
+
+const std::vector<std::string> WORKED = {"####", "#S.#", "#..#", "####"};
+
+TEST(Search, FirstPathStaysMarked) {
+    load(WORKED);
+    EXPECT_EQ(search(0), "OK[p]\ndxs\n");
+    EXPECT_EQ(solution_count, 1);
+    EXPECT_EQ(depth, floor_count);
+    EXPECT_EQ(moves[depth], -1);
+    for (int index : {41, 42, 81, 82}) EXPECT_TRUE(cells[index] & CELL_VISITED) << index;
+}
+
+TEST(Search, AllPathsUnwindEveryMark) {
+    load(WORKED);
+    EXPECT_EQ(search(1), "OK(1)[p]\ndxs\nOK(2)[p]\nxde\n");
+    EXPECT_EQ(solution_count, 2);
+    EXPECT_EQ(depth, 0);
+    for (int i = 0; i < BOARD_CELLS; i++) EXPECT_FALSE(cells[i] & CELL_VISITED) << i;
+    // The floor squares are open toward each other again.
+    EXPECT_EQ(cells[42] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_UP);
+    EXPECT_EQ(cells[82] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_DOWN);
+}
+
+TEST(Search, StartWithoutFloorNeighbour) {
+    load({"#####", "#S#.#", "#####"});
+    EXPECT_EQ(search(1), "");
+    EXPECT_EQ(solution_count, 0);
+    EXPECT_FALSE(cells[41] & CELL_VISITED);
+}
+
+TEST(Search, StartOnTheEdgeOfTheGrid) {
+    // Start in column 0 and in row 0: their neighbours outside the grid are
+    // never written, and the cell before them in memory keeps its bits.
+    for (const auto& rows : {std::vector<std::string>{"####", "S..#", "#..#", "####"},
+                             std::vector<std::string>{"#S##", "#..#", "#..#", "####"}}) {
+        load(rows);
+        const uint8_t before = cells[39];
+        EXPECT_NE(search(1), "");
+        EXPECT_EQ(cells[39], before);
+        EXPECT_GT(solution_count, 0);
+    }
+}
+
+TEST(Search, PrintMovesSkipsBadCodes) {
+    depth = 5;
+    const int16_t path[5] = {DIR_RIGHT, DIR_UP, 7, DIR_LEFT, DIR_DOWN};
+    std::copy(path, path + 5, moves);
+    testing::internal::CaptureStdout();
+    print_moves();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "desx\n");
+    EXPECT_EQ(try_move(0, 1, 1, 4), 0);
+    EXPECT_EQ(try_move(0, 1, 1, -1), 0);
+    EXPECT_EQ(depth, 5);
+}
+
+} // namespace
