@@ -1,41 +1,203 @@
+// The pruning tests. The original two answer from the counts and the rows of
+// open squares that mark_visited and unmark_visited keep; the extra tests,
+// run only where no trace shows the steps, cut further branches that cannot
+// cover the open squares.
 #include "solver/solver.h"
 
-static bool is_open(uint8_t cell) { return !(cell & (CELL_NOT_FLOOR | CELL_VISITED)); }
+#include <algorithm>
+#include <bit>
+#include <iterator>
 
-static int shut_count(uint8_t cell) {
-    return (cell & CELL_SHUT_RIGHT) + ((cell & CELL_SHUT_UP) >> 1) + ((cell & CELL_SHUT_LEFT) >> 2) +
-           ((cell & CELL_SHUT_DOWN) >> 3);
-}
+int too_many_dead_ends() { return dead_end_count > 2; }
 
-int too_many_dead_ends() {
-    int count = 0;
-    for (int i = 0; i < BOARD_CELLS; i++) {
-        if (is_open(cells[i]) && shut_count(cells[i]) >= 3) count++;
-        if (count >= 3) return 1;
+// ---- floor_is_split: a flood over whole rows ------------------------------
+
+static uint64_t reached_rows[BOARD_HEIGHT];
+
+// The runs of open squares in `open` that hold a square of `seeds` (seeds
+// lie within open). Adding the seeds carries through each run up to its top;
+// the shifts fill the rest of it downward.
+static uint64_t fill_runs(uint64_t seeds, uint64_t open) {
+    uint64_t up = (((open + seeds) ^ open) | seeds) & open;
+    uint64_t down = seeds, through = open;
+    for (int shift = 1; shift < 64; shift *= 2) {
+        down |= through & (down >> shift);
+        through &= through >> shift;
     }
-    return 0;
+    return up | down;
 }
 
-static bool touches_reached(int i) {
-    return (cells[i - BOARD_WIDTH] & CELL_REACHED) || (cells[i - 1] & CELL_REACHED) ||
-           (cells[i + 1] & CELL_REACHED) || (cells[i + BOARD_WIDTH] & CELL_REACHED);
+// Lets the region of row `row` grow from the reached squares of a row beside
+// it; true when it grew.
+static bool spread_into(int row, uint64_t beside) {
+    uint64_t seeds = beside & open_rows[row] & ~reached_rows[row];
+    if (!seeds) return false;
+    reached_rows[row] = fill_runs(seeds | reached_rows[row], open_rows[row]);
+    return true;
 }
 
 int floor_is_split() {
-    for (uint8_t& cell : cells) cell &= static_cast<uint8_t>(~CELL_REACHED);
-    int seed = 0;
-    while (seed < BOARD_CELLS && !is_open(cells[seed])) seed++;
-    if (seed == BOARD_CELLS) return 0;
-    cells[seed] |= CELL_REACHED;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int i = 0; i < BOARD_CELLS; i++) {
-            if (!is_open(cells[i]) || (cells[i] & CELL_REACHED) || !touches_reached(i)) continue;
-            cells[i] |= CELL_REACHED;
-            changed = true;
-        }
+    int first = 0, last = BOARD_HEIGHT - 1;
+    while (first < BOARD_HEIGHT && !open_rows[first]) first++;
+    if (first == BOARD_HEIGHT) return 0;
+    while (!open_rows[last]) last--;
+    for (int row = first; row <= last; row++) reached_rows[row] = 0;
+    uint64_t seed = open_rows[first] & (~open_rows[first] + 1);
+    reached_rows[first] = fill_runs(seed, open_rows[first]);
+    // Sweeps down and up, each carrying the region across every row it
+    // reaches, until neither sweep adds a square.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int row = first + 1; row <= last; row++) grew |= spread_into(row, reached_rows[row - 1]);
+        for (int row = last - 1; row >= first; row--) grew |= spread_into(row, reached_rows[row + 1]);
     }
-    for (uint8_t cell : cells)
-        if (is_open(cell) && !(cell & CELL_REACHED)) return 1;
+    for (int row = first; row <= last; row++)
+        if (reached_rows[row] != open_rows[row]) return 1;
     return 0;
+}
+
+// ---- Colours --------------------------------------------------------------
+
+static int colour_of(int index) { return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1; }
+
+// 1 unless `own` squares of a square's colour and `other` of the opposite
+// one can follow it on a path: it alternates, the other colour first.
+static int colours_cannot_follow(int own, int other) {
+    int k = own + other;
+    return other != (k + 1) / 2 || own != k / 2;
+}
+
+// Every step changes colour, so the rest of the path takes the colours in
+// turn, beginning with the one opposite to the head's. A move removes a
+// square of the new head's colour, so once the counts fit they fit at every
+// later square too: the search asks at its start only.
+int colours_unbalanced(int16_t col, int16_t row) {
+    int own = (col + row) & 1;
+    return colours_cannot_follow(open_count[own], open_count[own ^ 1]);
+}
+
+// ---- Dead ends --------------------------------------------------------------
+
+static int open_degree(uint8_t cell) { return 4 - std::popcount(cell & 0x0Fu); }
+
+// An open square with at most one open neighbour can be left no more once
+// entered, so it is the path's last square, unless it is the next one,
+// entered from the head. Away from the head: one without any open neighbour
+// can never be entered, and two such squares cannot both be last. Beside the
+// head: one with no other open neighbour can only be the next square, and
+// with it the path ends, so no other open square may remain.
+int dead_ends_block(int16_t col, int16_t row) {
+    int head = row * BOARD_WIDTH + col;
+    int beside_dead = 0, beside_isolated = 0;
+    for (int dir = 0; dir < 4; dir++) {
+        if (cells[head] & (1 << dir)) continue;
+        int degree = open_degree(cells[head + DIR_OFFSET[dir]]);
+        beside_dead += degree <= 1;
+        beside_isolated += degree == 0;
+    }
+    if (isolated_count > beside_isolated) return 1;
+    if (dead_end_count - beside_dead > 1) return 1;
+    return beside_isolated > 0 && open_count[0] + open_count[1] > 1;
+}
+
+// ---- Cut squares ----------------------------------------------------------
+
+// One depth-first pass over the open squares from the head (Tarjan's
+// low-link). All arrays are fixed: nothing is allocated.
+static uint32_t pass_stamp;
+static uint32_t seen_in_pass[BOARD_CELLS];
+static int16_t order_of[BOARD_CELLS];
+static int16_t low_of[BOARD_CELLS];
+
+struct PassFrame {
+    int16_t square;
+    int8_t next_dir;
+    int8_t cuts;       // pieces this square cuts off from the head's side
+    int16_t count[2];  // open squares below it in the pass, by colour
+};
+static PassFrame pass_stack[MAX_FLOOR + 2];
+
+// What the pass has learnt: every cut square's far side must hold the path's
+// end, so their order numbers must share an interval.
+static int16_t far_first, far_end;  // order numbers [far_first, far_end)
+static int16_t end_order;           // order of the one square that must be last, or -1
+
+// The square `cut` separates the piece of the pass below it, with order
+// numbers from `first` to `end`, from the head. The path crosses a cut square
+// once: it covers the near side, ends that part on the cut square and goes on
+// into the far side for good. So 1 when a second piece hangs off the same
+// square, the far sides do not nest, or either side's colours cannot be
+// covered in that order.
+static int cut_blocks(int head, PassFrame& cut, const PassFrame& piece, int first, int end) {
+    if (++cut.cuts > 1) return 1;
+    far_first = static_cast<int16_t>(std::max<int>(far_first, first));
+    far_end = static_cast<int16_t>(std::min<int>(far_end, end));
+    if (far_first >= far_end) return 1;
+    int head_colour = colour_of(head), cut_colour = colour_of(cut.square);
+    int near_own = open_count[head_colour] - piece.count[head_colour];
+    int near_other = open_count[head_colour ^ 1] - piece.count[head_colour ^ 1];
+    // The near side, the cut square included, follows the head and ends on
+    // the cut square: of odd length it ends on the other colour.
+    if (colours_cannot_follow(near_own, near_other)) return 1;
+    if ((cut_colour != head_colour) != ((near_own + near_other) & 1)) return 1;
+    return colours_cannot_follow(piece.count[cut_colour], piece.count[cut_colour ^ 1]);
+}
+
+// Enters a square in the pass; it becomes the top of the stack. The head is
+// on the path and counts for no colour.
+static void pass_enter(int head, int square, int& top, int16_t& order) {
+    seen_in_pass[square] = pass_stamp;
+    order_of[square] = low_of[square] = order++;
+    pass_stack[++top] = PassFrame{static_cast<int16_t>(square), 0, 0, {0, 0}};
+    if (square == head) return;
+    pass_stack[top].count[colour_of(square)] = 1;
+    bool beside_head = false;
+    for (int dir = 0; dir < 4; dir++) beside_head |= square + DIR_OFFSET[dir] == head;
+    if (!beside_head && open_degree(cells[square]) <= 1) end_order = order_of[square];
+}
+
+// Leaves the top square of the pass; 1 when what it closes blocks the path.
+static int pass_leave(int head, int& top, int16_t order) {
+    PassFrame& done = pass_stack[top--];
+    PassFrame& parent = pass_stack[top];
+    low_of[parent.square] = std::min(low_of[parent.square], low_of[done.square]);
+    parent.count[0] = static_cast<int16_t>(parent.count[0] + done.count[0]);
+    parent.count[1] = static_cast<int16_t>(parent.count[1] + done.count[1]);
+    if (parent.square == head) return ++parent.cuts > 1;  // the open squares fall apart
+    if (low_of[done.square] < order_of[parent.square]) return 0;
+    return cut_blocks(head, parent, done, order_of[done.square], order);
+}
+
+// 1 when the open squares fall apart, or their cut squares leave the path no
+// way through them (see cut_blocks), or the square that must be last lies
+// outside the far side of a cut square.
+int cut_squares_block(int16_t col, int16_t row) {
+    int head = row * BOARD_WIDTH + col;
+    // A fresh stamp marks the squares of this pass; after a wrap of the
+    // counter the old stamps are cleared.
+    if (++pass_stamp == 0) {
+        std::fill(std::begin(seen_in_pass), std::end(seen_in_pass), 0u);
+        pass_stamp = 1;
+    }
+    far_first = 0, far_end = MAX_FLOOR + 1, end_order = -1;
+    int top = -1;
+    int16_t order = 0;
+    pass_enter(head, head, top, order);
+    for (;;) {
+        PassFrame& frame = pass_stack[top];
+        if (frame.next_dir == 4) {
+            if (top == 0) break;
+            if (pass_leave(head, top, order)) return 1;
+            continue;
+        }
+        int dir = frame.next_dir++;
+        if (cells[frame.square] & (1 << dir)) continue;
+        int next = frame.square + DIR_OFFSET[dir];
+        if (seen_in_pass[next] == pass_stamp)
+            low_of[frame.square] = std::min(low_of[frame.square], order_of[next]);
+        else
+            pass_enter(head, next, top, order);
+    }
+    if (order - 1 < open_count[0] + open_count[1]) return 1;
+    return end_order >= 0 && (end_order < far_first || end_order >= far_end);
 }

@@ -1,39 +1,37 @@
+// The depth-first path search. One recursion serves three variants, chosen
+// once when a search begins:
+// - the original tests alone, in the turning order: always under -d, where
+//   the trace shows every step;
+// - the extra tests too, in the turning order: the same solutions in the same
+//   order, found with fewer steps;
+// - the extra tests and the fewest onward moves first, where only whether a
+//   path exists is reported (-c without -a, -d or -D).
 #include "display/display.h"
 #include "platform/platform.h"
 #include "solver/solver.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 
 int16_t depth;
 int16_t moves[MOVES_SIZE];
 int64_t solution_count;
+int64_t visit_count;
+int64_t visit_limit;
+int16_t opt_original_tests;
 
-// The facing shut bit each neighbour gets, in the order right, up, left, down.
-constexpr uint8_t FACING_SHUT[4] = {CELL_SHUT_LEFT, CELL_SHUT_DOWN, CELL_SHUT_RIGHT, CELL_SHUT_UP};
+constexpr int ORIGINAL_TESTS = 0;
+constexpr int EXTRA_TESTS = 1;
+constexpr int FEWEST_FIRST = 2;
 
-// Only the start square can lie in row 0 or column 0; its neighbours outside
-// the grid have nothing to lose.
-static void set_neighbour_bits(int16_t col, int16_t row, bool set) {
-    int index = row * BOARD_WIDTH + col;
-    for (int dir = 0; dir < 4; dir++) {
-        if ((dir == DIR_UP && row == 0) || (dir == DIR_LEFT && col == 0)) continue;
-        uint8_t& neighbour = cells[index + DIR_OFFSET[dir]];
-        neighbour = set ? neighbour | FACING_SHUT[dir] : neighbour & ~FACING_SHUT[dir];
-    }
-}
+constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
+constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
 
-void mark_visited(int16_t col, int16_t row) {
-    cells[row * BOARD_WIDTH + col] |= CELL_VISITED;
-    set_neighbour_bits(col, row, true);
-    if (opt_trace) draw_path_square(col, row);
-}
-
-void unmark_visited(int16_t col, int16_t row) {
-    cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~CELL_VISITED);
-    set_neighbour_bits(col, row, false);
-    if (opt_trace) draw_floor_square(col, row);
-}
+// Set while a search runs: every square it enters past its first then has a
+// parent whose open squares were found to be one region.
+static bool search_running;
+static int16_t search_start_depth;
 
 void print_moves() {
     for (int i = 0; i < depth; i++)
@@ -59,29 +57,163 @@ static int report_solution() {
     return 0;
 }
 
-int visit(int16_t col, int16_t row) {
+// For each pattern of open squares around the head (bit 3 * r + c of the
+// 3 x 3 block, the head in the middle), whether its open side neighbours are
+// joined by open squares around it: going round the block, they all lie in
+// one run of open squares.
+static constexpr bool ring_joins(int block) {
+    constexpr int RING[8] = {0, 1, 2, 5, 8, 7, 6, 3};  // clockwise from the top left
+    int start = 0;
+    while (start < 8 && (block >> RING[start] & 1)) start++;
+    if (start == 8) return true;
+    int runs_with_sides = 0;
+    bool side_in_run = false;
+    for (int i = 1; i <= 8; i++) {
+        int bit = RING[(start + i) % 8];
+        if (block >> bit & 1) {
+            side_in_run |= bit % 2 == 1;
+            continue;
+        }
+        runs_with_sides += side_in_run;
+        side_in_run = false;
+    }
+    return runs_with_sides <= 1;
+}
+
+static constexpr auto make_ring_table() {
+    struct {
+        bool joins[512];
+    } table{};
+    for (int block = 0; block < 512; block++) table.joins[block] = ring_joins(block);
+    return table;
+}
+constexpr auto RING_TABLE = make_ring_table();
+
+// The open squares before the head was entered were one region. Any way
+// between two of them through the head can go round it instead when the
+// head's open neighbours are joined around it, so they still are.
+static bool region_stays_whole(int16_t col, int16_t row) {
+    int shift = col - 1;
+    int block = static_cast<int>((open_rows[row - 1] >> shift & 7) | (open_rows[row] >> shift & 7) << 3 |
+                                 (open_rows[row + 1] >> shift & 7) << 6);
+    return RING_TABLE.joins[block];
+}
+
+// 1 when the square must be given up: the tests of the variant say that no
+// continuation covers the open squares.
+template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
+    bool parent_whole = search_running && depth > search_start_depth;
+    if constexpr (VARIANT == ORIGINAL_TESTS) {
+        if (too_many_dead_ends()) return 1;
+        // The same answer as the flood, without it when the neighbours show it.
+        if (parent_whole && region_stays_whole(col, row)) return 0;
+        return floor_is_split();
+    } else {
+        if (too_many_dead_ends() || dead_ends_block(col, row)) return 1;
+        if (!parent_whole) return colours_unbalanced(col, row) || cut_squares_block(col, row);
+        // Cut squares come and go mostly where the head splits the region
+        // around it; elsewhere the pass is skipped, which only prunes less.
+        if (region_stays_whole(col, row)) return 0;
+        return cut_squares_block(col, row);
+    }
+}
+
+template <int VARIANT> static int enter_square(int16_t col, int16_t row);
+
+template <int VARIANT> static int step(int cell, int16_t col, int16_t row, int dir) {
+    if (cell & (1 << dir)) return 0;
+    moves[depth++] = static_cast<int16_t>(dir);
+    if (enter_square<VARIANT>(static_cast<int16_t>(col + DIR_COL[dir]),
+                              static_cast<int16_t>(row + DIR_ROW[dir])))
+        return 1;
+    depth--;
+    return 0;
+}
+
+// The open squares beside the head in the turning order, stably sorted by
+// how many open neighbours each has left: the most cornered first.
+static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
+    int cell = cells[index];
+    int count = 0, keys[4];
+    for (int i = 0; i < 4; i++) {
+        int dir = (first + i) & 3;
+        if (cell & (1 << dir)) continue;
+        int key = std::popcount(~cells[index + DIR_OFFSET[dir]] & 0x0Fu);
+        int at = count++;
+        for (; at > 0 && keys[at - 1] > key; at--) keys[at] = keys[at - 1], dirs[at] = dirs[at - 1];
+        keys[at] = key;
+        dirs[at] = static_cast<int16_t>(dir);
+    }
+    return count;
+}
+
+template <int VARIANT> static int try_directions(int16_t col, int16_t row) {
+    // Read once, after the mark and the tests: all tries use this value.
+    int cell = cells[row * BOARD_WIDTH + col];
+    // Right-hand turn first, then straight on, left-hand turn, back.
+    int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
+    if constexpr (VARIANT == FEWEST_FIRST) {
+        int16_t dirs[4];
+        int count = fewest_first(row * BOARD_WIDTH + col, first, dirs);
+        for (int i = 0; i < count; i++)
+            if (step<VARIANT>(cell, col, row, dirs[i])) return 1;
+    } else {
+        for (int i = 0; i < 4; i++)
+            if (step<VARIANT>(cell, col, row, (first + i) & 3)) return 1;
+    }
+    return 0;
+}
+
+template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
+    if constexpr (VARIANT == ORIGINAL_TESTS)
+        if (visit_limit && visit_count >= visit_limit) return 1;
+    // 1. A waiting key ends the program.
     if (key_pending()) exit_on_key();
+    visit_count++;
+    // 2. The square joins the path.
     mark_visited(col, row);
+    // 3. A full path is a solution; short of it the tests may give up.
     if (depth >= floor_count) {
         if (report_solution()) return 1;
-    } else if (!too_many_dead_ends() && !floor_is_split()) {
-        int cell = cells[row * BOARD_WIDTH + col];
-        // Right-hand turn first, then straight on, left-hand turn, back.
-        int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
-        for (int i = 0; i < 4; i++)
-            if (try_move(cell, col, row, static_cast<int16_t>((first + i) & 3))) return 1;
+    } else if (!cannot_finish<VARIANT>(col, row)) {
+        // 4. Onward; a solution found below stops the search, path marked.
+        if (try_directions<VARIANT>(col, row)) return 1;
     }
+    // 5. Back off the square.
     unmark_visited(col, row);
     return 0;
+}
+
+static int chosen_variant() {
+    if (opt_trace || opt_original_tests) return ORIGINAL_TESTS;
+    if (opt_check && !opt_all && !opt_replay) return FEWEST_FIRST;
+    return EXTRA_TESTS;
+}
+
+// The driver's call at the start square begins a search; the calls of
+// try_move below it are steps of the search of the original tests.
+int visit(int16_t col, int16_t row) {
+    if (search_running) return enter_square<ORIGINAL_TESTS>(col, row);
+    count_open_squares();
+    visit_count = 0;
+    search_running = true;
+    search_start_depth = depth;
+    int found = 0;
+    switch (chosen_variant()) {
+    case ORIGINAL_TESTS: found = enter_square<ORIGINAL_TESTS>(col, row); break;
+    case EXTRA_TESTS: found = enter_square<EXTRA_TESTS>(col, row); break;
+    default: found = enter_square<FEWEST_FIRST>(col, row); break;
+    }
+    search_running = false;
+    return found;
 }
 
 int try_move(int cell, int16_t col, int16_t row, int16_t dir) {
     if (static_cast<uint16_t>(dir) > 3) return 0;
     if (cell & (1 << dir)) return 0;
     moves[depth++] = dir;
-    int16_t next_col = static_cast<int16_t>(col + (dir == DIR_RIGHT) - (dir == DIR_LEFT));
-    int16_t next_row = static_cast<int16_t>(row + (dir == DIR_DOWN) - (dir == DIR_UP));
-    if (visit(next_col, next_row)) return 1;
+    if (visit(static_cast<int16_t>(col + DIR_COL[dir]), static_cast<int16_t>(row + DIR_ROW[dir])))
+        return 1;
     depth--;
     return 0;
 }

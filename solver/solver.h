@@ -65,6 +65,17 @@ extern int16_t depth;
 extern int16_t moves[MOVES_SIZE];
 extern int64_t solution_count;
 
+// Squares entered by the current search. With a non-zero visit_limit the
+// search of the original tests stops, as at a first solution, instead of
+// entering one more square past that many (the benchmark caps slow runs).
+extern int64_t visit_count;
+extern int64_t visit_limit;
+
+// 1: the search runs only too_many_dead_ends and floor_is_split, in the
+// turning order, as it always does under -d (set by the tests and the
+// benchmark, which compare the other searches against it).
+extern int16_t opt_original_tests;
+
 int visit(int16_t col, int16_t row);
 int try_move(int cell, int16_t col, int16_t row, int16_t dir);
 void mark_visited(int16_t col, int16_t row);
@@ -77,3 +88,23 @@ void print_moves();
 int too_many_dead_ends();
 // 1 when the open squares do not form one 4-connected region.
 int floor_is_split();
+
+// ---- Open squares ---------------------------------------------------------
+
+// Kept up to date by mark_visited and unmark_visited, so that the tests need
+// not rescan the grid; count_open_squares builds them from the cells (the
+// search does so when it begins).
+static_assert(BOARD_WIDTH <= 64, "one word holds a row of open squares");
+extern uint64_t open_rows[BOARD_HEIGHT];  // bit c of row r: (c, r) is an open square
+extern int16_t dead_end_count;            // open squares with three or four shut bits
+extern int16_t isolated_count;            // open squares with four shut bits
+extern int16_t open_count[2];             // open squares by colour, (col + row) & 1
+void count_open_squares();
+
+// ---- Extra tests ------------------------------------------------------------
+
+// Run without -d with the head of the path at (col, row); each returns 1 only
+// when no continuation of the path covers the open squares.
+int colours_unbalanced(int16_t col, int16_t row);
+int dead_ends_block(int16_t col, int16_t row);
+int cut_squares_block(int16_t col, int16_t row);
