@@ -11,25 +11,25 @@ int16_t dead_end_count;
 int16_t isolated_count;
 int16_t open_count[2];
 
-// The facing shut bit each neighbour gets, in the order right, up, left, down.
-constexpr uint8_t FACING_SHUT[4] = {CELL_SHUT_LEFT, CELL_SHUT_DOWN, CELL_SHUT_RIGHT, CELL_SHUT_UP};
-
 static constexpr bool is_open(uint8_t cell) { return !(cell & (CELL_NOT_FLOOR | CELL_VISITED)); }
 
-// 1 for the cell bytes of open squares with at least `shut` shut bits.
-static constexpr std::array<int8_t, 256> open_with_shut(int shut) {
-    std::array<int8_t, 256> table{};
-    for (int cell = 0; cell < 256; cell++)
-        table[cell] = is_open(static_cast<uint8_t>(cell)) && std::popcount(cell & 0x0Fu) >= shut;
+// Weight of a cell byte in the counts: 1 for an open square with three or
+// four shut bits, plus 256 for one with all four.
+static constexpr std::array<int16_t, 256> make_weights() {
+    std::array<int16_t, 256> table{};
+    for (int cell = 0; cell < 256; cell++) {
+        int shut = std::popcount(static_cast<unsigned>(cell) & 0x0Fu);
+        if (is_open(static_cast<uint8_t>(cell))) table[cell] = static_cast<int16_t>((shut >= 3) + 256 * (shut == 4));
+    }
     return table;
 }
+constexpr std::array<int16_t, 256> WEIGHT = make_weights();
 
-constexpr std::array<int8_t, 256> DEAD_END = open_with_shut(3);
-constexpr std::array<int8_t, 256> ISOLATED = open_with_shut(4);
-
-static void count_square(uint8_t cell, int sign) {
-    dead_end_count = static_cast<int16_t>(dead_end_count + sign * DEAD_END[cell]);
-    isolated_count = static_cast<int16_t>(isolated_count + sign * ISOLATED[cell]);
+// Adds a sum of weights (each part between -128 and 127) to the counts.
+static void add_weight(int weight) {
+    int isolated = (weight + 128) >> 8;
+    dead_end_count = static_cast<int16_t>(dead_end_count + weight - 256 * isolated);
+    isolated_count = static_cast<int16_t>(isolated_count + isolated);
 }
 
 void count_open_squares() {
@@ -39,7 +39,7 @@ void count_open_squares() {
         open_rows[row] = 0;
         for (int col = 0; col < BOARD_WIDTH; col++) {
             uint8_t cell = cells[row * BOARD_WIDTH + col];
-            count_square(cell, 1);
+            add_weight(WEIGHT[cell]);
             if (!is_open(cell)) continue;
             open_rows[row] |= uint64_t{1} << col;
             open_count[(col + row) & 1]++;
@@ -47,38 +47,38 @@ void count_open_squares() {
     }
 }
 
-// Only the start square can lie in row 0 or column 0; its neighbours outside
-// the grid have nothing to lose.
-static bool has_neighbour(int16_t col, int16_t row, int dir) {
-    return !((dir == DIR_UP && row == 0) || (dir == DIR_LEFT && col == 0));
+// Sets or clears bits of one cell; its weight leaves the sum before and
+// comes back after.
+template <bool SET> static void change_cell(uint8_t& cell, uint8_t bits, int& weight) {
+    weight -= WEIGHT[cell];
+    cell = SET ? cell | bits : cell & ~bits;
+    weight += WEIGHT[cell];
 }
 
 // Sets or clears the visited bit of the square and the facing shut bits of
-// its neighbours; the five cells leave the counts before and come back after.
-static void change_square(int16_t col, int16_t row, bool set) {
+// its neighbours. Only the start square can lie in row 0 or column 0; its
+// neighbours outside the grid have nothing to lose.
+template <bool SET> static void change_square(int16_t col, int16_t row) {
     int index = row * BOARD_WIDTH + col;
     bool was_open = is_open(cells[index]);
-    count_square(cells[index], -1);
-    cells[index] = set ? cells[index] | CELL_VISITED : cells[index] & ~CELL_VISITED;
-    count_square(cells[index], 1);
-    for (int dir = 0; dir < 4; dir++) {
-        if (!has_neighbour(col, row, dir)) continue;
-        uint8_t& neighbour = cells[index + DIR_OFFSET[dir]];
-        count_square(neighbour, -1);
-        neighbour = set ? neighbour | FACING_SHUT[dir] : neighbour & ~FACING_SHUT[dir];
-        count_square(neighbour, 1);
-    }
+    int weight = 0;
+    change_cell<SET>(cells[index], CELL_VISITED, weight);
+    change_cell<SET>(cells[index + 1], CELL_SHUT_LEFT, weight);
+    if (row > 0) change_cell<SET>(cells[index - BOARD_WIDTH], CELL_SHUT_DOWN, weight);
+    if (col > 0) change_cell<SET>(cells[index - 1], CELL_SHUT_RIGHT, weight);
+    change_cell<SET>(cells[index + BOARD_WIDTH], CELL_SHUT_UP, weight);
+    add_weight(weight);
     if (was_open == is_open(cells[index])) return;
     open_rows[row] ^= uint64_t{1} << col;
-    open_count[(col + row) & 1] = static_cast<int16_t>(open_count[(col + row) & 1] + (set ? -1 : 1));
+    open_count[(col + row) & 1] = static_cast<int16_t>(open_count[(col + row) & 1] + (SET ? -1 : 1));
 }
 
 void mark_visited(int16_t col, int16_t row) {
-    change_square(col, row, true);
+    change_square<true>(col, row);
     if (opt_trace) draw_path_square(col, row);
 }
 
 void unmark_visited(int16_t col, int16_t row) {
-    change_square(col, row, false);
+    change_square<false>(col, row);
     if (opt_trace) draw_floor_square(col, row);
 }

@@ -5,7 +5,6 @@
 #include "solver/solver.h"
 
 #include <algorithm>
-#include <bit>
 #include <iterator>
 
 int too_many_dead_ends() { return dead_end_count > 2; }
@@ -78,7 +77,9 @@ int colours_unbalanced(int16_t col, int16_t row) {
 
 // ---- Dead ends --------------------------------------------------------------
 
-static int open_degree(uint8_t cell) { return 4 - std::popcount(cell & 0x0Fu); }
+// Open neighbours of a square: its clear shut bits.
+constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+static int open_degree(uint8_t cell) { return OPEN_SIDES[cell & CELL_SHUT_ALL]; }
 
 // An open square with at most one open neighbour can be left no more once
 // entered, so it is the path's last square, unless it is the next one,
@@ -151,9 +152,12 @@ static void pass_enter(int head, int square, int& top, int16_t& order) {
     pass_stack[++top] = PassFrame{static_cast<int16_t>(square), 0, 0, {0, 0}};
     if (square == head) return;
     pass_stack[top].count[colour_of(square)] = 1;
+    // Shut bits hide the way back to the head, which is on the path; a
+    // square beside it reaches back to order 0.
     bool beside_head = false;
     for (int dir = 0; dir < 4; dir++) beside_head |= square + DIR_OFFSET[dir] == head;
-    if (!beside_head && open_degree(cells[square]) <= 1) end_order = order_of[square];
+    if (beside_head) low_of[square] = 0;
+    else if (open_degree(cells[square]) <= 1) end_order = order_of[square];
 }
 
 // Leaves the top square of the pass; 1 when what it closes blocks the path.

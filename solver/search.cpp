@@ -130,6 +130,16 @@ template <int VARIANT> static int step(int cell, int16_t col, int16_t row, int d
     return 0;
 }
 
+// Open neighbours of a square: its clear shut bits.
+static constexpr auto make_open_sides() {
+    struct {
+        int8_t of[16];
+    } table{};
+    for (unsigned shut = 0; shut < 16; shut++) table.of[shut] = static_cast<int8_t>(4 - std::popcount(shut));
+    return table;
+}
+constexpr auto OPEN_SIDES = make_open_sides();
+
 // The open squares beside the head in the turning order, stably sorted by
 // how many open neighbours each has left: the most cornered first.
 static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
@@ -138,7 +148,7 @@ static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
     for (int i = 0; i < 4; i++) {
         int dir = (first + i) & 3;
         if (cell & (1 << dir)) continue;
-        int key = std::popcount(~cells[index + DIR_OFFSET[dir]] & 0x0Fu);
+        int key = OPEN_SIDES.of[cells[index + DIR_OFFSET[dir]] & CELL_SHUT_ALL];
         int at = count++;
         for (; at > 0 && keys[at - 1] > key; at--) keys[at] = keys[at - 1], dirs[at] = dirs[at - 1];
         keys[at] = key;
