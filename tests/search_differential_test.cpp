@@ -1,0 +1,173 @@
+// The search with its extra tests against the search of the original two
+// tests alone, and that one against the literal search, on thousands of
+// random puzzles: the same lines on standard output (first path, every path
+// in order, the check verdicts), the same drawing under -d and -D, the same
+// squares entered by the two searches of the original tests.
+#include "display/display.h"
+#include "solver/solver.h"
+#include "tests/literal_search.h"
+#include "tests/random_picture.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The searches of the original tests are given up past this many squares
+// (the literal one is slow); the puzzle is then left out of the comparison
+// for that mode.
+constexpr int64_t ORIGINAL_LIMIT = 50000;
+constexpr int64_t LITERAL_LIMIT = 10000;
+int64_t original_limit = ORIGINAL_LIMIT;
+
+enum class Search { literal, original, extra };
+
+struct Outcome {
+    std::string out;  // standard output, the driver's verdict included
+    std::string err;  // the drawing
+    int64_t visits = 0;
+    bool capped = false;
+};
+
+// Runs one search on the puzzle file as the driver does, with the options
+// given, and collects what it writes. Standard output goes to memory; the
+// drawing, written straight to the console, is captured only when there is
+// one.
+Outcome run(const std::string& path, Search search, int16_t all, int16_t check, int16_t trace = 0,
+            int16_t replay = 0) {
+    opt_all = all, opt_check = check, opt_trace = trace, opt_replay = replay;
+    opt_original_tests = search == Search::original;
+    current_file = "p";
+    int64_t limit = search == Search::literal ? LITERAL_LIMIT : original_limit;
+    visit_limit = literal::visit_limit = limit;
+    Outcome result;
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* console = stdout;
+    stdout = open_memstream(&text, &length);
+    if (trace || replay) testing::internal::CaptureStderr();
+    EXPECT_EQ(read_puzzle(path.c_str()), 0);
+    if (search == Search::literal) {
+        literal::search();
+        result.visits = literal::visit_count;
+    } else {
+        depth = 0, moves[0] = -1, solution_count = 0;
+        visit(start_col, start_row);
+        result.visits = visit_count;
+    }
+    result.capped = search != Search::extra && result.visits >= limit;
+    if (check && all) std::printf("p %" PRId64 "\n", solution_count);
+    else if (check) std::printf("p %s\n", solution_count ? "OK" : "Failed");
+    else if (!solution_count) std::printf("failed\n");
+    std::fclose(stdout);
+    stdout = console;
+    result.out.assign(text, length);
+    std::free(text);
+    if (trace || replay) result.err = testing::internal::GetCapturedStderr();
+    opt_all = opt_check = opt_trace = opt_replay = opt_original_tests = 0;
+    visit_limit = literal::visit_limit = 0;
+    return result;
+}
+
+struct Mode {
+    int16_t all, check;
+    const char* name;
+};
+constexpr Mode MODES[] = {{0, 0, "first path"}, {1, 0, "-a"}, {0, 1, "-c"}, {1, 1, "-c -a"}};
+
+// Every mode on every puzzle of one population; returns how many runs were
+// compared.
+int compare_population(std::mt19937& rng, int puzzles, int max_width, int max_height, int max_walls,
+                       bool with_all) {
+    TempDir dir;
+    int compared = 0;
+    for (int i = 0; i < puzzles; i++) {
+        std::vector<std::string> picture = random_picture(rng, max_width, max_height, i % (max_walls + 1));
+        std::string path = dir.write("p", sjis_picture(picture));
+        for (const Mode& mode : MODES) {
+            if (mode.all && !with_all) continue;
+            Outcome original = run(path, Search::original, mode.all, mode.check);
+            if (original.capped) continue;
+            Outcome extra = run(path, Search::extra, mode.all, mode.check);
+            compared++;
+            if (original.out == extra.out) continue;
+            ADD_FAILURE() << mode.name << " differs on\n" << sjis_picture(picture);
+            return compared;
+        }
+    }
+    return compared;
+}
+
+TEST(Differential, SmallPuzzlesInEveryMode) {
+    std::mt19937 rng(11);
+    EXPECT_GT(compare_population(rng, 3000, 6, 6, 45, true), 11000);
+}
+
+TEST(Differential, LargerPuzzlesFirstPathAndCheck) {
+    std::mt19937 rng(12);
+    EXPECT_GT(compare_population(rng, 1500, 14, 12, 40, false), 2000);
+}
+
+TEST(Differential, WideAndTallPuzzlesFirstPathAndCheck) {
+    std::mt19937 rng(13);
+    EXPECT_GT(compare_population(rng, 300, 30, 37, 45, false), 300);
+}
+
+// The search of the original tests enters the same squares as the literal
+// search and writes the same, step for step under -d.
+TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
+    std::mt19937 rng(14);
+    TempDir dir;
+    delay_calibration = 0;  // no pauses between the solutions under -d -a
+    original_limit = LITERAL_LIMIT;
+    int compared = 0;
+    for (int i = 0; i < 600; i++) {
+        std::vector<std::string> picture = random_picture(rng, 7, 7, i % 40);
+        std::string path = dir.write("p", sjis_picture(picture));
+        const Mode& mode = MODES[i % 4];
+        int16_t trace = i % 3 == 0;
+        Outcome literal_run = run(path, Search::literal, mode.all, mode.check, trace);
+        Outcome original = run(path, Search::original, mode.all, mode.check, trace);
+        ASSERT_EQ(original.visits, literal_run.visits) << mode.name << "\n" << sjis_picture(picture);
+        ASSERT_EQ(original.out, literal_run.out) << mode.name << "\n" << sjis_picture(picture);
+        ASSERT_EQ(original.err, literal_run.err) << mode.name << "\n" << sjis_picture(picture);
+        compared += trace && !original.capped;
+    }
+    original_limit = ORIGINAL_LIMIT;
+    EXPECT_GT(compared, 150);
+}
+
+// Under -D every solution is replayed: the same replays with the extra tests.
+TEST(Differential, ReplaysAreTheSame) {
+    std::mt19937 rng(15);
+    TempDir dir;
+    delay_calibration = 0;
+    for (int i = 0; i < 300; i++) {
+        std::vector<std::string> picture = random_picture(rng, 5, 5, i % 40);
+        std::string path = dir.write("p", sjis_picture(picture));
+        Outcome original = run(path, Search::original, 1, 0, 0, 1);
+        Outcome extra = run(path, Search::extra, 1, 0, 0, 1);
+        ASSERT_FALSE(original.capped);
+        ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
+        ASSERT_EQ(extra.err, original.err) << sjis_picture(picture);
+    }
+}
+
+// The extra tests refuse some puzzles at the start square, where the
+// original ones search on.
+TEST(Differential, ExtraTestsEnterFewerSquares) {
+    TempDir dir;
+    std::string path = dir.write("p", sjis_picture({"#####", "#.S.#", "#...#", "#...#", "#####"}));
+    Outcome original = run(path, Search::original, 1, 1);
+    Outcome extra = run(path, Search::extra, 1, 1);
+    EXPECT_EQ(extra.out, "p 0\n");
+    EXPECT_EQ(original.out, "p 0\n");
+    EXPECT_EQ(extra.visits, 1);
+    EXPECT_GT(original.visits, 10);
+}
+
+} // namespace
