@@ -25,6 +25,10 @@ constexpr int ORIGINAL_TESTS = 0;
 constexpr int EXTRA_TESTS = 1;
 constexpr int FEWEST_FIRST = 2;
 
+// Open squares up to which the search skips the pass over cut squares where
+// the head leaves the region whole around it.
+constexpr int SMALL_REGION = 24;
+
 constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
 constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
 
@@ -111,9 +115,11 @@ template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
     } else {
         if (too_many_dead_ends() || dead_ends_block(col, row)) return 1;
         if (!parent_whole) return colours_unbalanced(col, row) || cut_squares_block(col, row);
-        // Cut squares come and go mostly where the head splits the region
-        // around it; elsewhere the pass is skipped, which only prunes less.
-        if (region_stays_whole(col, row)) return 0;
+        // The pass costs as much as there are open squares and saves the
+        // subtree below, which grows far faster with them. Where few are left
+        // and the head leaves its neighbours joined, it costs more than it
+        // saves and is skipped: that only prunes less.
+        if (open_count[0] + open_count[1] <= SMALL_REGION && region_stays_whole(col, row)) return 0;
         return cut_squares_block(col, row);
     }
 }
