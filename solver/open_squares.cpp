@@ -11,7 +11,9 @@ int16_t dead_end_count;
 int16_t isolated_count;
 int16_t open_count[2];
 
-static constexpr bool is_open(uint8_t cell) { return !(cell & (CELL_NOT_FLOOR | CELL_VISITED)); }
+static constexpr bool is_open(uint8_t cell) {
+    return !(cell & (CELL_NOT_FLOOR | CELL_VISITED));
+}
 
 // Weight of a cell byte in the counts: 1 for an open square with three or
 // four shut bits, plus 256 for one with all four.
@@ -19,7 +21,8 @@ static constexpr std::array<int16_t, 256> make_weights() {
     std::array<int16_t, 256> table{};
     for (int cell = 0; cell < 256; cell++) {
         int shut = std::popcount(static_cast<unsigned>(cell) & 0x0Fu);
-        if (is_open(static_cast<uint8_t>(cell))) table[cell] = static_cast<int16_t>((shut >= 3) + 256 * (shut == 4));
+        if (is_open(static_cast<uint8_t>(cell)))
+            table[cell] = static_cast<int16_t>((shut >= 3) + 256 * (shut == 4));
     }
     return table;
 }
@@ -70,7 +73,8 @@ template <bool SET> static void change_square(int16_t col, int16_t row) {
     add_weight(weight);
     if (was_open == is_open(cells[index])) return;
     open_rows[row] ^= uint64_t{1} << col;
-    open_count[(col + row) & 1] = static_cast<int16_t>(open_count[(col + row) & 1] + (SET ? -1 : 1));
+    open_count[(col + row) & 1] =
+        static_cast<int16_t>(open_count[(col + row) & 1] + (SET ? -1 : 1));
 }
 
 void mark_visited(int16_t col, int16_t row) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <iterator>
 
-int too_many_dead_ends() { return dead_end_count > 2; }
+int too_many_dead_ends() {
+    return dead_end_count > 2;
+}
 
 // ---- floor_is_split: a flood over whole rows ------------------------------
 
@@ -47,8 +49,10 @@ int floor_is_split() {
     // reaches, until neither sweep adds a square.
     for (bool grew = true; grew;) {
         grew = false;
-        for (int row = first + 1; row <= last; row++) grew |= spread_into(row, reached_rows[row - 1]);
-        for (int row = last - 1; row >= first; row--) grew |= spread_into(row, reached_rows[row + 1]);
+        for (int row = first + 1; row <= last; row++)
+            grew |= spread_into(row, reached_rows[row - 1]);
+        for (int row = last - 1; row >= first; row--)
+            grew |= spread_into(row, reached_rows[row + 1]);
     }
     for (int row = first; row <= last; row++)
         if (reached_rows[row] != open_rows[row]) return 1;
@@ -57,7 +61,9 @@ int floor_is_split() {
 
 // ---- Colours --------------------------------------------------------------
 
-static int colour_of(int index) { return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1; }
+static int colour_of(int index) {
+    return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1;
+}
 
 // 1 unless `own` squares of a square's colour and `other` of the opposite
 // one can follow it on a path: it alternates, the other colour first.
@@ -79,7 +85,9 @@ int colours_unbalanced(int16_t col, int16_t row) {
 
 // Open neighbours of a square: its clear shut bits.
 constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
-static int open_degree(uint8_t cell) { return OPEN_SIDES[cell & CELL_SHUT_ALL]; }
+static int open_degree(uint8_t cell) {
+    return OPEN_SIDES[cell & CELL_SHUT_ALL];
+}
 
 // An open square with at most one open neighbour can be left no more once
 // entered, so it is the path's last square, unless it is the next one,
@@ -113,15 +121,15 @@ static int16_t low_of[BOARD_CELLS];
 struct PassFrame {
     int16_t square;
     int8_t next_dir;
-    int8_t cuts;       // pieces this square cuts off from the head's side
-    int16_t count[2];  // open squares below it in the pass, by colour
+    int8_t cuts;      // pieces this square cuts off from the head's side
+    int16_t count[2]; // open squares below it in the pass, by colour
 };
 static PassFrame pass_stack[MAX_FLOOR + 2];
 
 // What the pass has learnt: every cut square's far side must hold the path's
 // end, so their order numbers must share an interval.
-static int16_t far_first, far_end;  // order numbers [far_first, far_end)
-static int16_t end_order;           // order of the one square that must be last, or -1
+static int16_t far_first, far_end; // order numbers [far_first, far_end)
+static int16_t end_order;          // order of the one square that must be last, or -1
 
 // The square `cut` separates the piece of the pass below it, with order
 // numbers from `first` to `end`, from the head. The path crosses a cut square
@@ -156,8 +164,10 @@ static void pass_enter(int head, int square, int& top, int16_t& order) {
     // square beside it reaches back to order 0.
     bool beside_head = false;
     for (int dir = 0; dir < 4; dir++) beside_head |= square + DIR_OFFSET[dir] == head;
-    if (beside_head) low_of[square] = 0;
-    else if (open_degree(cells[square]) <= 1) end_order = order_of[square];
+    if (beside_head)
+        low_of[square] = 0;
+    else if (open_degree(cells[square]) <= 1)
+        end_order = order_of[square];
 }
 
 // Leaves the top square of the pass; 1 when what it closes blocks the path.
@@ -167,7 +177,7 @@ static int pass_leave(int head, int& top, int16_t order) {
     low_of[parent.square] = std::min(low_of[parent.square], low_of[done.square]);
     parent.count[0] = static_cast<int16_t>(parent.count[0] + done.count[0]);
     parent.count[1] = static_cast<int16_t>(parent.count[1] + done.count[1]);
-    if (parent.square == head) return ++parent.cuts > 1;  // the open squares fall apart
+    if (parent.square == head) return ++parent.cuts > 1; // the open squares fall apart
     if (low_of[done.square] < order_of[parent.square]) return 0;
     return cut_blocks(head, parent, done, order_of[done.square], order);
 }

@@ -66,7 +66,7 @@ static int report_solution() {
 // joined by open squares around it: going round the block, they all lie in
 // one run of open squares.
 static constexpr bool ring_joins(int block) {
-    constexpr int RING[8] = {0, 1, 2, 5, 8, 7, 6, 3};  // clockwise from the top left
+    constexpr int RING[8] = {0, 1, 2, 5, 8, 7, 6, 3}; // clockwise from the top left
     int start = 0;
     while (start < 8 && (block >> RING[start] & 1)) start++;
     if (start == 8) return true;
@@ -98,8 +98,9 @@ constexpr auto RING_TABLE = make_ring_table();
 // head's open neighbours are joined around it, so they still are.
 static bool region_stays_whole(int16_t col, int16_t row) {
     int shift = col - 1;
-    int block = static_cast<int>((open_rows[row - 1] >> shift & 7) | (open_rows[row] >> shift & 7) << 3 |
-                                 (open_rows[row + 1] >> shift & 7) << 6);
+    int block =
+        static_cast<int>((open_rows[row - 1] >> shift & 7) | (open_rows[row] >> shift & 7) << 3 |
+                         (open_rows[row + 1] >> shift & 7) << 6);
     return RING_TABLE.joins[block];
 }
 
@@ -141,7 +142,8 @@ static constexpr auto make_open_sides() {
     struct {
         int8_t of[16];
     } table{};
-    for (unsigned shut = 0; shut < 16; shut++) table.of[shut] = static_cast<int8_t>(4 - std::popcount(shut));
+    for (unsigned shut = 0; shut < 16; shut++)
+        table.of[shut] = static_cast<int8_t>(4 - std::popcount(shut));
     return table;
 }
 constexpr auto OPEN_SIDES = make_open_sides();
@@ -216,9 +218,15 @@ int visit(int16_t col, int16_t row) {
     search_start_depth = depth;
     int found = 0;
     switch (chosen_variant()) {
-    case ORIGINAL_TESTS: found = enter_square<ORIGINAL_TESTS>(col, row); break;
-    case EXTRA_TESTS: found = enter_square<EXTRA_TESTS>(col, row); break;
-    default: found = enter_square<FEWEST_FIRST>(col, row); break;
+    case ORIGINAL_TESTS:
+        found = enter_square<ORIGINAL_TESTS>(col, row);
+        break;
+    case EXTRA_TESTS:
+        found = enter_square<EXTRA_TESTS>(col, row);
+        break;
+    default:
+        found = enter_square<FEWEST_FIRST>(col, row);
+        break;
     }
     search_running = false;
     return found;

@@ -12,14 +12,16 @@
 
 namespace literal {
 
-inline int64_t visit_count;  // squares entered
-inline int64_t visit_limit;  // 0, or stop (as at a solution) instead of entering one more
+inline int64_t visit_count; // squares entered
+inline int64_t visit_limit; // 0, or stop (as at a solution) instead of entering one more
 
-inline bool is_open(uint8_t cell) { return !(cell & (CELL_NOT_FLOOR | CELL_VISITED)); }
+inline bool is_open(uint8_t cell) {
+    return !(cell & (CELL_NOT_FLOOR | CELL_VISITED));
+}
 
 inline int shut_count(uint8_t cell) {
-    return (cell & CELL_SHUT_RIGHT) + ((cell & CELL_SHUT_UP) >> 1) + ((cell & CELL_SHUT_LEFT) >> 2) +
-           ((cell & CELL_SHUT_DOWN) >> 3);
+    return (cell & CELL_SHUT_RIGHT) + ((cell & CELL_SHUT_UP) >> 1) +
+           ((cell & CELL_SHUT_LEFT) >> 2) + ((cell & CELL_SHUT_DOWN) >> 3);
 }
 
 inline int too_many_dead_ends() {

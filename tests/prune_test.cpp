@@ -19,8 +19,12 @@ void load(const TempDir& dir, const std::vector<std::string>& rows) {
     count_open_squares();
 }
 
-int16_t col_of(int index) { return static_cast<int16_t>(index % BOARD_WIDTH); }
-int16_t row_of(int index) { return static_cast<int16_t>(index / BOARD_WIDTH); }
+int16_t col_of(int index) {
+    return static_cast<int16_t>(index % BOARD_WIDTH);
+}
+int16_t row_of(int index) {
+    return static_cast<int16_t>(index / BOARD_WIDTH);
+}
 
 // Walks from the start square to random open neighbours for up to `steps`
 // squares; returns the squares of the path, the start first.
@@ -83,8 +87,10 @@ TEST(OriginalTests, AnswerAsTheirLiteralForm) {
         if (HasFatalFailure()) return;
         if (trial % 3 == 0) {
             for (int i = 0; i < 40; i++) {
-                int index = std::uniform_int_distribution<int>(BOARD_WIDTH, BOARD_CELLS - BOARD_WIDTH - 1)(rng);
-                if (!(cells[index] & (CELL_NOT_FLOOR | CELL_VISITED))) mark_visited(col_of(index), row_of(index));
+                int index = std::uniform_int_distribution<int>(BOARD_WIDTH,
+                                                               BOARD_CELLS - BOARD_WIDTH - 1)(rng);
+                if (!(cells[index] & (CELL_NOT_FLOOR | CELL_VISITED)))
+                    mark_visited(col_of(index), row_of(index));
             }
         } else {
             random_walk(rng, std::uniform_int_distribution<int>(0, 300)(rng));
@@ -137,7 +143,8 @@ bool can_cover(std::vector<bool>& open, int head, int left) {
 bool continuation_exists(int head) {
     std::vector<bool> open(BOARD_CELLS);
     int left = 0;
-    for (int index = 0; index < BOARD_CELLS; index++) left += open[index] = literal::is_open(cells[index]);
+    for (int index = 0; index < BOARD_CELLS; index++)
+        left += open[index] = literal::is_open(cells[index]);
     return can_cover(open, head, left);
 }
 
@@ -172,8 +179,8 @@ TEST(ExtraTests, NeverRefuseAStateThatCanBeFinished) {
 // Small pictures where one extra test refuses what the original two pass.
 struct Refusal {
     std::vector<std::string> picture;
-    std::vector<int16_t> path;  // moves from the start square
-    int test;                   // 0 colours, 1 dead ends, 2 cut squares
+    std::vector<int16_t> path; // moves from the start square
+    int test;                  // 0 colours, 1 dead ends, 2 cut squares
 };
 
 TEST(ExtraTests, RefuseWhatTheOriginalTestsMiss) {

@@ -12,14 +12,16 @@
 // and then in the frame's first row or first column, beside the floor.
 inline std::vector<std::string> random_picture(std::mt19937& rng, int max_width, int max_height,
                                                int wall_percent) {
-    auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    auto pick = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
     int width = pick(1, max_width), height = pick(1, max_height);
     std::vector<std::string> rows(height + 2, std::string(width + 2, '#'));
     for (int row = 1; row <= height; row++)
         for (int col = 1; col <= width; col++)
             if (pick(0, 99) >= wall_percent) rows[row][col] = '.';
     int floor_row = pick(1, height), floor_col = pick(1, width);
-    rows[floor_row][floor_col] = '.';  // at least one floor square
+    rows[floor_row][floor_col] = '.'; // at least one floor square
     for (;;) {
         int row = pick(1, height), col = pick(1, width);
         if (pick(0, 4) == 0) (pick(0, 1) ? row : col) = 0;

@@ -27,8 +27,8 @@ int64_t original_limit = ORIGINAL_LIMIT;
 enum class Search { literal, original, extra };
 
 struct Outcome {
-    std::string out;  // standard output, the driver's verdict included
-    std::string err;  // the drawing
+    std::string out; // standard output, the driver's verdict included
+    std::string err; // the drawing
     int64_t visits = 0;
     bool capped = false;
 };
@@ -60,9 +60,12 @@ Outcome run(const std::string& path, Search search, int16_t all, int16_t check, 
         result.visits = visit_count;
     }
     result.capped = search != Search::extra && result.visits >= limit;
-    if (check && all) std::printf("p %" PRId64 "\n", solution_count);
-    else if (check) std::printf("p %s\n", solution_count ? "OK" : "Failed");
-    else if (!solution_count) std::printf("failed\n");
+    if (check && all)
+        std::printf("p %" PRId64 "\n", solution_count);
+    else if (check)
+        std::printf("p %s\n", solution_count ? "OK" : "Failed");
+    else if (!solution_count)
+        std::printf("failed\n");
     std::fclose(stdout);
     stdout = console;
     result.out.assign(text, length);
@@ -86,7 +89,8 @@ int compare_population(std::mt19937& rng, int puzzles, int max_width, int max_he
     TempDir dir;
     int compared = 0;
     for (int i = 0; i < puzzles; i++) {
-        std::vector<std::string> picture = random_picture(rng, max_width, max_height, i % (max_walls + 1));
+        std::vector<std::string> picture =
+            random_picture(rng, max_width, max_height, i % (max_walls + 1));
         std::string path = dir.write("p", sjis_picture(picture));
         for (const Mode& mode : MODES) {
             if (mode.all && !with_all) continue;
@@ -122,7 +126,7 @@ TEST(Differential, WideAndTallPuzzlesFirstPathAndCheck) {
 TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
     std::mt19937 rng(14);
     TempDir dir;
-    delay_calibration = 0;  // no pauses between the solutions under -d -a
+    delay_calibration = 0; // no pauses between the solutions under -d -a
     original_limit = LITERAL_LIMIT;
     int compared = 0;
     for (int i = 0; i < 600; i++) {
@@ -132,7 +136,8 @@ TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
         int16_t trace = i % 3 == 0;
         Outcome literal_run = run(path, Search::literal, mode.all, mode.check, trace);
         Outcome original = run(path, Search::original, mode.all, mode.check, trace);
-        ASSERT_EQ(original.visits, literal_run.visits) << mode.name << "\n" << sjis_picture(picture);
+        ASSERT_EQ(original.visits, literal_run.visits) << mode.name << "\n"
+                                                       << sjis_picture(picture);
         ASSERT_EQ(original.out, literal_run.out) << mode.name << "\n" << sjis_picture(picture);
         ASSERT_EQ(original.err, literal_run.err) << mode.name << "\n" << sjis_picture(picture);
         compared += trace && !original.capped;

@@ -1,0 +1,165 @@
+// Runs every puzzle of the set listed in puzzles.txt through the literal
+// search (every test rescans the grid), the search of the original tests as
+// the program runs it under -d (without the drawing), and the default search,
+// and prints the squares entered and the time of each, with the ratios.
+//
+// The literal search is the tests' copy (tests/literal_search.h), compiled
+// into this program only; the program's own search is asked for its original
+// tests through opt_original_tests, read once when a search begins. A row
+// whose literal search would run for minutes gives both searches of the
+// original tests the same cap on squares entered (visit_limit), so they still
+// enter the same squares.
+#include "solver/solver.h"
+#include "tests/literal_search.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string file;
+    bool all = false; // count every path (-c -a) rather than find the first
+    int64_t cap = 0;  // squares the searches of the original tests may enter; 0 for all
+};
+
+std::vector<Entry> read_set(const std::string& list) {
+    std::vector<Entry> set;
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Entry entry;
+        std::string task;
+        words >> entry.file >> task >> entry.cap;
+        entry.all = task == "all";
+        set.push_back(entry);
+    }
+    return set;
+}
+
+enum class Mode { literal, original, fast_path, fast_check };
+
+struct Measure {
+    int64_t visits = 0;
+    int64_t solutions = 0;
+    double ms = 0;
+    bool capped = false;
+};
+
+// One search of the puzzle; repeated until it has taken a while, so that
+// short runs are timed fairly. Only the search is timed, not the reading.
+Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
+    Measure result;
+    FILE* console = stdout;
+    stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
+    double total = 0;
+    int runs = 0;
+    do {
+        opt_all = all;
+        opt_check = mode != Mode::fast_path || all;
+        opt_original_tests = mode == Mode::original;
+        if (read_puzzle(path.c_str())) std::exit(1);
+        visit_limit = literal::visit_limit =
+            mode == Mode::literal || mode == Mode::original ? cap : 0;
+        auto start = std::chrono::steady_clock::now();
+        if (mode == Mode::literal) {
+            literal::search();
+        } else {
+            depth = 0, moves[0] = -1, solution_count = 0;
+            visit(start_col, start_row);
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
+        runs++;
+        result.visits = mode == Mode::literal ? literal::visit_count : visit_count;
+    } while (total < 200 && runs < 1000);
+    std::fclose(stdout);
+    stdout = console;
+    result.solutions = solution_count;
+    result.ms = total / runs;
+    result.capped =
+        cap && result.visits >= cap && (mode == Mode::literal || mode == Mode::original);
+    opt_all = opt_check = opt_original_tests = 0;
+    visit_limit = literal::visit_limit = 0;
+    return result;
+}
+
+// Peak resident memory in kilobytes of the program itself checking the file.
+long peak_memory_kb(const std::string& path, bool all) {
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        if (all)
+            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", "-a", path.c_str(), (char*)nullptr);
+        else
+            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", path.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string verdict(const Measure& m, bool all) {
+    if (all) return std::to_string(m.solutions) + " paths";
+    return m.solutions ? "path" : "failed";
+}
+
+} // namespace
+
+int main() {
+    std::string dir = TRAZOR_BENCH_DIR;
+    std::vector<Entry> set = read_set(dir + "/puzzles.txt");
+    std::printf("cores: %u\n\n", std::thread::hardware_concurrency());
+    std::printf("%-13s %5s %4s | %11s %9s | %11s %8s %6s | %9s %8s %6s | %7s %7s | %s\n", "puzzle",
+                "floor", "task", "literal", "ms", "original", "ms", "x lit", "default", "ms",
+                "x orig", "-c", "ms", "result");
+    double literal_ms = 0, original_ms = 0, default_ms = 0;
+    int64_t literal_visits = 0, original_visits = 0;
+    bool same = true;
+    long peak = 0;
+    for (const Entry& entry : set) {
+        std::string path = dir + "/puzzles/" + entry.file;
+        Measure lit = measure(path, Mode::literal, entry.all, entry.cap);
+        Measure orig = measure(path, Mode::original, entry.all, entry.cap);
+        Measure fast = measure(path, entry.all ? Mode::fast_check : Mode::fast_path, entry.all, 0);
+        Measure check = measure(path, Mode::fast_check, false, 0);
+        same &= lit.visits == orig.visits && lit.solutions == orig.solutions;
+        literal_ms += lit.ms, original_ms += orig.ms, default_ms += fast.ms;
+        literal_visits += lit.visits, original_visits += orig.visits;
+        peak = std::max(peak, peak_memory_kb(path, entry.all));
+        std::string name = entry.file.substr(0, entry.file.find('.'));
+        // The default search runs uncapped: against a capped search no ratio.
+        char ratio[16] = "     -";
+        if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
+        std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
+                    " %8.3f %s | %7" PRId64 " %7.3f | %s%s\n",
+                    name.c_str(), floor_count, entry.all ? "all" : "path", lit.visits,
+                    lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
+                    fast.visits, fast.ms, ratio, check.visits, check.ms,
+                    verdict(fast, entry.all).c_str(),
+                    lit.visits == orig.visits ? "" : "  NODES DIFFER");
+        std::fflush(stdout);
+    }
+    std::printf("\nliteral %" PRId64 " squares in %.0f ms; original tests the same %" PRId64
+                " squares in %.1f ms: %.0f times faster\n",
+                literal_visits, literal_ms, original_visits, original_ms, literal_ms / original_ms);
+    std::printf("default search %.1f ms over the set\n", default_ms);
+    std::printf("peak resident memory of trazor -c over the set: %ld KB\n", peak);
+    std::printf("* capped: both searches of the original tests gave up after that many squares\n");
+    return same ? 0 : 1;
+}
