@@ -85,6 +85,8 @@ int colours_unbalanced(int16_t col, int16_t row) {
 
 // Open neighbours of a square: its clear shut bits.
 constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+// The lowest direction in a set of directions.
+constexpr int8_t FIRST_WAY[16] = {0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 static int open_degree(uint8_t cell) {
     return OPEN_SIDES[cell & CELL_SHUT_ALL];
 }
@@ -112,15 +114,19 @@ int dead_ends_block(int16_t col, int16_t row) {
 // ---- Cut squares ----------------------------------------------------------
 
 // One depth-first pass over the open squares from the head (Tarjan's
-// low-link). All arrays are fixed: nothing is allocated.
+// low-link). All arrays are fixed: nothing is allocated. A square's entry
+// holds the stamp of the pass that reached it and its order in that pass.
+constexpr int ORDER_BITS = 11;
+static_assert(MAX_FLOOR + 1 < 1 << ORDER_BITS, "an order number fits beside the stamp");
+constexpr uint32_t STAMP_END = uint32_t{1} << (32 - ORDER_BITS);
 static uint32_t pass_stamp;
-static uint32_t seen_in_pass[BOARD_CELLS];
-static int16_t order_of[BOARD_CELLS];
-static int16_t low_of[BOARD_CELLS];
+static uint32_t reached_in_pass[BOARD_CELLS];
 
 struct PassFrame {
     int16_t square;
-    int8_t next_dir;
+    int16_t order;
+    int16_t low;      // lowest order reached from below it
+    uint8_t ways;     // directions to open squares not yet followed
     int8_t cuts;      // pieces this square cuts off from the head's side
     int16_t count[2]; // open squares below it in the pass, by colour
 };
@@ -155,31 +161,32 @@ static int cut_blocks(int head, PassFrame& cut, const PassFrame& piece, int firs
 // Enters a square in the pass; it becomes the top of the stack. The head is
 // on the path and counts for no colour.
 static void pass_enter(int head, int square, int& top, int16_t& order) {
-    seen_in_pass[square] = pass_stamp;
-    order_of[square] = low_of[square] = order++;
-    pass_stack[++top] = PassFrame{static_cast<int16_t>(square), 0, 0, {0, 0}};
+    reached_in_pass[square] = pass_stamp << ORDER_BITS | static_cast<uint32_t>(order);
+    uint8_t ways = ~cells[square] & CELL_SHUT_ALL;
+    PassFrame& frame = pass_stack[++top] =
+        PassFrame{static_cast<int16_t>(square), order, order, ways, 0, {0, 0}};
+    order++;
     if (square == head) return;
-    pass_stack[top].count[colour_of(square)] = 1;
+    frame.count[colour_of(square)] = 1;
     // Shut bits hide the way back to the head, which is on the path; a
     // square beside it reaches back to order 0.
-    bool beside_head = false;
-    for (int dir = 0; dir < 4; dir++) beside_head |= square + DIR_OFFSET[dir] == head;
-    if (beside_head)
-        low_of[square] = 0;
+    int away = square - head;
+    if (away == 1 || away == -1 || away == BOARD_WIDTH || away == -BOARD_WIDTH)
+        frame.low = 0;
     else if (open_degree(cells[square]) <= 1)
-        end_order = order_of[square];
+        end_order = frame.order;
 }
 
 // Leaves the top square of the pass; 1 when what it closes blocks the path.
 static int pass_leave(int head, int& top, int16_t order) {
     PassFrame& done = pass_stack[top--];
     PassFrame& parent = pass_stack[top];
-    low_of[parent.square] = std::min(low_of[parent.square], low_of[done.square]);
+    parent.low = std::min(parent.low, done.low);
     parent.count[0] = static_cast<int16_t>(parent.count[0] + done.count[0]);
     parent.count[1] = static_cast<int16_t>(parent.count[1] + done.count[1]);
     if (parent.square == head) return ++parent.cuts > 1; // the open squares fall apart
-    if (low_of[done.square] < order_of[parent.square]) return 0;
-    return cut_blocks(head, parent, done, order_of[done.square], order);
+    if (done.low < parent.order) return 0;
+    return cut_blocks(head, parent, done, done.order, order);
 }
 
 // 1 when the open squares fall apart, or their cut squares leave the path no
@@ -187,10 +194,10 @@ static int pass_leave(int head, int& top, int16_t order) {
 // outside the far side of a cut square.
 int cut_squares_block(int16_t col, int16_t row) {
     int head = row * BOARD_WIDTH + col;
-    // A fresh stamp marks the squares of this pass; after a wrap of the
-    // counter the old stamps are cleared.
-    if (++pass_stamp == 0) {
-        std::fill(std::begin(seen_in_pass), std::end(seen_in_pass), 0u);
+    // A fresh stamp marks the squares of this pass; when the stamps run out
+    // the old ones are cleared.
+    if (++pass_stamp == STAMP_END) {
+        std::fill(std::begin(reached_in_pass), std::end(reached_in_pass), 0u);
         pass_stamp = 1;
     }
     far_first = 0, far_end = MAX_FLOOR + 1, end_order = -1;
@@ -199,16 +206,18 @@ int cut_squares_block(int16_t col, int16_t row) {
     pass_enter(head, head, top, order);
     for (;;) {
         PassFrame& frame = pass_stack[top];
-        if (frame.next_dir == 4) {
+        if (!frame.ways) {
             if (top == 0) break;
             if (pass_leave(head, top, order)) return 1;
             continue;
         }
-        int dir = frame.next_dir++;
-        if (cells[frame.square] & (1 << dir)) continue;
+        int dir = FIRST_WAY[frame.ways];
+        frame.ways &= frame.ways - 1;
         int next = frame.square + DIR_OFFSET[dir];
-        if (seen_in_pass[next] == pass_stamp)
-            low_of[frame.square] = std::min(low_of[frame.square], order_of[next]);
+        uint32_t reached = reached_in_pass[next];
+        if (reached >> ORDER_BITS == pass_stamp)
+            frame.low = std::min<int16_t>(frame.low,
+                                          static_cast<int16_t>(reached & ((1 << ORDER_BITS) - 1)));
         else
             pass_enter(head, next, top, order);
     }

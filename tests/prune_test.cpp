@@ -131,7 +131,7 @@ bool can_cover(std::vector<bool>& open, int head, int left) {
     if (left == 0) return true;
     for (int offset : DIR_OFFSET) {
         int next = head + offset;
-        if (!open[next]) continue;
+        if (next < 0 || !open[next]) continue; // the start square may lie in row 0
         open[next] = false;
         bool found = can_cover(open, next, left - 1);
         open[next] = true;
