@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-// ---- Settings, memory and the fatal exit -----------------------------------
+// ---- Settings, memory and the fatal exit ----------------------------------
 
 // The settings word: the low half steers splitting, matching and the directory
 // search, the high half how the command line is built.
@@ -44,7 +44,7 @@ void* xrealloc(void* block, size_t size);
 // The one message of the expansion.
 constexpr const char EXP_NO_MEMORY[] = "not enought memory.\r\n";
 
-// ---- Command line -----------------------------------------------------------
+// ---- Command line ---------------------------------------------------------
 
 // Replaces the count and the vector with the words of the command line: the
 // program path (*argv)[0] and the command tail of (*argv)[1..], or the value
@@ -80,7 +80,7 @@ void unget_char(int c);
 // null entry; response files are read in place and wildcard words expanded.
 void tokenize_arguments(const char* line, int* argc, char*** argv);
 
-// ---- Wildcard matching ------------------------------------------------------
+// ---- Wildcard matching ----------------------------------------------------
 
 // 1 when the text holds '*', '?', '[' or '{'.
 int has_wildcard(const char* text);
@@ -93,7 +93,7 @@ char* sjis_strrchr(const char* text, int byte);
 // The later of the last '\' and the last '/', else the last ':', or null.
 char* last_separator(const char* path);
 
-// ---- Directory expansion ----------------------------------------------------
+// ---- Directory expansion --------------------------------------------------
 
 // Bit of the attributes of find_entry: only directories, never "." or "..".
 constexpr uint16_t FIND_DIRS_ONLY = 0x0100;

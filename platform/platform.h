@@ -87,9 +87,9 @@ constexpr size_t FIND_NAME_SIZE = 256;
 struct FindBuffer {
     uint8_t reserved[21];
     uint8_t attribute;
-    uint8_t time[2];  // DOS time of the last change, low byte first
-    uint8_t date[2];  // DOS date of the last change, low byte first
-    uint8_t size[4];  // bytes, low byte first, at most 0xFFFFFFFF
+    uint8_t time[2]; // DOS time of the last change, low byte first
+    uint8_t date[2]; // DOS date of the last change, low byte first
+    uint8_t size[4]; // bytes, low byte first, at most 0xFFFFFFFF
     char name[FIND_NAME_SIZE];
 };
 static_assert(offsetof(FindBuffer, attribute) == 21);
