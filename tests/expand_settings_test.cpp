@@ -59,12 +59,13 @@ TEST(Memory, AllocationIsZeroedAndReallocationKeepsTheStart) {
     std::free(block);
 }
 
+// The message ends what reaches standard error (AddressSanitizer may warn first).
 TEST(Memory, ExhaustionEndsWithTheMessageAndStatusOne) {
     EXPECT_EXIT(xalloc(SIZE_MAX - 64), testing::ExitedWithCode(1),
-                "^xargs: not enought memory\\.\r\n$");
+                "xargs: not enought memory\\.\r\n$");
     void* block = xalloc(16);
     EXPECT_EXIT(xrealloc(block, SIZE_MAX - 64), testing::ExitedWithCode(1),
-                "^xargs: not enought memory\\.\r\n$");
+                "xargs: not enought memory\\.\r\n$");
     std::free(block);
 }
 
