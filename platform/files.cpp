@@ -64,7 +64,8 @@ static int is_separator(const char* p) {
     return *p == '/' || *p == '\\';
 }
 
-// Copies the component that begins at p into name; returns its end.
+// Copies the component that begins at p into name; returns its end. A name
+// that is empty or too long for any directory is left empty.
 static const char* take_component(const char* p, char* name) {
     size_t length = 0;
     while (*p && !is_separator(p)) {
@@ -75,7 +76,7 @@ static const char* take_component(const char* p, char* name) {
         p += unit;
     }
     name[length <= NAME_MAX ? length : 0] = 0;
-    if (length > NAME_MAX) errno = ENAMETOOLONG;
+    if (!name[0]) errno = length ? ENAMETOOLONG : ENOENT;
     return p;
 }
 
@@ -113,23 +114,27 @@ static int open_flags(const char* mode) {
     return access;
 }
 
+// Opens the entry of a directory that a component names, or, when the flags
+// hold O_CREAT, a new one under the component's own name. Closes the directory.
+static int open_entry(int dir, const char* component, int flags) {
+    char name[NAME_MAX + 1], found[NAME_MAX + 1];
+    take_component(component, name);
+    int fd = -1;
+    if (name[0] && find_component(dir, name, found))
+        fd = openat(dir, found, flags | O_CLOEXEC, 0666);
+    else if (name[0] && (flags & O_CREAT))
+        fd = openat(dir, name, flags | O_CLOEXEC, 0666);
+    else if (name[0])
+        errno = ENOENT;
+    close(dir);
+    return fd;
+}
+
 // Opens the file of a path that does not exist as written.
 static FILE* open_resolved(const char* path, const char* mode) {
     const char* last;
     int dir = walk_directories(path, &last);
-    if (dir < 0) return nullptr;
-    char name[NAME_MAX + 1], found[NAME_MAX + 1];
-    take_component(last, name);
-    int fd = -1;
-    if (!name[0])
-        errno = *last ? ENAMETOOLONG : ENOENT;
-    else if (find_component(dir, name, found))
-        fd = openat(dir, found, open_flags(mode) | O_CLOEXEC, 0666);
-    else if (mode[0] != 'r')
-        fd = openat(dir, name, open_flags(mode) | O_CLOEXEC, 0666);
-    else
-        errno = ENOENT;
-    close(dir);
+    int fd = dir < 0 ? -1 : open_entry(dir, last, open_flags(mode));
     FILE* file = fd < 0 ? nullptr : fdopen(fd, mode);
     if (fd >= 0 && !file) close(fd);
     return file;
@@ -153,14 +158,8 @@ int open_directory(const char* path) {
     if (stat(path, &st) == 0) return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const char* last;
     int dir = walk_directories(path, &last);
-    char name[NAME_MAX + 1], found[NAME_MAX + 1];
     if (dir < 0 || !*last) return dir;
-    take_component(last, name);
-    int next = -1;
-    if (name[0] && find_component(dir, name, found))
-        next = openat(dir, found, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(dir);
-    return next;
+    return open_entry(dir, last, O_RDONLY | O_DIRECTORY);
 }
 
 int read_text_char(FILE* stream) {

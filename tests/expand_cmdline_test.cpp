@@ -78,8 +78,8 @@ TEST_F(CommandLine, ProgramPathStaysOneWordAsItIs) {
 
 TEST_F(CommandLine, BackslashesOfAPathKeptAsTheyAre) {
     change_expand_settings(EXP_SLASH_ARGV0 | EXP_STRIP_EXT_ARGV0, 0);
-    const std::vector<std::string> paths = {"a b\\", "a b\\\\", "a b\\\"c", "a b\\'", "x\\'y",
-                                            "a\\b c", "d\\x y\x82"};
+    const std::vector<std::string> paths = {"a b\\", "a b\\\\", "a b\\\"c",  "a b\\'",
+                                            "x\\'y", "a\\b c",  "d\\x y\x82"};
     for (const std::string& path : paths) EXPECT_EQ(expand_line({path, "t"}), (Words{path, "t"}));
 }
 
@@ -108,4 +108,4 @@ TEST_F(CommandLine, EnvironmentLineOnlyWhenAskedFor) {
     EXPECT_EQ(expand_line({"P.EXE", "t"}), (Words{"p", "t"}));
 }
 
-}  // namespace
+} // namespace

@@ -18,9 +18,10 @@ namespace {
 class Tree : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* file : {"A.TXT", "README", ".hidden", "SUB/FOO.C", "SUB/BAR.H", "XA/YB/z.c",
-                                 "XA/YC/other.c", "XB/YD/Z.C", "XB/a.c", "XA/z.c", "CODES/\xE5\x40.c",
-                                 "CODES/\x05x.c", "CODES/\x95\x5C.c", "SORT/B.c", "SORT/a.c"})
+        for (const char* file :
+             {"A.TXT", "README", ".hidden", "SUB/FOO.C", "SUB/BAR.H", "XA/YB/z.c", "XA/YC/other.c",
+              "XB/YD/Z.C", "XB/a.c", "XA/z.c", "CODES/\xE5\x40.c", "CODES/\x05x.c",
+              "CODES/\x95\x5C.c", "SORT/B.c", "SORT/a.c"})
             dir.write(file, "");
         dir.make_dir(".cache");
         dir.make_dir("SUB/.git");
@@ -121,4 +122,4 @@ TEST(Names, CompareAsUnsignedBytes) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ class Listing : public testing::Test {
 
 TEST_F(Listing, EveryEntryInByteOrderWithItsAttributes) {
     const std::vector<Entry> all = {
-        {".", 0x10},     {"..", 0x10},   {"!first", 0x20}, {".git", 0x12}, {".hidden", 0x22},
+        {".", 0x10},     {"..", 0x10},    {"!first", 0x20}, {".git", 0x12}, {".hidden", 0x22},
         {"A.TXT", 0x20}, {"b.txt", 0x20}, {"inner", 0x10},  {"link", 0x20}, {"locked", 0x21},
     };
     EXPECT_EQ(list(dir.path() + "/Sub/*.*", 0x16), all);
@@ -91,9 +91,9 @@ TEST_F(Listing, PatternsThatFindNothing) {
              dir.path() + "/Su[b]/*.*",   // so are brackets
              dir.path() + "/nothere/*.*", // no such directory
              dir.path() + "/Sub/b.txt/*.*",
-             dir.path() + "/Sub/*.txt",   // only "*.*" lists a directory
+             dir.path() + "/Sub/*.txt", // only "*.*" lists a directory
              dir.path() + "/Sub*.*",
-             std::string("a:*.*"),        // a drive names nothing
+             std::string("a:*.*"), // a drive names nothing
              std::string("a:\\*.*"),
              std::string("?:*.*"),
          }) {
@@ -170,6 +170,7 @@ TEST_F(DosPaths, ReadingFindsTheFile) {
         {"Twin/a.txt", "lower"},
         {"Twin/A.TXT", "upper"},
         {"twin/A.txt", "upper"},
+        {"TWIN\\a.txt", "lower"},
         // A path that names an entry as written is taken as written.
         {"Odd/SUB\\X", "literal"},
         {"c:name", "colon"},
@@ -214,7 +215,8 @@ TEST_F(DosPaths, DirectoryOpensForListing) {
 
 TEST(TextMode, CarriageReturnsDroppedAndCtrlZEndsTheFile) {
     TempDir dir;
-    std::string path = dir.write("t", "a\r\nb\rc\x1A" "d\n");
+    std::string path = dir.write("t", "a\r\nb\rc\x1A"
+                                      "d\n");
     FILE* file = std::fopen(path.c_str(), "r");
     std::string read;
     for (int c; (c = read_text_char(file)) != EOF;) read += static_cast<char>(c);
@@ -254,4 +256,4 @@ TEST(Tail, ArgumentsJoinedAsTyped) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -133,9 +133,9 @@ TEST(Match, DotRule) {
 
 TEST(Match, HasWildcard) {
     const std::vector<std::pair<const char*, int>> cases = {
-        {"abc", 0},          {"a*", 1},           {"?", 1},           {"[x", 1},
-        {"x{", 1},           {"]}-,^", 0},        {"", 0},            {"\x83\x5B", 0},
-        {"\x83\x7B", 0},     {"\x95\x5C*", 1},    {"\x81\x3F", 0},
+        {"abc", 0},      {"a*", 1},        {"?", 1},        {"[x", 1},
+        {"x{", 1},       {"]}-,^", 0},     {"", 0},         {"\x83\x5B", 0},
+        {"\x83\x7B", 0}, {"\x95\x5C*", 1}, {"\x81\x3F", 0},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(has_wildcard(text), expected) << text;
 }
@@ -162,7 +162,7 @@ TEST(Match, LastOccurrenceSkipsSecondBytes) {
 
 TEST(Match, LastSeparator) {
     const std::vector<std::pair<const char*, int>> cases = {
-        {"a:x\\y/z", 5}, {"a:xyz", 1}, {"x/a:b", 1}, {"a/b\\c", 3},
+        {"a:x\\y/z", 5}, {"a:xyz", 1},     {"x/a:b", 1}, {"a/b\\c", 3},
         {"abc", -1},     {"\x95\x5C", -1}, {"", -1},
     };
     for (const auto& [path, index] : cases) {
@@ -171,4 +171,4 @@ TEST(Match, LastSeparator) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,9 @@
 
 // Under AddressSanitizer an impossible allocation must fail the ordinary way.
 extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -80,4 +82,4 @@ TEST(Memory, FatalWritesAheadOfWhatTheStreamHolds) {
         testing::ExitedWithCode(1), "^xargs: message\nheld$");
 }
 
-}  // namespace
+} // namespace

@@ -73,7 +73,9 @@ TEST_F(Tokenizer, QuotesEscapesAndBlanks) {
         {"a\tb\rc\nd", {"a", "b", "c", "d"}},
         // Double-byte characters are taken whole: their second byte escapes
         // nothing and opens no quote, inside quotes not even a blank ends it.
-        {"\x95\x5C'a b'", {"\x95\x5C" "a b"}},
+        {"\x95\x5C'a b'",
+         {"\x95\x5C"
+          "a b"}},
         {"\x81'x", {"\x81'x"}},
         {"'\x81' x'", {"\x81' x"}},
         {"\x81 x", {"\x81", "x"}},
@@ -96,14 +98,10 @@ TEST_F(Tokenizer, LongWordsAndManyWords) {
 TEST_F(Tokenizer, WildcardWordsOutsideQuotes) {
     for (const char* file : {"axb", "ayb", "x/1", "\x83{A", "p1.txt"}) dir.write(file, "");
     const std::vector<std::pair<std::string, Words>> cases = {
-        {"a?b", {"axb", "ayb"}},
-        {"'a?b'", {"a?b"}},
-        {"'?'x?", {"axb"}},
-        {"\"a\"?b", {"axb", "ayb"}},
-        {"x\\?", {"x\\1"}},
-        {"q*", {"q*"}},
-        {"@p*.txt", {"@p*.txt"}},
-        {"first P*.TXT last", {"first", "p1.txt", "last"}},
+        {"a?b", {"axb", "ayb"}},  {"'a?b'", {"a?b"}},
+        {"'?'x?", {"axb"}},       {"\"a\"?b", {"axb", "ayb"}},
+        {"x\\?", {"x\\1"}},       {"q*", {"q*"}},
+        {"@p*.txt", {"@p*.txt"}}, {"first P*.TXT last", {"first", "p1.txt", "last"}},
     };
     for (const auto& [line, words] : cases) EXPECT_EQ(tokenize(line), words) << line;
     // A second byte of '{' does not make a wildcard word: the name found would
@@ -121,7 +119,8 @@ TEST_F(Tokenizer, ResponseFilesReadInPlace) {
     dir.write("bare", "a");
     dir.write("open", "'a");
     dir.write("my list", "spaced\n");
-    dir.write("dos", "d1\r\n'd\r\n2'\r\n\x1A" "after\r\n");
+    dir.write("dos", "d1\r\n'd\r\n2'\r\n\x1A"
+                     "after\r\n");
     dir.write("zeros", std::string("a\0b 'c\0d' e\n", 12));
     dir.write("wild", "*.q\n");
     dir.write("1.q", "");
@@ -178,4 +177,4 @@ TEST(Sources, FileSourceIsClosedAtItsEnd) {
     EXPECT_EQ(source_stack, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,9 @@ namespace {
 
 const std::string WORKED = sjis_picture({"####", "#S.#", "#..#", "####"});
 
-std::string solved(const std::string& name) { return "OK[" + name + "]\ndxs\n"; }
+std::string solved(const std::string& name) {
+    return "OK[" + name + "]\ndxs\n";
+}
 
 TEST(Expansion, QuotedWordWithABlank) {
     TempDir dir;
@@ -144,4 +146,4 @@ TEST(Expansion, ExhaustedMemoryEndsWithStatusOne) {
 }
 #endif
 
-}  // namespace
+} // namespace
