@@ -68,6 +68,13 @@ static size_t quotable_length(const char* path) {
     return end;
 }
 
+// Copies a text with its terminating zero; returns the position of the zero.
+static char* copy_end(char* out, const char* text) {
+    size_t length = std::strlen(text);
+    std::memcpy(out, text, length + 1);
+    return out + length;
+}
+
 // Writes the path so that the tokenizer reads it back unchanged, as one word:
 // in double quotes, each quote character after a backslash.
 static char* put_quoted(const char* path, char* out) {
@@ -81,32 +88,40 @@ static char* put_quoted(const char* path, char* out) {
         p += unit;
     }
     *out++ = '"';
-    std::strcpy(out, path + inside);
-    return out + std::strlen(out);
+    return copy_end(out, path + inside);
+}
+
+// Writes the program path, treated as the settings ask, at the start of the
+// line; returns the end of what it wrote.
+static char* put_program_path(const char* program, char* line) {
+    char* path = static_cast<char*>(xalloc(std::strlen(program) + 1));
+    copy_program_path(program, path);
+    char* end = needs_quotes(path) ? put_quoted(path, line) : copy_end(line, path);
+    std::free(path);
+    return end;
+}
+
+// Writes a blank and the command tail at the end of the line, unless nothing
+// but blanks and tabs is in the tail.
+static void put_tail(int argc, char** argv, size_t length, char* end) {
+    char* tail = static_cast<char*>(xalloc(length + 1));
+    command_tail(argc, argv, tail);
+    size_t skip = 0;
+    while (skip < length && (tail[skip] == ' ' || tail[skip] == '\t')) skip++;
+    if (skip < length) {
+        *end++ = ' ';
+        std::memcpy(end, tail + skip, length - skip);
+    }
+    std::free(tail);
 }
 
 // The line of the program path and the command tail, in a new block.
 static char* build_line(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] ? argv[0] : "";
-    size_t path_length = std::strlen(program);
     size_t tail_length = command_tail(argc, argv, nullptr);
     // Quoting at most doubles the path and adds two quotes.
-    char* line = static_cast<char*>(xalloc(2 * path_length + 3 + 1 + tail_length + 1));
-    char* path = static_cast<char*>(xalloc(path_length + 1));
-    copy_program_path(program, path);
-    char* end =
-        needs_quotes(path) ? put_quoted(path, line) : std::strcpy(line, path) + std::strlen(path);
-    std::free(path);
-
-    char* tail = static_cast<char*>(xalloc(tail_length + 1));
-    command_tail(argc, argv, tail);
-    size_t skip = 0;
-    while (skip < tail_length && (tail[skip] == ' ' || tail[skip] == '\t')) skip++;
-    if (skip < tail_length) {
-        *end++ = ' ';
-        std::memcpy(end, tail + skip, tail_length - skip);
-    }
-    std::free(tail);
+    char* line = static_cast<char*>(xalloc(2 * std::strlen(program) + 3 + 1 + tail_length + 1));
+    put_tail(argc, argv, tail_length, put_program_path(program, line));
     return line;
 }
 

@@ -82,6 +82,15 @@ static void store(int c) {
     word[word_length++] = static_cast<char>(c);
 }
 
+// A backslash before a quote character stands for that character; before
+// anything else it stands for itself, and the next character is read again.
+static int after_backslash() {
+    int d = next_char();
+    if (is_quote(d)) return d;
+    unget_char(d);
+    return '\\';
+}
+
 // Reads a word from its first character c up to the blank or the end of input
 // that ends it. Returns 1 when it holds a wildcard outside quotes.
 static int read_word(int c) {
@@ -90,30 +99,23 @@ static int read_word(int c) {
     int wildcard = 0;
     word_length = 0;
     for (;;) {
-        // 1. The second byte of a double-byte character is taken as it is.
-        if (pending)
-            pending = 0, store(c);
-        else if (is_lead_byte(c))
-            pending = 1, store(c);
-        // 2. A wildcard counts outside quotes only.
-        else {
+        if (pending || is_lead_byte(c)) {
+            // 1. A double-byte character is stored whole, its second byte untested.
+            pending = !pending;
+            store(c);
+        } else {
+            // 2. A wildcard counts outside quotes only.
             if (!quote && is_wildcard(c)) wildcard = 1;
-            // 3. The open quote closes; a zero byte outside quotes is dropped.
+            // 3. The open quote closes, and a zero byte outside quotes is
+            //    dropped so; another quote opens; anything else is stored.
             if (c == quote)
                 quote = 0;
             else if (!quote && is_quote(c))
                 quote = c;
-            // 4. A backslash before a quote character makes it ordinary.
-            else if (c == '\\') {
-                int d = next_char();
-                if (is_quote(d))
-                    c = d;
-                else
-                    unget_char(d);
-                store(c);
-            } else
-                store(c);
+            else
+                store(c == '\\' ? after_backslash() : c);
         }
+        // 4. Outside quotes a blank ends the word, and so does the end of input.
         c = next_char();
         if (c == -1 || (!quote && is_blank(c))) break;
     }
