@@ -13,6 +13,9 @@ const std::string PATH = "\x81\x9E";
 
 using Picture = std::vector<std::string>;
 
+// The console chooses for itself, whatever the test's own environment says.
+const std::vector<std::string> AUTO = {"TRAZOR_CONSOLE="};
+
 // The 2 x 2 block with the start square at its top left.
 const Picture WORKED = {"####", "#S.#", "#..#", "####"};
 // Its first try (right, then down) leaves three dead ends and is given up.
@@ -127,7 +130,8 @@ TEST(Trace, BoardAndEveryStepOfTheSearch) {
         TempDir dir;
         dir.write("p", sjis_picture(c.picture));
         // Standard error is a pipe: the bytes go unchanged, whatever the locale.
-        RunResult r = run_trazor({"-d", "p"}, {.cwd = dir.path(), .env = {"LC_ALL=C.UTF-8"}});
+        RunResult r = run_trazor({"-d", "p"},
+                                 {.cwd = dir.path(), .env = {"TRAZOR_CONSOLE=", "LC_ALL=C.UTF-8"}});
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, board(c.picture) + trace(c.picture, c.walk)) << c.name;
@@ -139,7 +143,7 @@ TEST(Trace, BoardAndEveryStepOfTheSearch) {
 TEST(Trace, AllSolutionsUnwindToTheStartSquare) {
     TempDir dir;
     dir.write("p", sjis_picture(WORKED));
-    RunResult r = run_trazor({"-d", "-a", "p"}, {.cwd = dir.path()});
+    RunResult r = run_trazor({"-d", "-a", "p"}, {.cwd = dir.path(), .env = AUTO});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "OK(1)[p]\ndxs\nOK(2)[p]\nxde\n");
     EXPECT_EQ(r.err, board(WORKED) + trace(WORKED, "dxs!---xde!----"));
@@ -148,7 +152,7 @@ TEST(Trace, AllSolutionsUnwindToTheStartSquare) {
 TEST(Replay, FirstSolutionSquareBySquare) {
     TempDir dir;
     dir.write("p", sjis_picture(BACKTRACK));
-    RunResult r = run_trazor({"-D0", "p"}, {.cwd = dir.path()});
+    RunResult r = run_trazor({"-D0", "p"}, {.cwd = dir.path(), .env = AUTO});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "OK[p]\nddxss\n");
     EXPECT_EQ(r.err, replay(BACKTRACK, "ddxss"));
@@ -157,7 +161,7 @@ TEST(Replay, FirstSolutionSquareBySquare) {
 TEST(Replay, EverySolutionWithAll) {
     TempDir dir;
     dir.write("p", sjis_picture(WORKED));
-    RunResult r = run_trazor({"-D0", "-a", "p"}, {.cwd = dir.path()});
+    RunResult r = run_trazor({"-D0", "-a", "p"}, {.cwd = dir.path(), .env = AUTO});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "OK(1)[p]\ndxs\nOK(2)[p]\nxde\n");
     EXPECT_EQ(r.err, replay(WORKED, "dxs") + replay(WORKED, "xde"));
@@ -168,7 +172,7 @@ TEST(Replay, EverySolutionWithAll) {
 TEST(Replay, AfterTheTraceOfTheSearch) {
     TempDir dir;
     dir.write("p", sjis_picture(WORKED));
-    RunResult r = run_trazor({"-d", "-D0", "p"}, {.cwd = dir.path()});
+    RunResult r = run_trazor({"-d", "-D0", "p"}, {.cwd = dir.path(), .env = AUTO});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "OK[p]\ndxs\n");
     EXPECT_EQ(r.err, board(WORKED) + trace(WORKED, "dxs") + replay(WORKED, "dxs"));
