@@ -105,7 +105,6 @@ static bool append_translated(const char* sjis, size_t length, std::string& out)
     char* result = utf8;
     size_t in_left = length;
     size_t out_left = sizeof utf8;
-    iconv(from_sjis, nullptr, nullptr, nullptr, nullptr);
     if (iconv(from_sjis, &in, &in_left, &result, &out_left) == static_cast<size_t>(-1))
         return false;
     size_t utf8_length = static_cast<size_t>(result - utf8);
