@@ -26,16 +26,6 @@ static locale_t width_locale;
 // The lead byte that ended the last write, waiting for its second byte; -1 if none.
 static int held_lead = -1;
 
-static void write_all(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(2, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 static bool is_lead_byte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
@@ -71,7 +61,7 @@ static void write_held_lead() {
     if (held_lead < 0) return;
     char lead = static_cast<char>(held_lead);
     held_lead = -1;
-    write_all(&lead, 1);
+    error_write(&lead, 1);
 }
 
 static void decide_console_mode() {
@@ -145,9 +135,9 @@ static std::string translate(const char* bytes, size_t length) {
 void console_write(const char* bytes, size_t length) {
     if (console_mode == CONSOLE_UNDECIDED) decide_console_mode();
     if (console_mode == CONSOLE_RAW) {
-        write_all(bytes, length);
+        error_write(bytes, length);
         return;
     }
     std::string out = translate(bytes, length);
-    write_all(out.data(), out.size());
+    error_write(out.data(), out.size());
 }

@@ -17,7 +17,7 @@ using Picture = std::vector<std::string>;
 const std::vector<std::string> AUTO = {"TRAZOR_CONSOLE="};
 
 // The 2 x 2 block with the start square at its top left.
-const Picture WORKED = {"####", "#S.#", "#..#", "####"};
+const Picture WORKED = WORKED_PICTURE;
 // Its first try (right, then down) leaves three dead ends and is given up.
 const Picture BACKTRACK = {"#####", "#S..#", "#...#", "#####"};
 // Lines of different lengths; the start square stands right of the floor.

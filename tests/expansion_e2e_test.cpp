@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string WORKED = sjis_picture({"####", "#S.#", "#..#", "####"});
+const std::string WORKED = sjis_picture(WORKED_PICTURE);
 
 std::string solved(const std::string& name) {
     return "OK[" + name + "]\ndxs\n";

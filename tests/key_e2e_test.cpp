@@ -15,17 +15,11 @@
 
 namespace {
 
-const std::vector<std::string> WORKED = {"####", "#S.#", "#..#", "####"};
+const std::vector<std::string>& WORKED = WORKED_PICTURE;
 
 // A 10 x 10 open square entered at a corner: with -a its search does not end
 // within any test's lifetime.
-std::vector<std::string> open_square() {
-    std::vector<std::string> rows(12, std::string(12, '.'));
-    rows.front() = rows.back() = std::string(12, '#');
-    for (std::string& row : rows) row.front() = row.back() = '#';
-    rows[1][1] = 'S';
-    return rows;
-}
+std::vector<std::string> open_square() { return open_square_picture(10); }
 
 struct Child {
     pid_t pid = -1;

@@ -25,17 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> WORKED = {"####", "#S.#", "#..#", "####"};
+const std::vector<std::string>& WORKED = WORKED_PICTURE;
 
 // A 10 x 10 open square entered at a corner: with -a its search does not end
 // within any test's lifetime.
-std::vector<std::string> open_square() {
-    std::vector<std::string> rows(12, std::string(12, '.'));
-    rows.front() = rows.back() = std::string(12, '#');
-    for (std::string& row : rows) row.front() = row.back() = '#';
-    rows[1][1] = 'S';
-    return rows;
-}
+std::vector<std::string> open_square() { return open_square_picture(10); }
 
 struct Pty {
     int master = -1;
