@@ -3,6 +3,8 @@
 #include <ctime>
 
 ClockReading read_clock() {
+    // Whoever reads the clock is waiting: the next key poll asks the system.
+    key_poll_soon();
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     tm local;

@@ -10,9 +10,17 @@
 // ---- Keyboard -------------------------------------------------------------
 
 // 1 when a keystroke waits on standard input (it is not consumed), else 0.
-// Cheap enough to call at every search step: the system is asked only now and
-// then.
+// A terminal, pipe, FIFO, regular file or socket can hold one; /dev/null and
+// other devices never do, nor does a terminal while the run is in the
+// background. Cheap enough to call at every search step: the system is asked
+// at the first call and then every few thousand calls or few milliseconds.
+// A terminal is in non-canonical, no-echo mode from the first call to the end
+// of the run.
 int key_pending();
+
+// Makes the next key_pending ask the system at once. read_clock calls it: a
+// caller that reads the clock is waiting, and its next poll must not lag.
+void key_poll_soon();
 
 // Ends the program with status 255 because a key was pressed: drops the
 // waiting input of a terminal first, so it does not reach the shell.
@@ -33,11 +41,89 @@ ClockReading read_clock();
 // ---- Console --------------------------------------------------------------
 
 // Writes drawing bytes (Shift-JIS glyphs and cursor sequences) to standard
-// error at once, translated for a UTF-8 terminal where one is attached.
+// error at once. They go unchanged, except to a terminal whose locale is UTF-8:
+// there each glyph is written in UTF-8 and padded with spaces to the columns
+// it takes on a Shift-JIS console (two for a double-byte character), so the
+// cursor positions still fit. TRAZOR_CONSOLE=raw or TRAZOR_CONSOLE=utf8 in the
+// environment forces one or the other. A lead byte at the end of one call is
+// held for the next.
 void console_write(const char* bytes, size_t length);
 
 // ---- Files ----------------------------------------------------------------
 
 // Opens a file named by a path as the program's users write it, with the
-// standard library's modes ("r", "a").
+// standard library's modes ("r", "a"). The path is taken as written when that
+// names an existing entry; otherwise it is found as DOS would find it: '\' is a
+// separator as well as '/', and each component matches an entry that differs
+// at most in the case of A-Z (an exact match first, else the first such entry
+// in byte order). In mode "a" a file that does not exist yet is created under
+// its own name in the directory so found. A drive prefix ("a:") names nothing,
+// and a directory does not open as a file.
 FILE* open_file(const char* path, const char* mode);
+
+// Opens the directory named by a path as open_file finds it, for listing;
+// returns its descriptor (close it when done), or -1 when none is found.
+int open_directory(const char* path);
+
+// The next byte of a file read as DOS text: carriage returns are dropped and a
+// Ctrl-Z ends the file. EOF at the end, as fgetc.
+int read_text_char(FILE* stream);
+
+// ---- Error output ---------------------------------------------------------
+
+// Writes bytes to standard error (handle 2) at once, past any stream buffer and
+// untranslated.
+void error_write(const char* bytes, size_t length);
+
+// ---- Command tail ---------------------------------------------------------
+
+// The arguments after the program path as one line, as they would have been
+// typed: argv[1..argc-1] joined with single blanks. An argument that is empty
+// or holds a blank, tab or line end, and no quote and no backslash of its own,
+// goes in double quotes so that it stays one word. Writes the bytes to out
+// (no terminating zero) when out is not null; returns their count either way.
+size_t command_tail(int argc, char* const* argv, char* out);
+
+// ---- Directory search -----------------------------------------------------
+
+// Attribute bits of a directory entry, and of the mask of a search.
+constexpr uint8_t FIND_READ_ONLY = 0x01;
+constexpr uint8_t FIND_HIDDEN = 0x02;
+constexpr uint8_t FIND_SYSTEM = 0x04;
+constexpr uint8_t FIND_LABEL = 0x08;
+constexpr uint8_t FIND_DIRECTORY = 0x10;
+constexpr uint8_t FIND_ARCHIVE = 0x20;
+
+// The record a search fills, in the DOS layout, except that the name field
+// holds any name the file system has, whole.
+constexpr size_t FIND_NAME_SIZE = 256;
+struct FindBuffer {
+    uint8_t reserved[21];
+    uint8_t attribute;
+    uint8_t time[2]; // DOS time of the last change, low byte first
+    uint8_t date[2]; // DOS date of the last change, low byte first
+    uint8_t size[4]; // bytes, low byte first, at most 0xFFFFFFFF
+    char name[FIND_NAME_SIZE];
+};
+static_assert(offsetof(FindBuffer, attribute) == 21);
+static_assert(offsetof(FindBuffer, time) == 22);
+static_assert(offsetof(FindBuffer, date) == 24);
+static_assert(offsetof(FindBuffer, size) == 26);
+static_assert(offsetof(FindBuffer, name) == 30);
+static_assert(sizeof(FindBuffer) == 30 + FIND_NAME_SIZE);
+
+// Makes the buffer the one that later searches fill.
+void set_transfer_area(FindBuffer* buffer);
+
+// Starts a search for a pattern "dir/*.*" (also "dir\*.*", or "*.*" for the
+// working directory), which lists every entry of the directory: "." and ".."
+// first, then the others in byte order of their names. An entry with the
+// hidden, system or directory bit is found only when the mask holds that bit.
+// A directory part that holds a wildcard, names a drive or names no directory
+// finds nothing; so does any other name part. Returns 1 when an entry was
+// found and the transfer area holds it, 0 when there is none, and -1 when the
+// listing found no memory.
+int find_first(const char* pattern, uint8_t attributes);
+
+// Continues the search of find_first, with the same results.
+int find_next();

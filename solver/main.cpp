@@ -1,3 +1,4 @@
+#include "expand/expand.h"
 #include "platform/platform.h"
 #include "solver/solver.h"
 
@@ -67,6 +68,8 @@ static void solve_file(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    change_expand_settings(EXP_SORT, 0);
+    expand_command_line(&argc, &argv);
     int i = 0;
     while (--argc > 0 && argv[++i][0] == '-') take_option(argv[i]);
     if (argc == 0) show_usage();

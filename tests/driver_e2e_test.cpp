@@ -15,7 +15,7 @@ const std::string USAGE = "trazor.exe  (ver.0.05)  -- velkast solve program --\n
                           "       wfile     check result is written to file, default = stdout\n"
                           "       filename  velkast data file\n";
 
-const std::vector<std::string> WORKED = {"####", "#S.#", "#..#", "####"};
+const std::vector<std::string>& WORKED = WORKED_PICTURE;
 const std::vector<std::string> UNSOLVABLE = {"#####", "#.S.#", "#####"};
 
 TEST(Usage, ShownForMissingFilesAndBadOptions) {

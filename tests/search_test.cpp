@@ -30,7 +30,7 @@ std::string search(int16_t all) {
     return testing::internal::GetCapturedStdout();
 }
 
-const std::vector<std::string> WORKED = {"####", "#S.#", "#..#", "####"};
+const std::vector<std::string>& WORKED = WORKED_PICTURE;
 
 TEST(Search, FirstPathStaysMarked) {
     load(WORKED);

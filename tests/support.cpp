@@ -47,8 +47,12 @@ void TempDir::make_dir(const std::string& name) const {
     std::filesystem::create_directories(std::filesystem::path(path_) / name);
 }
 
-std::string trazor_binary() { return TRAZOR_BINARY; }
-std::string examples_dir() { return TRAZOR_EXAMPLES; }
+std::string trazor_binary() {
+    return TRAZOR_BINARY;
+}
+std::string examples_dir() {
+    return TRAZOR_EXAMPLES;
+}
 
 // Feeds the input to the child and drains its two output pipes together, so
 // that neither side blocks on a full pipe.
@@ -63,8 +67,10 @@ static void exchange(int in_fd, int out_fd, int err_fd, const std::string& input
             int& fd = k == 0 ? out_fd : err_fd;
             if (fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0) close(fd), fd = -1;
-            else (k == 0 ? r.out : r.err).append(buffer, static_cast<size_t>(n));
+            if (n <= 0)
+                close(fd), fd = -1;
+            else
+                (k == 0 ? r.out : r.err).append(buffer, static_cast<size_t>(n));
         }
         if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
@@ -127,13 +133,28 @@ std::string sjis_picture(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         for (char c : row) {
             switch (c) {
-            case '#': bytes += "\x81\xA1"; break;
-            case '.': bytes += "\x81\x40"; break;
-            case 'S': bytes += "\x81\x9F"; break;
-            default: bytes += c;
+            case '#':
+                bytes += "\x81\xA1";
+                break;
+            case '.':
+                bytes += "\x81\x40";
+                break;
+            case 'S':
+                bytes += "\x81\x9F";
+                break;
+            default:
+                bytes += c;
             }
         }
         bytes += '\n';
     }
     return bytes;
+}
+
+std::vector<std::string> open_square_picture(int n) {
+    std::vector<std::string> rows(n + 2, std::string(n + 2, '.'));
+    rows.front() = rows.back() = std::string(n + 2, '#');
+    for (std::string& row : rows) row.front() = row.back() = '#';
+    rows[1][1] = 'S';
+    return rows;
 }

@@ -26,17 +26,17 @@ class TempDir {
 };
 
 struct RunResult {
-    int status = -1;  // exit status, or 128 + signal number
+    int status = -1; // exit status, or 128 + signal number
     std::string out;
     std::string err;
 };
 
 struct RunOptions {
-    std::string cwd;           // empty: the test's own working directory
-    std::string input;         // bytes on standard input (a pipe)
-    bool input_null = false;   // standard input is /dev/null instead
-    std::vector<std::string> env;  // extra NAME=VALUE settings
-    long address_space_limit = 0;  // RLIMIT_AS in bytes, 0 for none
+    std::string cwd;              // empty: the test's own working directory
+    std::string input;            // bytes on standard input (a pipe)
+    bool input_null = false;      // standard input is /dev/null instead
+    std::vector<std::string> env; // extra NAME=VALUE settings
+    long address_space_limit = 0; // RLIMIT_AS in bytes, 0 for none
 };
 
 // Runs the trazor binary with the given arguments (argv[0] is the binary's path).
@@ -49,3 +49,10 @@ std::string examples_dir();
 // A puzzle file's bytes from a picture drawn with '#' wall, '.' floor, 'S'
 // start and any other byte copied as it is; rows end in "\n".
 std::string sjis_picture(const std::vector<std::string>& rows);
+
+// The 2 x 2 worked example: the start square at the top left of a block of
+// four. Its paths are "dxs" and "xde".
+inline const std::vector<std::string> WORKED_PICTURE = {"####", "#S.#", "#..#", "####"};
+
+// An open square of side n entered at its top-left corner, walls around.
+std::vector<std::string> open_square_picture(int n);

@@ -1,0 +1,447 @@
+// The program on a terminal: keys without Enter, the terminal's modes given
+// back on every way out and across job control, and the glyphs in UTF-8.
+// The terminal is a pseudo-terminal whose slave side the program gets as its
+// controlling terminal and as standard input, output and error.
+#include "platform/platform.h"
+#include "tests/support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string>& WORKED = WORKED_PICTURE;
+
+// A 10 x 10 open square entered at a corner: with -a its search does not end
+// within any test's lifetime.
+std::vector<std::string> open_square() { return open_square_picture(10); }
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+};
+
+Pty open_pty() {
+    Pty pty;
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (pty.master < 0 || grantpt(pty.master) || unlockpt(pty.master) ||
+        ptsname_r(pty.master, name, sizeof name))
+        throw std::runtime_error("no pseudo-terminal");
+    pty.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty.slave < 0) throw std::runtime_error("no pseudo-terminal slave");
+    fcntl(pty.master, F_SETFL, O_NONBLOCK);
+    return pty;
+}
+
+void close_pty(Pty& pty) {
+    close(pty.master);
+    close(pty.slave);
+}
+
+termios modes_of(const Pty& pty) {
+    termios modes;
+    if (tcgetattr(pty.slave, &modes)) throw std::runtime_error("tcgetattr failed");
+    return modes;
+}
+
+void expect_same_modes(const termios& before, const termios& after, const std::string& where) {
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << where;
+    EXPECT_EQ(after.c_oflag, before.c_oflag) << where;
+    EXPECT_EQ(after.c_cflag, before.c_cflag) << where;
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << where;
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0) << where;
+}
+
+// The bytes that wait to be read on the terminal, the unfinished line included.
+int waiting_input(const Pty& pty) {
+    termios modes = modes_of(pty);
+    termios raw = modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    int waiting = -1;
+    ioctl(pty.slave, FIONREAD, &waiting);
+    tcsetattr(pty.slave, TCSANOW, &modes);
+    return waiting;
+}
+
+// Becomes a session leader with the slave as controlling terminal and as
+// standard input, output and error.
+void take_pty(const Pty& pty) {
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; fd++) dup2(pty.slave, fd);
+}
+
+[[noreturn]] void exec_trazor(const std::vector<std::string>& args, const std::string& cwd,
+                              const std::vector<std::string>& env) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    unsetenv("TRAZOR_CONSOLE");
+    for (const std::string& setting : env) putenv(strdup(setting.c_str()));
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::string binary = trazor_binary();
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+pid_t start_in_pty(const Pty& pty, const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& env = {}) {
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        take_pty(pty);
+        exec_trazor(args, cwd, env);
+    }
+    return pid;
+}
+
+void drain(const Pty& pty, std::string& seen) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pty.master, buffer, sizeof buffer)) > 0)
+        seen.append(buffer, static_cast<size_t>(n));
+}
+
+// Waits until the program has put the terminal in its mode; false if it never does.
+bool wait_for_run_mode(const Pty& pty, std::string& seen) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        drain(pty, seen);
+        if (!(modes_of(pty).c_lflag & ICANON)) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// The wait status of the program, or -1 when it has not ended in time (it is
+// killed then).
+int wait_for_end(pid_t pid, const Pty& pty, std::string& seen) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        drain(pty, seen);
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    drain(pty, seen);
+    return status;
+}
+
+// A way out of a long search: what is done to the running program and how it
+// ends.
+struct EndCase {
+    const char* name;
+    const char* typed; // bytes typed on the terminal, or null
+    int signal_sent;   // a signal sent to the program, or 0
+    int exit_status;   // -1 when it ends by a signal
+    int end_signal;
+};
+
+const EndCase END_CASES[] = {
+    {"a key", "k", 0, 255, 0},
+    {"Ctrl-C", "\x03", 0, -1, SIGINT},
+    {"Ctrl-\\", "\x1c", 0, -1, SIGQUIT},
+    {"SIGTERM", nullptr, SIGTERM, -1, SIGTERM},
+    {"SIGHUP", nullptr, SIGHUP, -1, SIGHUP},
+};
+
+TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
+    for (const EndCase& c : END_CASES) {
+        TempDir dir;
+        dir.write("open", sjis_picture(open_square()));
+        Pty pty = open_pty();
+        termios before = modes_of(pty);
+        pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path());
+        std::string seen;
+        ASSERT_TRUE(wait_for_run_mode(pty, seen)) << c.name;
+        termios run = modes_of(pty);
+        EXPECT_FALSE(run.c_lflag & ECHO) << c.name;
+        EXPECT_TRUE(run.c_lflag & ISIG) << c.name;
+        std::this_thread::sleep_for(100ms);
+        if (c.typed) {
+            ssize_t length = static_cast<ssize_t>(std::strlen(c.typed));
+            ASSERT_EQ(write(pty.master, c.typed, std::strlen(c.typed)), length);
+        }
+        if (c.signal_sent) kill(pid, c.signal_sent);
+        int status = wait_for_end(pid, pty, seen);
+        if (c.exit_status >= 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status) << c.name;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal) << c.name;
+        }
+        expect_same_modes(before, modes_of(pty), c.name);
+        // The key that ended the run does not reach whatever reads next.
+        if (c.exit_status == 255) {
+            EXPECT_EQ(waiting_input(pty), 0);
+        }
+        EXPECT_EQ(seen, "") << c.name;
+        close_pty(pty);
+    }
+}
+
+// Runs that end by themselves: at the end of main, and through exit after a
+// file error. The replay of -D200 keeps them going long enough to be seen.
+TEST(Terminal, ModesComeBackWhenTheRunEnds) {
+    const std::vector<std::vector<std::string>> cases = {{"-D200", "w"}, {"-D200", "w", "missing"}};
+    for (const auto& args : cases) {
+        TempDir dir;
+        dir.write("w", sjis_picture(WORKED));
+        Pty pty = open_pty();
+        termios before = modes_of(pty);
+        pid_t pid = start_in_pty(pty, args, dir.path(), {"TRAZOR_CONSOLE=raw"});
+        std::string seen;
+        EXPECT_TRUE(wait_for_run_mode(pty, seen)) << args.size();
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args.size();
+        expect_same_modes(before, modes_of(pty), "end of run");
+        EXPECT_NE(seen.find("OK[w]\r\ndxs\r\n"), std::string::npos);
+        if (args.size() == 3) {
+            EXPECT_NE(seen.find("can't open missing\r\n"), std::string::npos);
+        }
+        close_pty(pty);
+    }
+}
+
+// A small job-control shell on the terminal: it starts the program as a job
+// in a process group of its own, in the foreground or not, follows the job
+// with waitpid and reports to the test: 'R' started, 'S' stopped (the shell
+// then takes the terminal back), 'C' continued, 'E' and the exit status, 'K'
+// and the signal. Commands from the test: 'f' to the foreground and continue,
+// 'b' continue in the background.
+[[noreturn]] void run_shell(const Pty& pty, int commands, int reports,
+                            const std::vector<std::string>& args, const std::string& cwd,
+                            bool foreground) {
+    take_pty(pty);
+    signal(SIGTTOU, SIG_IGN);
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        if (foreground) tcsetpgrp(0, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        exec_trazor(args, cwd, {});
+    }
+    setpgid(job, job);
+    if (foreground) tcsetpgrp(0, job);
+    auto report = [&](char what) { (void)!write(reports, &what, 1); };
+    report('R');
+    for (;;) {
+        pollfd command = {commands, POLLIN, 0};
+        char c;
+        if (poll(&command, 1, 10) > 0 && read(commands, &c, 1) == 1) {
+            tcsetpgrp(0, c == 'f' ? job : getpgrp());
+            kill(-job, SIGCONT);
+        }
+        int status;
+        if (waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED) != job) continue;
+        if (WIFSTOPPED(status)) {
+            tcsetpgrp(0, getpgrp());
+            report('S');
+        } else if (WIFCONTINUED(status)) {
+            report('C');
+        } else {
+            report(WIFEXITED(status) ? 'E' : 'K');
+            report(static_cast<char>(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status)));
+            _exit(0);
+        }
+    }
+}
+
+struct Shell {
+    Pty pty;
+    pid_t pid = -1;
+    int commands = -1;
+    int reports = -1;
+    std::string seen;
+};
+
+// Starts the shell on the pseudo-terminal the shell already holds.
+void start_shell(Shell& shell, const std::vector<std::string>& args, const std::string& cwd,
+                 bool foreground) {
+    int to_shell[2], from_shell[2];
+    if (pipe2(to_shell, O_CLOEXEC) || pipe2(from_shell, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    shell.pid = fork();
+    if (shell.pid < 0) throw std::runtime_error("fork failed");
+    if (shell.pid == 0) run_shell(shell.pty, to_shell[0], from_shell[1], args, cwd, foreground);
+    close(to_shell[0]);
+    close(from_shell[1]);
+    shell.commands = to_shell[1];
+    shell.reports = from_shell[0];
+}
+
+// The next report of the shell within the time, skipping 'C'; 0 if none.
+char next_report(Shell& shell, std::chrono::milliseconds within) {
+    auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+        drain(shell.pty, shell.seen);
+        pollfd fd = {shell.reports, POLLIN, 0};
+        char c;
+        if (poll(&fd, 1, 10) > 0 && read(shell.reports, &c, 1) == 1 && c != 'C') return c;
+    }
+    return 0;
+}
+
+void command(Shell& shell, char c) {
+    ASSERT_EQ(write(shell.commands, &c, 1), 1);
+}
+
+// Waits for the job to end and ends the shell (and a job still running);
+// returns the job's exit status, or -1 when it did not exit.
+int end_shell(Shell& shell) {
+    int status = -1;
+    if (next_report(shell, 20s) == 'E') status = static_cast<unsigned char>(next_report(shell, 1s));
+    kill(shell.pid, SIGKILL);
+    waitpid(shell.pid, nullptr, 0);
+    close(shell.commands);
+    close(shell.reports);
+    return status;
+}
+
+// Ctrl-Z gives the terminal its modes back and stops the run; continued in
+// the background it leaves the terminal alone and sees no keys; brought to
+// the foreground it takes its mode again, and the key typed meanwhile ends it.
+TEST(Terminal, JobControlStopBackgroundForeground) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square()));
+    Shell shell;
+    shell.pty = open_pty();
+    termios before = modes_of(shell.pty);
+    start_shell(shell, {"-a", "-c", "open"}, dir.path(), true);
+    ASSERT_EQ(next_report(shell, 20s), 'R');
+    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
+    ASSERT_EQ(write(shell.pty.master, "\x1a", 1), 1);
+    EXPECT_EQ(next_report(shell, 20s), 'S');
+    expect_same_modes(before, modes_of(shell.pty), "stopped");
+    command(shell, 'b');
+    EXPECT_EQ(next_report(shell, 300ms), 0);
+    expect_same_modes(before, modes_of(shell.pty), "in the background");
+    ASSERT_EQ(write(shell.pty.master, "x", 1), 1);
+    EXPECT_EQ(next_report(shell, 300ms), 0);
+    command(shell, 'f');
+    EXPECT_EQ(end_shell(shell), 255);
+    expect_same_modes(before, modes_of(shell.pty), "after the end");
+    EXPECT_EQ(waiting_input(shell.pty), 0);
+    close_pty(shell.pty);
+}
+
+TEST(Terminal, StartedInTheBackgroundWaitsForTheForeground) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square()));
+    Shell shell;
+    shell.pty = open_pty();
+    termios before = modes_of(shell.pty);
+    start_shell(shell, {"-a", "-c", "open"}, dir.path(), false);
+    ASSERT_EQ(next_report(shell, 20s), 'R');
+    ASSERT_EQ(write(shell.pty.master, "x", 1), 1);
+    EXPECT_EQ(next_report(shell, 500ms), 0);
+    expect_same_modes(before, modes_of(shell.pty), "in the background");
+    command(shell, 'f');
+    EXPECT_EQ(end_shell(shell), 255);
+    expect_same_modes(before, modes_of(shell.pty), "after the end");
+    close_pty(shell.pty);
+}
+
+// Standard error on the terminal: translated when the locale is UTF-8 or
+// when forced, unchanged otherwise. The translation itself is checked
+// through a pipe with the forcing setting.
+TEST(Terminal, GlyphsInUtf8WhenTheLocaleIsUtf8) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    auto through_pipe = [&](const char* console) {
+        RunResult r = run_trazor({"-d", "w"}, {.cwd = dir.path(), .env = {console}});
+        std::string onlcr;
+        for (char c : r.err + r.out) onlcr += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return onlcr;
+    };
+    const std::string utf8 = through_pipe("TRAZOR_CONSOLE=utf8");
+    const std::string raw = through_pipe("TRAZOR_CONSOLE=raw");
+    ASSERT_NE(utf8, raw);
+    const struct {
+        std::vector<std::string> env;
+        const std::string& expected;
+    } cases[] = {
+        {{"LC_ALL=C.UTF-8"}, utf8},
+        {{"LC_ALL=C"}, raw},
+        {{"LC_ALL=C.UTF-8", "TRAZOR_CONSOLE=raw"}, raw},
+        {{"LC_ALL=C", "TRAZOR_CONSOLE=utf8"}, utf8},
+    };
+    for (const auto& c : cases) {
+        Pty pty = open_pty();
+        pid_t pid = start_in_pty(pty, {"-d", "w"}, dir.path(), c.env);
+        std::string seen;
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(seen, c.expected) << c.env[0] << " " << c.env.size();
+        close_pty(pty);
+    }
+}
+
+// ---- The translation called directly ---------------------------------------
+
+// What console_write writes to standard error for the given pieces, with the
+// translation forced on. The mode is chosen at the first write of the process.
+std::string translated(const std::vector<std::string>& pieces) {
+    setenv("TRAZOR_CONSOLE", "utf8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    int ends[2];
+    if (pipe(ends)) throw std::runtime_error("pipe failed");
+    int saved = dup(2);
+    dup2(ends[1], 2);
+    for (const std::string& piece : pieces) console_write(piece.data(), piece.size());
+    dup2(saved, 2);
+    close(saved);
+    close(ends[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    return out;
+}
+
+TEST(Console, TranslationPadsToTheColumnsOfTheShiftJisText) {
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::string expected;
+    } cases[] = {
+        {"glyphs", {"\x81\xA1\x81\x40\x81\x9F\x81\x9E"}, "\u25A0 \u3000\u25C6 \u25C7 "},
+        {"cursor sequences", {"\x1b[12;31H\n"}, "\x1b[12;31H\n"},
+        {"lead byte split across writes",
+         {"\x1b[1;1H\x81", "\xA1\x81", "\x40\n"},
+         "\x1b[1;1H\u25A0 \u3000\n"},
+        {"lead byte alone in a write", {"\x81", "\x9E", ""}, "\u25C7 "},
+        // CP932: the full-width backslash, not the ASCII one SHIFT_JIS gives.
+        {"backslashes", {"\\\x81\x5F"}, "\\\uFF3C"},
+        {"half-width katakana", {"\xB1"}, "\uFF71"},
+        {"no character", {"\x81\x1b[1;1H"}, "\x81\x1b[1;1H"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(translated(c.pieces), c.expected) << c.name;
+}
+
+} // namespace
