@@ -1,0 +1,75 @@
+// Nothing is allocated while a search runs, in any of its variants: this
+// program puts its own malloc, calloc and realloc before the C library's and
+// counts the calls made during the searches.
+#include "solver/solver.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#else
+#define SANITIZED 0
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
+
+namespace {
+bool counting;
+long allocations;
+} // namespace
+
+extern "C" void* malloc(size_t size) {
+    allocations += counting;
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size) {
+    allocations += counting;
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* block, size_t size) {
+    allocations += counting;
+    return __libc_realloc(block, size);
+}
+#endif
+
+namespace {
+
+TEST(SearchMemory, NoAllocationInAnyVariant) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizer owns malloc";
+#if !SANITIZED
+    TempDir dir;
+    const std::string path =
+        dir.write("p", sjis_picture({"#########", "#S......#", "#.##....#", "#.......#",
+                                     "#...#...#", "#.......#", "#########"}));
+    struct Variant {
+        int16_t original, all, check;
+    };
+    const Variant variants[] = {{1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    for (const Variant& variant : variants) {
+        ASSERT_EQ(read_puzzle(path.c_str()), 0);
+        opt_original_tests = variant.original, opt_all = variant.all, opt_check = variant.check;
+        depth = 0, moves[0] = -1, solution_count = 0;
+        allocations = 0;
+        counting = true;
+        visit(start_col, start_row);
+        counting = false;
+        EXPECT_GT(visit_count, 10);
+        EXPECT_EQ(allocations, 0) << variant.original << variant.all << variant.check;
+    }
+    opt_original_tests = opt_all = opt_check = 0;
+    // The counter works: an allocation in the same place is seen.
+    counting = true;
+    void* volatile block = std::malloc(16);
+    std::free(block);
+    counting = false;
+    EXPECT_EQ(allocations, 1);
+#endif
+}
+
+} // namespace
