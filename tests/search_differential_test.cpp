@@ -162,6 +162,33 @@ TEST(Differential, ReplaysAreTheSame) {
     }
 }
 
+// The program as a user runs it, with each mode's options on its command
+// line, writes what the search of the original tests writes in-process.
+TEST(Differential, TheProgramWritesWhatTheOriginalTestsFind) {
+    std::mt19937 rng(16);
+    TempDir dir;
+    const std::vector<std::string> options[] = {{}, {"-a"}, {"-c"}, {"-c", "-a"}};
+    int compared = 0;
+    for (int i = 0; i < 60; i++) {
+        std::vector<std::string> picture = random_picture(rng, 7, 6, i % 30);
+        std::string path = dir.write("p", sjis_picture(picture));
+        for (int m = 0; m < 4; m++) {
+            Outcome original = run(path, Search::original, MODES[m].all, MODES[m].check);
+            if (original.capped) continue;
+            std::vector<std::string> args = options[m];
+            args.push_back("p");
+            RunOptions in_dir;
+            in_dir.cwd = dir.path();
+            in_dir.input_null = true;
+            RunResult program = run_trazor(args, in_dir);
+            ASSERT_EQ(program.status, 0);
+            ASSERT_EQ(program.out, original.out) << MODES[m].name << "\n" << sjis_picture(picture);
+            compared++;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
 // The extra tests refuse some puzzles at the start square, where the
 // original ones search on.
 TEST(Differential, ExtraTestsEnterFewerSquares) {
