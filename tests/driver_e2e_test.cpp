@@ -135,4 +135,15 @@ TEST(Options, OnlyTheSecondByteCounts) {
     EXPECT_EQ(dir.read("out"), "w 2\n");
 }
 
+TEST(Examples, BundledPuzzlesGiveTheirVerdicts) {
+    RunResult counts = run_trazor(
+        {"-c", "-a", "worked.txt", "room4.txt", "corridor.txt", "blocked.txt", "open6.txt"},
+        {.cwd = examples_dir()});
+    EXPECT_EQ(counts.out, "worked.txt 2\nroom4.txt 52\ncorridor.txt 1\nblocked.txt 0\n"
+                          "open6.txt 22144\n");
+    RunResult large = run_trazor({"large.txt"}, {.cwd = examples_dir()});
+    EXPECT_EQ(large.out.substr(0, 15), "OK[large.txt]\nd");
+    EXPECT_EQ(large.err, "");
+}
+
 } // namespace
