@@ -42,13 +42,7 @@ Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        std::string binary = trazor_binary();
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv{binary.data()};
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_trazor(args);
     }
     close(out[1]);
     close(err[1]);

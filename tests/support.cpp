@@ -81,6 +81,16 @@ static void exchange(int in_fd, int out_fd, int err_fd, const std::string& input
     if (in_fd >= 0) close(in_fd);
 }
 
+void exec_trazor(const std::vector<std::string>& args) {
+    std::string binary = trazor_binary();
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv{binary.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
 RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
@@ -107,14 +117,7 @@ RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& opt
                          static_cast<rlim_t>(options.address_space_limit)};
             setrlimit(RLIMIT_AS, &limit);
         }
-        std::vector<char*> argv;
-        std::string binary = trazor_binary();
-        argv.push_back(binary.data());
-        std::vector<std::string> copies(args);
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execve(binary.c_str(), argv.data(), environ);
-        _exit(127);
+        exec_trazor(args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

@@ -42,6 +42,9 @@ struct RunOptions {
 // Runs the trazor binary with the given arguments (argv[0] is the binary's path).
 RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// In a child process: replaces it with the trazor binary and the arguments.
+[[noreturn]] void exec_trazor(const std::vector<std::string>& args);
+
 // Path of the built trazor binary and of the bundled examples folder.
 std::string trazor_binary();
 std::string examples_dir();

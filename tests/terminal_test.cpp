@@ -29,7 +29,9 @@ const std::vector<std::string>& WORKED = WORKED_PICTURE;
 
 // A 10 x 10 open square entered at a corner: with -a its search does not end
 // within any test's lifetime.
-std::vector<std::string> open_square() { return open_square_picture(10); }
+std::vector<std::string> open_square() {
+    return open_square_picture(10);
+}
 
 struct Pty {
     int master = -1;
@@ -88,20 +90,14 @@ void take_pty(const Pty& pty) {
     for (int fd = 0; fd < 3; fd++) dup2(pty.slave, fd);
 }
 
-[[noreturn]] void exec_trazor(const std::vector<std::string>& args, const std::string& cwd,
-                              const std::vector<std::string>& env) {
+[[noreturn]] void exec_in(const std::vector<std::string>& args, const std::string& cwd,
+                          const std::vector<std::string>& env) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     unsetenv("TRAZOR_CONSOLE");
     for (const std::string& setting : env) putenv(strdup(setting.c_str()));
     rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    std::string binary = trazor_binary();
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv{binary.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    exec_trazor(args);
 }
 
 pid_t start_in_pty(const Pty& pty, const std::vector<std::string>& args, const std::string& cwd,
@@ -110,7 +106,7 @@ pid_t start_in_pty(const Pty& pty, const std::vector<std::string>& args, const s
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         take_pty(pty);
-        exec_trazor(args, cwd, env);
+        exec_in(args, cwd, env);
     }
     return pid;
 }
@@ -242,7 +238,7 @@ TEST(Terminal, ModesComeBackWhenTheRunEnds) {
         setpgid(0, 0);
         if (foreground) tcsetpgrp(0, getpgrp());
         signal(SIGTTOU, SIG_DFL);
-        exec_trazor(args, cwd, {});
+        exec_in(args, cwd, {});
     }
     setpgid(job, job);
     if (foreground) tcsetpgrp(0, job);
