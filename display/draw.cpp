@@ -17,7 +17,9 @@ static void append_position(std::string& out, int col, int row) {
     out.append(sequence, static_cast<size_t>(length));
 }
 
-static void write_out(const std::string& out) { console_write(out.data(), out.size()); }
+static void write_out(const std::string& out) {
+    console_write(out.data(), out.size());
+}
 
 void draw_board() {
     std::string out = "\x1b[1;1H";
@@ -40,11 +42,17 @@ static void draw_square(int16_t col, int16_t row, const char* glyph, bool cursor
     write_out(out);
 }
 
-void draw_path_square(int16_t col, int16_t row) { draw_square(col, row, PATH_GLYPH, false); }
+void draw_path_square(int16_t col, int16_t row) {
+    draw_square(col, row, PATH_GLYPH, false);
+}
 
-void draw_floor_square(int16_t col, int16_t row) { draw_square(col, row, FLOOR_GLYPH, false); }
+void draw_floor_square(int16_t col, int16_t row) {
+    draw_square(col, row, FLOOR_GLYPH, false);
+}
 
-void draw_replay_square(int16_t col, int16_t row) { draw_square(col, row, PATH_GLYPH, true); }
+void draw_replay_square(int16_t col, int16_t row) {
+    draw_square(col, row, PATH_GLYPH, true);
+}
 
 void move_below_board() {
     char sequence[24];

@@ -39,13 +39,17 @@ static int read_row(const unsigned char* line, int row) {
         if (p >= 2 * MAX_SQUARES_PER_ROW) return 1;
         int col = p / 2;
         switch (line[p + 1]) {
-        case SQUARE_FLOOR: add_floor_square(row, col); break;
+        case SQUARE_FLOOR:
+            add_floor_square(row, col);
+            break;
         case SQUARE_START:
             start_row = static_cast<int16_t>(row);
             start_col = static_cast<int16_t>(col);
             break;
-        case SQUARE_WALL: break;
-        default: return 1;
+        case SQUARE_WALL:
+            break;
+        default:
+            return 1;
         }
     }
     return 0;

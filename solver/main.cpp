@@ -22,17 +22,22 @@
 // Sets the option named by one argument that begins with '-'.
 static void take_option(const char* arg) {
     switch (arg[1]) {
-    case 'd': opt_trace = 1; break;
+    case 'd':
+        opt_trace = 1;
+        break;
     case 'D':
         opt_replay = 1;
         if (arg[2]) replay_weight = static_cast<int16_t>(static_cast<uint16_t>(std::atol(arg + 2)));
         break;
-    case 'a': opt_all = 1; break;
+    case 'a':
+        opt_all = 1;
+        break;
     case 'c':
         opt_check = 1;
         if (arg[2]) check_file = arg + 2;
         break;
-    default: show_usage();
+    default:
+        show_usage();
     }
 }
 

@@ -26,9 +26,9 @@ constexpr uint8_t SQUARE_FLOOR = 0x40;
 constexpr uint8_t SQUARE_START = 0x9F;
 constexpr uint8_t SQUARE_WALL = 0xA1;
 
-extern uint8_t cells[BOARD_CELLS];  // row r, column c at r * 40 + c
-extern int16_t row_extent;          // one more than the last row with a floor square
-extern int16_t col_extent;          // one more than the last column with a floor square
+extern uint8_t cells[BOARD_CELLS]; // row r, column c at r * 40 + c
+extern int16_t row_extent;         // one more than the last row with a floor square
+extern int16_t col_extent;         // one more than the last column with a floor square
 extern int16_t start_row;
 extern int16_t start_col;
 extern int16_t floor_count;
@@ -95,10 +95,10 @@ int floor_is_split();
 // not rescan the grid; count_open_squares builds them from the cells (the
 // search does so when it begins).
 static_assert(BOARD_WIDTH <= 64, "one word holds a row of open squares");
-extern uint64_t open_rows[BOARD_HEIGHT];  // bit c of row r: (c, r) is an open square
-extern int16_t dead_end_count;            // open squares with three or four shut bits
-extern int16_t isolated_count;            // open squares with four shut bits
-extern int16_t open_count[2];             // open squares by colour, (col + row) & 1
+extern uint64_t open_rows[BOARD_HEIGHT]; // bit c of row r: (c, r) is an open square
+extern int16_t dead_end_count;           // open squares with three or four shut bits
+extern int16_t isolated_count;           // open squares with four shut bits
+extern int16_t open_count[2];            // open squares by colour, (col + row) & 1
 void count_open_squares();
 
 // ---- Extra tests ------------------------------------------------------------

@@ -19,7 +19,9 @@ const std::vector<std::string>& WORKED = WORKED_PICTURE;
 
 // A 10 x 10 open square entered at a corner: with -a its search does not end
 // within any test's lifetime.
-std::vector<std::string> open_square() { return open_square_picture(10); }
+std::vector<std::string> open_square() {
+    return open_square_picture(10);
+}
 
 struct Child {
     pid_t pid = -1;
