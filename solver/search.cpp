@@ -4,8 +4,9 @@
 //   the trace shows every step;
 // - the extra tests too, in the turning order: the same solutions in the same
 //   order, found with fewer steps;
-// - the extra tests and the fewest onward moves first, where only whether a
-//   path exists is reported (-c without -a, -d or -D).
+// - the extra tests and the fewest onward moves first, in rounds of several
+//   orders, where only whether a path exists is reported (-c without -a, -d
+//   or -D).
 #include "display/display.h"
 #include "platform/platform.h"
 #include "solver/solver.h"
@@ -20,6 +21,7 @@ int64_t solution_count;
 int64_t visit_count;
 int64_t visit_limit;
 int16_t opt_original_tests;
+int64_t first_round_budget = 4096;
 
 constexpr int ORIGINAL_TESTS = 0;
 constexpr int EXTRA_TESTS = 1;
@@ -36,6 +38,14 @@ constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
 // parent whose open squares were found to be one region.
 static bool search_running;
 static int16_t search_start_depth;
+
+// The existence search's current round: its first step, its hand (+1 turns
+// right first, -1 left first), and the squares it may enter before it is
+// given up.
+static int16_t round_first_dir;
+static int16_t round_hand;
+static int64_t round_limit;
+static bool round_given_up;
 
 void print_moves() {
     for (int i = 0; i < depth; i++)
@@ -148,13 +158,13 @@ static constexpr auto make_open_sides() {
 }
 constexpr auto OPEN_SIDES = make_open_sides();
 
-// The open squares beside the head in the turning order, stably sorted by
-// how many open neighbours each has left: the most cornered first.
+// The open squares beside the head in the round's turning order, stably sorted
+// by how many open neighbours each has left: the most cornered first.
 static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
     int cell = cells[index];
     int count = 0, keys[4];
     for (int i = 0; i < 4; i++) {
-        int dir = (first + i) & 3;
+        int dir = (first + round_hand * i) & 3;
         if (cell & (1 << dir)) continue;
         int key = OPEN_SIDES.of[cells[index + DIR_OFFSET[dir]] & CELL_SHUT_ALL];
         int at = count++;
@@ -166,16 +176,18 @@ static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
 }
 
 template <int VARIANT> static int try_directions(int16_t col, int16_t row) {
-    // Read once, after the mark and the tests: all tries use this value.
+    // Read once, after the mark and the tests: every direction uses this value.
     int cell = cells[row * BOARD_WIDTH + col];
-    // Right-hand turn first, then straight on, left-hand turn, back.
-    int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
     if constexpr (VARIANT == FEWEST_FIRST) {
+        // The round's own hand and first step.
+        int first = depth == 0 ? round_first_dir : (moves[depth - 1] - round_hand) & 3;
         int16_t dirs[4];
         int count = fewest_first(row * BOARD_WIDTH + col, first, dirs);
         for (int i = 0; i < count; i++)
             if (step<VARIANT>(cell, col, row, dirs[i])) return 1;
     } else {
+        // Right-hand turn first, then straight on, left-hand turn, back.
+        int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
         for (int i = 0; i < 4; i++)
             if (step<VARIANT>(cell, col, row, (first + i) & 3)) return 1;
     }
@@ -185,6 +197,8 @@ template <int VARIANT> static int try_directions(int16_t col, int16_t row) {
 template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
     if constexpr (VARIANT == ORIGINAL_TESTS)
         if (visit_limit && visit_count >= visit_limit) return 1;
+    if constexpr (VARIANT == FEWEST_FIRST)
+        if (visit_count >= round_limit) return round_given_up = true;
     // 1. A waiting key ends the program.
     if (key_pending()) exit_on_key();
     visit_count++;
@@ -195,11 +209,37 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
         if (report_solution()) return 1;
     } else if (!cannot_finish<VARIANT>(col, row)) {
         // 4. Onward; a solution found below stops the search, path marked.
-        if (try_directions<VARIANT>(col, row)) return 1;
+        // A round given up leaves the board as it found it.
+        if (try_directions<VARIANT>(col, row)) {
+            if (VARIANT == FEWEST_FIRST && round_given_up) unmark_visited(col, row);
+            return 1;
+        }
     }
     // 5. Back off the square.
     unmark_visited(col, row);
     return 0;
+}
+
+// Whether a path exists does not depend on the order the moves are tried in,
+// but the time to find one does, wildly: a picture that keeps one order busy
+// for minutes is often answered at once from another first step. So the
+// search runs the eight orders (four first steps, either hand first) in
+// turn, each with twice the squares of the round before, until a round ends by
+// itself: with a path, or with every branch shut, which answers for every
+// order. The first round is the plain order; the rounds given up together enter
+// fewer squares than the budget of the one that answers.
+static int search_existence(int16_t col, int16_t row) {
+    int64_t budget = first_round_budget;
+    for (int number = 0;; number++) {
+        round_first_dir = static_cast<int16_t>(number & 3);
+        round_hand = number & 4 ? -1 : 1;
+        round_limit = visit_count + budget;
+        round_given_up = false;
+        depth = search_start_depth;
+        int found = enter_square<FEWEST_FIRST>(col, row);
+        if (!round_given_up) return found;
+        if (budget < INT64_MAX / 4) budget *= 2;
+    }
 }
 
 static int chosen_variant() {
@@ -225,7 +265,7 @@ int visit(int16_t col, int16_t row) {
         found = enter_square<EXTRA_TESTS>(col, row);
         break;
     default:
-        found = enter_square<FEWEST_FIRST>(col, row);
+        found = search_existence(col, row);
         break;
     }
     search_running = false;

@@ -76,6 +76,10 @@ extern int64_t visit_limit;
 // benchmark, which compare the other searches against it).
 extern int16_t opt_original_tests;
 
+// Squares the first round of the existence search (-c alone) may enter before
+// it starts over in another order (see search.cpp).
+extern int64_t first_round_budget;
+
 int visit(int16_t col, int16_t row);
 int try_move(int cell, int16_t col, int16_t row, int16_t dir);
 void mark_visited(int16_t col, int16_t row);

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -119,6 +121,67 @@ TEST(Differential, LargerPuzzlesFirstPathAndCheck) {
 TEST(Differential, WideAndTallPuzzlesFirstPathAndCheck) {
     std::mt19937 rng(13);
     EXPECT_GT(compare_population(rng, 300, 30, 37, 45, false), 300);
+}
+
+// With -c alone the search starts over in another order whenever a round runs
+// past its squares. With rounds of a square or a few, nearly every verdict
+// comes after many rounds given up: the same verdicts, and without a path the
+// board is left as the search of the original tests leaves it.
+TEST(Differential, CheckVerdictsAfterRoundsGivenUp) {
+    std::mt19937 rng(17);
+    TempDir dir;
+    int compared = 0, restarted = 0;
+    for (int i = 0; i < 1500; i++) {
+        std::vector<std::string> picture = random_picture(rng, 8, 8, i % 40);
+        std::string path = dir.write("p", sjis_picture(picture));
+        Outcome original = run(path, Search::original, 0, 1);
+        if (original.capped) continue;
+        uint8_t after_original[BOARD_CELLS];
+        std::copy(std::begin(cells), std::end(cells), after_original);
+        first_round_budget = 1 + i % 5;
+        Outcome extra = run(path, Search::extra, 0, 1);
+        first_round_budget = 4096;
+        ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
+        compared++;
+        restarted += extra.visits > 1 + i % 5;
+        if (!solution_count) {
+            ASSERT_TRUE(std::equal(std::begin(cells), std::end(cells), after_original))
+                << sjis_picture(picture);
+        }
+    }
+    EXPECT_GT(compared, 1400);
+    EXPECT_GT(restarted, 350);
+}
+
+// The path that a later round finds covers the floor: each step from the start
+// enters a floor square not yet on it.
+TEST(Differential, PathOfALaterRoundCoversTheFloor) {
+    std::mt19937 rng(18);
+    TempDir dir;
+    int found = 0;
+    for (int i = 0; i < 400; i++) {
+        std::vector<std::string> picture = random_picture(rng, 9, 9, i % 20);
+        std::string path = dir.write("p", sjis_picture(picture));
+        first_round_budget = 2;
+        Outcome extra = run(path, Search::extra, 0, 1);
+        first_round_budget = 4096;
+        if (!solution_count) continue;
+        found++;
+        std::vector<std::string> walked = picture;
+        int row = start_row, col = start_col;
+        walked[row][col] = '#';
+        for (int step = 0; step < depth; step++) {
+            ASSERT_TRUE(moves[step] >= 0 && moves[step] <= 3);
+            row += moves[step] == DIR_DOWN ? 1 : moves[step] == DIR_UP ? -1 : 0;
+            col += moves[step] == DIR_RIGHT ? 1 : moves[step] == DIR_LEFT ? -1 : 0;
+            ASSERT_EQ(walked[row][col], '.') << sjis_picture(picture);
+            walked[row][col] = '#';
+        }
+        for (const std::string& line : walked)
+            ASSERT_EQ(line.find('.'), std::string::npos) << sjis_picture(picture);
+        ASSERT_EQ(extra.out, "p OK\n");
+    }
+    EXPECT_GT(found, 50);
 }
 
 // The search of the original tests enters the same squares as the literal
