@@ -26,17 +26,12 @@ class Tree : public testing::Test {
         dir.make_dir(".cache");
         dir.make_dir("SUB/.git");
         std::filesystem::create_symlink("nowhere", dir.path() + "/SUB/dead.c");
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
         saved = change_expand_settings(EXP_SORT, 0);
     }
-    void TearDown() override {
-        set_expand_settings(saved);
-        std::filesystem::current_path(old);
-    }
+    void TearDown() override { set_expand_settings(saved); }
 
     TempDir dir;
-    std::filesystem::path old;
+    WorkingDirectory cwd{dir.path()};
     uint32_t saved = 0;
 };
 

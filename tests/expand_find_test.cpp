@@ -78,11 +78,9 @@ TEST_F(Listing, DirectoryFoundAsDosWouldFindIt) {
     ASSERT_EQ(expected.size(), 8u);
     EXPECT_EQ(list(dir.path() + "\\SUB\\*.*", 0x10), expected);
     EXPECT_EQ(list(dir.path() + "/sub/*.*", 0x10), expected);
-    std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path() + "/Sub");
+    WorkingDirectory in_sub(dir.path() + "/Sub");
     EXPECT_EQ(list("*.*", 0x10), expected);
     EXPECT_EQ(list("../SUB/*.*", 0x10), expected);
-    std::filesystem::current_path(old);
 }
 
 TEST_F(Listing, PatternsThatFindNothing) {
@@ -150,12 +148,9 @@ class DosPaths : public testing::Test {
         dir.write("Twin/A.TXT", "upper");
         dir.write("Odd/SUB\\X", "literal");
         dir.write("c:name", "colon");
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
     }
-    void TearDown() override { std::filesystem::current_path(old); }
     TempDir dir;
-    std::filesystem::path old;
+    WorkingDirectory cwd{dir.path()};
 };
 
 TEST_F(DosPaths, ReadingFindsTheFile) {

@@ -34,17 +34,10 @@ Words tokenize(const std::string& line) {
 // The working directory is a temporary one, with the program's settings.
 class Tokenizer : public testing::Test {
   protected:
-    void SetUp() override {
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        saved = change_expand_settings(EXP_SORT, 0);
-    }
-    void TearDown() override {
-        set_expand_settings(saved);
-        std::filesystem::current_path(old);
-    }
+    void SetUp() override { saved = change_expand_settings(EXP_SORT, 0); }
+    void TearDown() override { set_expand_settings(saved); }
     TempDir dir;
-    std::filesystem::path old;
+    WorkingDirectory cwd{dir.path()};
     uint32_t saved = 0;
 };
 

@@ -47,6 +47,16 @@ void TempDir::make_dir(const std::string& name) const {
     std::filesystem::create_directories(std::filesystem::path(path_) / name);
 }
 
+WorkingDirectory::WorkingDirectory(const std::string& path)
+    : previous_(std::filesystem::current_path().string()) {
+    std::filesystem::current_path(path);
+}
+
+WorkingDirectory::~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+}
+
 std::string trazor_binary() {
     return TRAZOR_BINARY;
 }

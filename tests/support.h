@@ -25,6 +25,18 @@ class TempDir {
     std::string path_;
 };
 
+// Makes a directory the working directory for as long as the object lives.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& path);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+  private:
+    std::string previous_;
+};
+
 struct RunResult {
     int status = -1; // exit status, or 128 + signal number
     std::string out;
