@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 
-constexpr char WALL_GLYPH[] = "\x81\xA1";
-constexpr char FLOOR_GLYPH[] = "\x81\x40";
-constexpr char START_GLYPH[] = "\x81\x9F";
-constexpr char PATH_GLYPH[] = "\x81\x9E";
+// The squares as the puzzle file writes them, and the path's white diamond.
+constexpr uint8_t SQUARE_PATH = 0x9E;
+constexpr char WALL_GLYPH[] = {char(SQUARE_LEAD), char(SQUARE_WALL), 0};
+constexpr char FLOOR_GLYPH[] = {char(SQUARE_LEAD), char(SQUARE_FLOOR), 0};
+constexpr char START_GLYPH[] = {char(SQUARE_LEAD), char(SQUARE_START), 0};
+constexpr char PATH_GLYPH[] = {char(SQUARE_LEAD), char(SQUARE_PATH), 0};
 
 // Appends the cursor sequence for the console position of a board square.
 static void append_position(std::string& out, int col, int row) {
