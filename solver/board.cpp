@@ -11,6 +11,9 @@ int16_t start_row;
 int16_t start_col;
 int16_t floor_count;
 
+ReadRecord read_record;
+int16_t read_quiet;
+
 constexpr int LINE_BUFFER_SIZE = 128;
 constexpr int MAX_SQUARES_PER_ROW = 32;
 constexpr int MAX_LINES = 39;
@@ -33,10 +36,42 @@ static void add_floor_square(int row, int col) {
     if (row >= row_extent) row_extent = static_cast<int16_t>(row + 1);
 }
 
+static int is_square(const unsigned char* p) {
+    return p[0] == SQUARE_LEAD &&
+           (p[1] == SQUARE_FLOOR || p[1] == SQUARE_START || p[1] == SQUARE_WALL);
+}
+
+// Notes where the squares of a row ended and what the rest of its line holds,
+// stepping over double-byte characters whole; returns the row's result.
+static int note_row_end(const unsigned char* line, int row, int end, int result) {
+    ReadRow& noted = read_record.row[row];
+    noted.end = static_cast<int16_t>(end);
+    noted.end_byte = line[end];
+    noted.next_byte = line[end] ? line[end + 1] : 0;
+    int p = end;
+    while (line[p]) {
+        if (is_square(line + p)) noted.more_squares = 1;
+        int lead = (line[p] >= 0x81 && line[p] <= 0x9F) || (line[p] >= 0xE0 && line[p] <= 0xFC);
+        p += lead && line[p + 1] ? 2 : 1;
+    }
+    noted.length = static_cast<int16_t>(p);
+    noted.line_end = p > 0 && line[p - 1] == '\n';
+    read_record.rows = static_cast<int16_t>(row + 1);
+    return result;
+}
+
+static void note_start(int row, int col) {
+    int n = read_record.start_count++;
+    if (n >= READ_MAX_STARTS) return;
+    read_record.start_rows[n] = static_cast<int16_t>(row);
+    read_record.start_cols[n] = static_cast<int16_t>(col);
+}
+
 // Reads the squares of one line into the given row; 1 on a bad square.
 static int read_row(const unsigned char* line, int row) {
-    for (int p = 0; line[p] == SQUARE_LEAD; p += 2) {
-        if (p >= 2 * MAX_SQUARES_PER_ROW) return 1;
+    int p = 0;
+    for (; line[p] == SQUARE_LEAD; p += 2) {
+        if (p >= 2 * MAX_SQUARES_PER_ROW) return note_row_end(line, row, p, 1);
         int col = p / 2;
         switch (line[p + 1]) {
         case SQUARE_FLOOR:
@@ -45,14 +80,15 @@ static int read_row(const unsigned char* line, int row) {
         case SQUARE_START:
             start_row = static_cast<int16_t>(row);
             start_col = static_cast<int16_t>(col);
+            note_start(row, col);
             break;
         case SQUARE_WALL:
             break;
         default:
-            return 1;
+            return note_row_end(line, row, p, 1);
         }
     }
-    return 0;
+    return note_row_end(line, row, p, 0);
 }
 
 static int frame_is_clear() {
@@ -77,25 +113,26 @@ static int read_lines(FILE* file) {
     return 0;
 }
 
+// Writes the message of a refusal (a format taking the path) and keeps it.
+static int refuse(const char* message, const char* path) {
+    read_record.message = message;
+    if (!read_quiet) std::fprintf(stderr, message, path);
+    return 1;
+}
+
 int read_puzzle(const char* path) {
     FILE* file = open_file(path, "r");
     std::memset(cells, CELL_SHUT_ALL | CELL_NOT_FLOOR, sizeof cells);
-    if (!file) {
-        std::fprintf(stderr, "can't open %s\n", path);
-        return 1;
-    }
+    read_record = ReadRecord{};
+    if (!file) return refuse("can't open %s\n", path);
+    read_record.opened = 1;
     start_row = start_col = -1;
     row_extent = col_extent = floor_count = 0;
     int bad = read_lines(file);
     std::fclose(file);
-    if (bad || start_col == -1 || start_row == -1 || floor_count == 0) {
-        std::fprintf(stderr, "not game file\n");
-        return 1;
-    }
-    if (!frame_is_clear()) {
-        std::fprintf(stderr, "not game file or too large size\n");
-        return 1;
-    }
+    if (bad || start_col == -1 || start_row == -1 || floor_count == 0)
+        return refuse("not game file\n", path);
+    if (!frame_is_clear()) return refuse("not game file or too large size\n", path);
     if (opt_trace) draw_board();
     return 0;
 }

@@ -36,6 +36,35 @@ extern int16_t floor_count;
 // 0 when the file was read and is valid, 1 after an error it has reported.
 int read_puzzle(const char* path);
 
+// ---- What the reader saw ----------------------------------------------------
+
+// read_puzzle notes here how it read each row, for trazor-pic, which explains
+// a file to its author; the solver never looks at it. Every read starts afresh.
+constexpr int READ_MAX_STARTS = 8;
+
+struct ReadRow {
+    int16_t end;          // byte position where the row's squares ended
+    int16_t length;       // bytes of the line as read, its line end included
+    uint8_t end_byte;     // the byte at end, 0 at the end of the text
+    uint8_t next_byte;    // the byte after it, 0 past the end
+    uint8_t more_squares; // 1: a square character follows later in the line
+    uint8_t line_end;     // 1: the line was read up to its line end
+};
+
+struct ReadRecord {
+    int16_t opened;                      // 1: the file could be opened
+    int16_t rows;                        // rows read, the one refused included
+    ReadRow row[BOARD_HEIGHT];           // row r as read from the file
+    int16_t start_count;                 // start characters seen
+    int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
+    int16_t start_cols[READ_MAX_STARTS];
+    const char* message; // the message of a refusal, else null
+};
+
+extern ReadRecord read_record;
+// 1: read_puzzle writes no message (the record keeps it).
+extern int16_t read_quiet;
+
 // ---- Options --------------------------------------------------------------
 
 extern int16_t opt_trace;

@@ -1,0 +1,61 @@
+// trazor-pic, the puzzle maker's companion to the solver: makes puzzle files
+// from plain-text pictures, tells what the solver reads from a puzzle file,
+// and draws a path on a puzzle as text or as an SVG picture. It reads puzzle
+// files only through the solver's read_puzzle and works on its Board.
+#pragma once
+
+#include "solver/solver.h"
+
+#include <cstdio>
+#include <string>
+
+// Exit statuses: done, a fault in the input (reported), a wrong command line.
+constexpr int PIC_OK = 0;
+constexpr int PIC_FAULT = 1;
+constexpr int PIC_USAGE = 2;
+
+// The commands, given the words after the command's name; each returns the
+// exit status.
+int make_command(int argc, char** argv);
+int check_command(int argc, char** argv);
+int show_command(int argc, char** argv);
+
+// Writes "trazor-pic: " and a formatted message and a line end to standard error.
+void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- The Board as drawn ---------------------------------------------------
+
+// Rows and columns of the picture that the last read_puzzle read: every row
+// up to the last one that holds a square, every column up to the widest row.
+int picture_rows();
+int picture_cols();
+
+// The square a drawing shows at (row, col) of the picture.
+constexpr int SHOWN_WALL = 0; // a wall, a start square that does not count, or nothing
+constexpr int SHOWN_FLOOR = 1;
+constexpr int SHOWN_START = 2;
+int shown_square(int row, int col);
+
+// ---- A path laid on the Board ---------------------------------------------
+
+// The squares of the path, the start first, and their number; and for every
+// square of the Board the directions in which the path links it to its
+// neighbours (bit 1 << dir).
+extern int16_t path_rows[MOVES_SIZE + 1];
+extern int16_t path_cols[MOVES_SIZE + 1];
+extern int path_length;
+extern uint8_t path_links[BOARD_CELLS];
+
+// Lays the letters (d right, e up, s left, x down) from the start square. 0
+// when they make a path over every floor square; otherwise 1 with the first
+// fault in words.
+int lay_path(const std::string& letters, std::string& fault);
+
+// Writes the picture with the laid path: two terminal columns a square, the
+// path in box-drawing lines (UTF-8).
+void draw_text(FILE* out);
+
+// An SVG picture of one or more paths over the same puzzle, one group each.
+void svg_begin(FILE* out, const char* title, int drawings);
+void svg_draw(FILE* out, const char* title, int index);
+void svg_end(FILE* out);

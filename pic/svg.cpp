@@ -1,0 +1,73 @@
+// The SVG picture of show --svg: a square of SQUARE_PX a square, walls dark,
+// floor light, the start marked with a dot, the path one polyline through the
+// centres of its squares. Several paths stack one below the other.
+#include "pic/pic.h"
+
+constexpr int SQUARE_PX = 20;
+constexpr int GAP_PX = SQUARE_PX;
+
+// Text for an XML attribute or element: markup characters escaped, and any
+// byte outside printable ASCII a '?', so that a file name in another encoding
+// still makes a well-formed document.
+static std::string xml_text(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+void svg_begin(FILE* out, const char* title, int drawings) {
+    int width = picture_cols() * SQUARE_PX;
+    int height = drawings * picture_rows() * SQUARE_PX + (drawings - 1) * GAP_PX;
+    std::fprintf(out,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                 "viewBox=\"0 0 %d %d\">\n<title>%s</title>\n",
+                 width, height, width, height, xml_text(title).c_str());
+}
+
+static void draw_square(FILE* out, int row, int col) {
+    static constexpr const char* CLASS[3] = {"wall", "floor", "start"};
+    static constexpr const char* FILL[3] = {"#333333", "#ffffff", "#ffffff"};
+    int shown = shown_square(row, col);
+    std::fprintf(out,
+                 "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" "
+                 "stroke=\"#cccccc\" stroke-width=\"1\"/>\n",
+                 CLASS[shown], col * SQUARE_PX, row * SQUARE_PX, SQUARE_PX, SQUARE_PX, FILL[shown]);
+}
+
+static int centre(int index) {
+    return index * SQUARE_PX + SQUARE_PX / 2;
+}
+
+void svg_draw(FILE* out, const char* title, int index) {
+    int top = index * (picture_rows() * SQUARE_PX + GAP_PX);
+    std::fprintf(out, "<g class=\"solution\" transform=\"translate(0,%d)\">\n<title>%s</title>\n",
+                 top, xml_text(title).c_str());
+    for (int r = 0; r < picture_rows(); r++)
+        for (int c = 0; c < picture_cols(); c++) draw_square(out, r, c);
+    std::fprintf(out, "<polyline class=\"path\" fill=\"none\" stroke=\"#cc0000\" "
+                      "stroke-width=\"6\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+                      "points=\"");
+    for (int i = 0; i < path_length; i++)
+        std::fprintf(out, "%s%d,%d", i ? " " : "", centre(path_cols[i]), centre(path_rows[i]));
+    std::fprintf(out,
+                 "\"/>\n<circle class=\"start\" cx=\"%d\" cy=\"%d\" r=\"%d\" "
+                 "fill=\"#cc0000\"/>\n</g>\n",
+                 centre(start_col), centre(start_row), SQUARE_PX / 3);
+}
+
+void svg_end(FILE* out) {
+    std::fprintf(out, "</svg>\n");
+}
