@@ -20,6 +20,11 @@ static void place_rows() {
     }
 }
 
+// "1 line", "2 lines".
+static const char* plural(int n) {
+    return n == 1 ? "" : "s";
+}
+
 // Says in words what the byte at which a row's squares ended is.
 static std::string describe_end(const ReadRow& row) {
     unsigned char c = row.end_byte, next = row.next_byte;
@@ -32,15 +37,20 @@ static std::string describe_end(const ReadRow& row) {
         return "a carriage return";
     else if (c >= 0x21 && c < 0x7F)
         std::snprintf(text, sizeof text, "'%c'", c);
-    else if ((c == 0xE2 || c == 0xE3 || c == 0xEF) && next >= 0x80 && next <= 0xBF)
-        std::snprintf(text, sizeof text,
-                      "bytes %02X %02X, UTF-8 text (trazor-pic make converts it)", c, next);
     else if (next && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)))
         std::snprintf(text, sizeof text, "the full-width character %02X %02X", c, next);
     else
         std::snprintf(text, sizeof text, "byte %02X", c);
     return text;
 }
+
+// The first bytes of the UTF-8 picture characters and of a byte-order mark.
+static int is_utf8(const ReadRow& row) {
+    unsigned char c = row.end_byte, next = row.next_byte;
+    return (c == 0xE2 || c == 0xE3 || c == 0xEF) && next >= 0x80 && next <= 0xBF;
+}
+
+static int utf8_told; // the file's UTF-8 text has been reported
 
 static int at_line_end(const ReadRow& row) {
     if (row.end_byte == '\n' || row.end_byte == 0) return 1;
@@ -63,6 +73,16 @@ static int check_row(const char* path, int r) {
         std::printf("%s:%d:%d: the row ends early, on %s; the solver reads none of the squares"
                     " after it\n",
                     path, line, col, describe_end(row).c_str());
+    } else if (row_offset[r] > 0) {
+        return 0; // the rest of a long line, reported as such
+    } else if (is_utf8(row)) {
+        // Once is enough: every line of a file in UTF-8 says the same.
+        if (!utf8_told)
+            std::printf("%s:%d:%d: UTF-8 text, which the solver does not read (trazor-pic make"
+                        " converts it)\n",
+                        path, line, col);
+        utf8_told = 1;
+        return 0;
     } else if (!at_line_end(row)) {
         std::printf("%s:%d:%d: the squares end on %s; the rest of the line is ignored\n", path,
                     line, col, describe_end(row).c_str());
@@ -131,18 +151,20 @@ static void check_colours(const char* path) {
         for (int c = 0; c < BOARD_WIDTH; c++)
             if (is_floor(r, c)) ((r + c) % 2 == start_colour ? same : other)++;
     int allowed = other == same || other == same + 1;
-    std::printf(
-        "%s: colours: %d floor squares of the start's, %d of the other: %s\n", path, same, other,
-        allowed ? "a path may cover them"
-                : "no path covers them (it needs as many of the other colour, or one more)");
+    std::printf("%s: colours: %d floor square%s of the start's, %d of the other: %s\n", path, same,
+                plural(same), other,
+                allowed
+                    ? "a path may cover them"
+                    : "no path covers them (it needs as many of the other colour, or one more)");
     if ((cells[start_row * BOARD_WIDTH + start_col] & CELL_SHUT_ALL) == CELL_SHUT_ALL)
         std::printf("%s:%d:%d: no floor square beside the start: no path leaves it\n", path,
                     row_line[start_row], start_col + 1);
 }
 
 static void print_summary(const char* path) {
-    std::printf("%s: %d lines, %d columns, %d floor squares", path, read_record.rows,
-                picture_cols(), floor_count);
+    std::printf("%s: %d row%s, %d column%s, %d floor square%s", path, read_record.rows,
+                plural(read_record.rows), picture_cols(), plural(picture_cols()), floor_count,
+                plural(floor_count));
     if (start_row >= 0)
         std::printf(", start at %d:%d\n", row_line[start_row], start_col + 1);
     else
@@ -158,6 +180,7 @@ static int check_puzzle(const char* path) {
         return 1;
     }
     place_rows();
+    utf8_told = 0;
     print_summary(path);
     int bad = 0;
     for (int r = 0; r < read_record.rows; r++) bad |= check_row(path, r) | check_split(path, r);

@@ -76,7 +76,7 @@ static std::string describe_char(const std::string& s, size_t p) {
     else if (n > 1)
         std::snprintf(text, sizeof text, "'%s'", s.substr(p, n).c_str());
     else
-        std::snprintf(text, sizeof text, "byte 0x%02X", c);
+        std::snprintf(text, sizeof text, c < 0x80 ? "byte 0x%02X" : "byte 0x%02X, not UTF-8,", c);
     return text;
 }
 

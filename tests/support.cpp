@@ -60,6 +60,9 @@ WorkingDirectory::~WorkingDirectory() {
 std::string trazor_binary() {
     return TRAZOR_BINARY;
 }
+std::string trazor_pic_binary() {
+    return TRAZOR_PIC_BINARY;
+}
 std::string examples_dir() {
     return TRAZOR_EXAMPLES;
 }
@@ -91,8 +94,7 @@ static void exchange(int in_fd, int out_fd, int err_fd, const std::string& input
     if (in_fd >= 0) close(in_fd);
 }
 
-void exec_trazor(const std::vector<std::string>& args) {
-    std::string binary = trazor_binary();
+[[noreturn]] static void exec_binary(std::string binary, const std::vector<std::string>& args) {
     std::vector<std::string> copies(args);
     std::vector<char*> argv{binary.data()};
     for (std::string& arg : copies) argv.push_back(arg.data());
@@ -101,7 +103,12 @@ void exec_trazor(const std::vector<std::string>& args) {
     _exit(127);
 }
 
-RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options) {
+void exec_trazor(const std::vector<std::string>& args) {
+    exec_binary(trazor_binary(), args);
+}
+
+static RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
+                            const RunOptions& options) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -127,7 +134,7 @@ RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& opt
                          static_cast<rlim_t>(options.address_space_limit)};
             setrlimit(RLIMIT_AS, &limit);
         }
-        exec_trazor(args);
+        exec_binary(binary, args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -139,6 +146,14 @@ RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& opt
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options) {
+    return run_binary(trazor_binary(), args, options);
+}
+
+RunResult run_pic(const std::vector<std::string>& args, const RunOptions& options) {
+    return run_binary(trazor_pic_binary(), args, options);
 }
 
 std::string sjis_picture(const std::vector<std::string>& rows) {
@@ -162,6 +177,40 @@ std::string sjis_picture(const std::vector<std::string>& rows) {
         bytes += '\n';
     }
     return bytes;
+}
+
+std::vector<std::string> ascii_picture(const std::string& bytes) {
+    std::vector<std::string> rows(1);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        if (bytes[i] == '\n') {
+            rows.emplace_back();
+        } else if (bytes.compare(i, 2, "\x81\xA1") == 0 || bytes.compare(i, 2, "\x81\x40") == 0 ||
+                   bytes.compare(i, 2, "\x81\x9F") == 0) {
+            char second = bytes[++i];
+            rows.back() += second == '\xA1' ? '#' : second == '\x40' ? '.' : 'S';
+        } else {
+            rows.back() += bytes[i];
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+std::vector<std::pair<int, int>> path_squares(const std::vector<std::string>& picture,
+                                              const std::string& letters) {
+    std::vector<std::pair<int, int>> squares;
+    for (int row = 0; row < static_cast<int>(picture.size()); row++)
+        for (int col = 0; col < static_cast<int>(picture[row].size()); col++)
+            if (picture[row][col] == 'S') squares = {{col, row}};
+    const std::string dirs = "dexs";
+    const int col_step[4] = {1, 0, 0, -1}, row_step[4] = {0, -1, 1, 0};
+    for (char letter : letters) {
+        size_t d = dirs.find(letter);
+        if (squares.empty() || d == std::string::npos) break;
+        auto [col, row] = squares.back();
+        squares.push_back({col + col_step[d], row + row_step[d]});
+    }
+    return squares;
 }
 
 std::vector<std::string> open_square_picture(int n) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh directory under the system's temporary folder, removed with all it
@@ -54,16 +55,29 @@ struct RunOptions {
 // Runs the trazor binary with the given arguments (argv[0] is the binary's path).
 RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// Runs the trazor-pic binary in the same way.
+RunResult run_pic(const std::vector<std::string>& args, const RunOptions& options = {});
+
 // In a child process: replaces it with the trazor binary and the arguments.
 [[noreturn]] void exec_trazor(const std::vector<std::string>& args);
 
-// Path of the built trazor binary and of the bundled examples folder.
+// Path of the built trazor and trazor-pic binaries and of the bundled examples folder.
 std::string trazor_binary();
+std::string trazor_pic_binary();
 std::string examples_dir();
 
 // A puzzle file's bytes from a picture drawn with '#' wall, '.' floor, 'S'
 // start and any other byte copied as it is; rows end in "\n".
 std::string sjis_picture(const std::vector<std::string>& rows);
+
+// The picture of a puzzle file's bytes in the characters of sjis_picture:
+// '#' wall, '.' floor, 'S' start, one row a line.
+std::vector<std::string> ascii_picture(const std::string& bytes);
+
+// The squares (column, row) that a path of letters enters from the start
+// square of a picture, the start first; it stops at a letter that is none.
+std::vector<std::pair<int, int>> path_squares(const std::vector<std::string>& picture,
+                                              const std::string& letters);
 
 // The 2 x 2 worked example: the start square at the top left of a block of
 // four. Its paths are "dxs" and "xde".

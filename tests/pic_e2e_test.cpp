@@ -1,0 +1,559 @@
+// trazor-pic as its users run it: pictures made into puzzles, the reports of
+// check on faulty files, and paths drawn by show, read back square by square.
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+using Picture = std::vector<std::string>;
+
+// ---- Reading a drawing back -------------------------------------------------
+
+constexpr int RIGHT = 1, UP = 2, LEFT = 4, DOWN = 8;
+
+// The links of a path square by the glyph of its left half.
+const std::map<std::string, int> GLYPH_LINKS = {
+    {"╶", RIGHT},     {"╵", UP},         {"╴", LEFT},      {"╷", DOWN},         {"─", LEFT | RIGHT},
+    {"│", UP | DOWN}, {"└", UP | RIGHT}, {"┘", UP | LEFT}, {"┌", RIGHT | DOWN}, {"┐", LEFT | DOWN},
+};
+
+std::vector<std::string> utf8_chars(const std::string& line) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < line.size();) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        chars.push_back(line.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(text.substr(begin, end - begin));
+    return lines;
+}
+
+// A drawing read back: the picture it shows ('#' wall, 'S' start, '.' floor)
+// and the letters of the path found by following its lines from the start.
+struct Drawn {
+    Picture picture;
+    std::string letters;
+};
+
+Drawn read_drawing(const std::vector<std::string>& lines) {
+    Drawn drawn;
+    std::vector<std::vector<int>> links;
+    int start_row = -1, start_col = -1;
+    for (const std::string& line : lines) {
+        std::vector<std::string> chars = utf8_chars(line);
+        EXPECT_EQ(chars.size() % 2, 0u) << line;
+        std::string row;
+        links.emplace_back();
+        for (size_t i = 0; i + 1 < chars.size(); i += 2) {
+            const std::string &left = chars[i], &right = chars[i + 1];
+            int link = GLYPH_LINKS.count(left) ? GLYPH_LINKS.at(left) : 0;
+            bool wall = left == "█", start = left == "◆";
+            if (wall) {
+                EXPECT_EQ(right, "█") << line;
+            } else if (start) {
+                EXPECT_TRUE(right == "─" || right == " ") << line;
+                start_row = static_cast<int>(links.size() - 1);
+                start_col = static_cast<int>(i / 2);
+                link = right == "─" ? RIGHT : 0;
+            } else {
+                EXPECT_NE(link, 0) << "glyph " << left << " in " << line;
+                EXPECT_EQ(right, link & RIGHT ? "─" : " ") << line;
+            }
+            row += wall ? '#' : start ? 'S' : '.';
+            links.back().push_back(link);
+        }
+        drawn.picture.push_back(row);
+    }
+    if (start_row < 0) return drawn;
+    auto link_at = [&](int r, int c) {
+        bool inside = r >= 0 && r < static_cast<int>(links.size()) && c >= 0 &&
+                      c < static_cast<int>(links[r].size());
+        return inside ? links[r][c] : 0;
+    };
+    // The start's links are those of its neighbours toward it.
+    int& start = links[start_row][start_col];
+    if (link_at(start_row - 1, start_col) & DOWN) start |= UP;
+    if (link_at(start_row + 1, start_col) & UP) start |= DOWN;
+    if (link_at(start_row, start_col - 1) & RIGHT) start |= LEFT;
+    EXPECT_EQ(__builtin_popcount(start), 1) << "the path leaves the start once";
+    const int row_step[4] = {0, -1, 0, 1}, col_step[4] = {1, 0, -1, 0};
+    const char letter[4] = {'d', 'e', 's', 'x'};
+    int r = start_row, c = start_col, came = 0;
+    while (int out = link_at(r, c) & ~came) {
+        int d = __builtin_ctz(static_cast<unsigned>(out));
+        EXPECT_EQ(__builtin_popcount(out), 1) << "a branch at " << r << ":" << c;
+        r += row_step[d], c += col_step[d];
+        came = 1 << ((d + 2) & 3);
+        EXPECT_TRUE(link_at(r, c) & came) << "a broken line at " << r << ":" << c;
+        drawn.letters += letter[d];
+        if (drawn.letters.size() > 2000) break;
+    }
+    return drawn;
+}
+
+// The picture as show draws it: every row as wide as the widest.
+Picture padded(Picture picture) {
+    size_t width = 0;
+    for (const std::string& row : picture) width = std::max(width, row.size());
+    for (std::string& row : picture) row.resize(width, '#');
+    return picture;
+}
+
+std::string read_file(const std::string& path) {
+    TempDir none;
+    return none.read(path);
+}
+
+// ---- The round trip on the bundled examples -----------------------------------
+
+std::vector<std::string> example_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(examples_dir()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A plain-text picture of an example, with blanks for its walls.
+std::string text_picture(const Picture& picture) {
+    std::string text;
+    for (std::string row : picture) {
+        std::replace(row.begin(), row.end(), '#', ' ');
+        text += row + "\n";
+    }
+    return text;
+}
+
+TEST(RoundTrip, MakeCheckSolveShowOnEveryExample) {
+    std::vector<std::string> names = example_names();
+    ASSERT_GE(names.size(), 6u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::string original = read_file(examples_dir() + "/" + name);
+        Picture picture = ascii_picture(original);
+        // The picture, its walls as blanks, makes the very same puzzle file.
+        RunResult made =
+            run_pic({"make", "-", "p.txt"}, {.cwd = dir.path(), .input = text_picture(picture)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.out, "");
+        EXPECT_EQ(dir.read("p.txt"), original);
+        RunResult checked = run_pic({"check", "p.txt"}, {.cwd = dir.path()});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        EXPECT_EQ(split(checked.out).back(), "p.txt: the solver reads it as drawn");
+        RunResult solved = run_trazor({"p.txt"}, {.cwd = dir.path(), .input_null = true});
+        RunResult shown = run_pic({"show", "p.txt"}, {.cwd = dir.path(), .input = solved.out});
+        if (name == "blocked.txt") {
+            EXPECT_EQ(solved.out, "failed\n");
+            EXPECT_EQ(shown.out, "failed: the solver found no path\n");
+            EXPECT_EQ(shown.status, 1);
+            continue;
+        }
+        std::vector<std::string> solver_lines = split(solved.out);
+        ASSERT_EQ(solver_lines.size(), 2u) << solved.out;
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.err, "");
+        std::vector<std::string> lines = split(shown.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "OK[p.txt]");
+        Drawn drawn = read_drawing({lines.begin() + 1, lines.end()});
+        EXPECT_EQ(drawn.picture, padded(picture));
+        EXPECT_EQ(drawn.letters, solver_lines[1]);
+    }
+}
+
+TEST(Show, EveryBlockOfAllPathsInTurn) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult solved = run_trazor({"-a", "w.txt"}, {.cwd = dir.path(), .input_null = true});
+    ASSERT_EQ(solved.out, "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxde\n");
+    RunResult shown = run_pic({"show", "w.txt"}, {.cwd = dir.path(), .input = solved.out});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, "OK(1)[w.txt]\n"
+                         "████████\n"
+                         "██◆─┐ ██\n"
+                         "██╶─┘ ██\n"
+                         "████████\n"
+                         "OK(2)[w.txt]\n"
+                         "████████\n"
+                         "██◆ ╷ ██\n"
+                         "██└─┘ ██\n"
+                         "████████\n");
+}
+
+TEST(Show, LettersFromTheCommandLineAndARaggedPicture) {
+    TempDir dir;
+    // Rows of different lengths: the drawing fills them out with walls.
+    Picture ragged = {"######", "#S...#", "#..", "####"};
+    dir.write("r.txt", sjis_picture(ragged));
+    RunResult shown = run_pic({"show", "r.txt", "xdedd"}, {.cwd = dir.path()});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    Drawn drawn = read_drawing(split(shown.out));
+    EXPECT_EQ(drawn.picture, Picture({"######", "#S...#", "#..###", "######"}));
+    EXPECT_EQ(drawn.letters, "xdedd");
+}
+
+// ---- Faulty paths -----------------------------------------------------------------
+
+TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
+    TempDir dir;
+    dir.write("p", sjis_picture({"#####", "#S..#", "#...#", "#####"}));
+    // The start in the first line, where a step up leaves the picture.
+    dir.write("top", sjis_picture({"#S##", "#..#", "####"}));
+    struct Case {
+        std::string file;
+        std::string letters;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"p", "ddxsse", "step 6 (e, up) from 3:2 enters the start square at 2:2"},
+        {"p", "ddd", "step 3 (d, right) from 2:4 enters a wall at 2:5"},
+        {"p", "e", "step 1 (e, up) from 2:2 enters a wall at 1:2"},
+        {"top", "e", "step 1 (e, up) from 1:2 goes outside the picture"},
+        {"p", "dxdes", "step 5 (s, left) from 2:4 enters 2:3 a second time"},
+        {"p", "ddxssd", "step 6 (d, right) from 3:2 enters 3:3 a second time"},
+        {"p", "dqx", "step 2: 'q' is no direction (d right, e up, s left, x down)"},
+        {"p", "dd",
+         "the path ends after 2 steps at 2:4 and leaves 3 floor squares out, the "
+         "first at 3:2"},
+        {"p", "",
+         "the path ends after 0 steps at 2:2 and leaves 5 floor squares out, the "
+         "first at 2:3"},
+        {"p", "ddxssee", "step 6 (e, up) from 3:2 enters the start square at 2:2"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_pic({"show", c.file, c.letters}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1) << c.letters;
+        EXPECT_EQ(r.out, "") << c.letters;
+        EXPECT_EQ(r.err, "trazor-pic: " + c.file + ": " + c.err + "\n") << c.letters;
+    }
+    RunResult ok = run_pic({"show", "p", "ddxss"}, {.cwd = dir.path()});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(read_drawing(split(ok.out)).letters, "ddxss");
+    EXPECT_EQ(run_pic({"show", "top", "xd"}, {.cwd = dir.path()}).status, 0);
+}
+
+TEST(Show, AFaultyBlockOfSolverOutputStopsTheWholeDrawing) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"show", "w.txt"},
+                          {.cwd = dir.path(), .input = "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxdd\n"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "trazor-pic: w.txt: OK(2)[w.txt]: step 3 (d, right) from 3:3 enters a wall "
+                     "at 3:4\n");
+}
+
+TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    dir.write("bad.txt", sjis_picture({"#.#", "#S#"}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"show", "w.txt"},
+         "w.txt OK\n",
+         "trazor-pic: standard input, line 1: not the solver's output: w.txt OK\n"},
+        {{"show", "w.txt"}, "", "trazor-pic: no path on standard input\n"},
+        {{"show", "w.txt"},
+         "\nOK[w.txt]\n",
+         "trazor-pic: standard input, line 2: not the solver's output: OK[w.txt]\n"},
+        {{"show", "gone.txt", "d"}, "", "trazor-pic: can't open gone.txt\n"},
+        {{"show", "bad.txt", "d"},
+         "",
+         "trazor-pic: bad.txt: the solver refuses it (trazor-pic check bad.txt tells why)\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_pic(c.args, {.cwd = dir.path(), .input = c.input});
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// ---- make ---------------------------------------------------------------------------
+
+TEST(Make, PicturesInAsciiAndUtf8) {
+    struct Case {
+        std::string name;
+        std::string text;
+        Picture puzzle;
+    };
+    const Picture framed = {"#####", "#S..#", "#...#", "#####"};
+    const std::vector<Case> cases = {
+        {"ascii framed", "#####\n#S..#\n#...#\n#####\n", framed},
+        {"frame added all round", "S..\n...\n", framed},
+        {"blanks are walls", "     \n S.. \n ... \n", {"#####", "#S..#", "#...#", "#####"}},
+        {"utf8 with a mark and CR LF",
+         "\xEF\xBB\xBF\xE2\x97\x86\xE3\x80\x80\xE3\x80\x80\r\n\xE3\x80\x80\xE3\x80\x80"
+         "\xE3\x80\x80\r\n",
+         framed},
+        {"utf8 walls mixed with ascii", "\xE2\x96\xA0####\n#S..\xE2\x96\xA0\n#...#\n#####", framed},
+        {"trailing blanks and blank lines", "#####   \n#S..#\t\n#...#\n#####\n\n  \n", framed},
+        {"ragged rows filled out", "####\n#S.\n#..#\n####\n", {"####", "#S.#", "#..#", "####"}},
+        {"only the sides that need it", "#####\n#S..\n#...\n", framed},
+        {"start alone on the edge", "###\nS.#\n###\n", {"###", "S.#", "###"}},
+        {"floor on the last column of a short row",
+         "#####\n#S...\n#..#\n#####\n",
+         {"######", "#S...#", "#..###", "######"}},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_pic({"make"}, {.input = c.text});
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.out, sjis_picture(c.puzzle)) << c.name;
+    }
+}
+
+TEST(Make, TheLargestPictureFitsAndOneMoreSquareDoesNot) {
+    Picture inner(37, std::string(30, '.'));
+    inner[0][0] = 'S';
+    std::string text;
+    for (const std::string& row : inner) text += row + "\n";
+    RunResult fits = run_pic({"make"}, {.input = text});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(ascii_picture(fits.out).size(), 39u);
+    EXPECT_EQ(ascii_picture(fits.out)[0].size(), 32u);
+    TempDir dir;
+    dir.write("big", fits.out);
+    RunResult solved = run_trazor({"-c", "big"}, {.cwd = dir.path(), .input_null = true});
+    EXPECT_EQ(solved.out, "big OK\n");
+
+    RunResult wide = run_pic({"make"}, {.input = "S" + std::string(31, '.') + "\n"});
+    EXPECT_EQ(wide.status, 1);
+    EXPECT_EQ(wide.out, "");
+    EXPECT_EQ(wide.err, "trazor-pic: standard input: 33 squares wide with the frame of walls, at "
+                        "most 32\n");
+}
+
+TEST(Make, PicturesThatMakeNoPuzzle) {
+    struct Case {
+        std::string text;
+        std::string err;
+    };
+    const std::string rule = " is not a square (# wall, . floor, S start, a blank is a wall)\n";
+    const std::string in = "trazor-pic: standard input";
+    const std::vector<Case> cases = {
+        {"#S.x\n", in + ":1:4: 'x'" + rule},
+        {"#S..\n#.\t.\n", in + ":2:3: a tab" + rule},
+        {"#S.\n#.\xE2\x97\x87\n", in + ":2:3: '\xE2\x97\x87'" + rule},
+        {"\x81\xA1\x81\x9F\x81\x40\n", in + ":1:1: byte 0x81, not UTF-8," + rule},
+        {"#S.S\n#..#\n", in + ":1:4: a second start square (one S only)\n"},
+        {"###\n#..\n", in + ": no start square (S)\n"},
+        {"###\n#S#\n", in + ": no floor square (.)\n"},
+        {"", in + ": an empty picture\n"},
+        {" \n\n", in + ": an empty picture\n"},
+        {std::string(40, '\n').insert(0, "S.\n") + "..\n",
+         in + ": 44 lines with the frame of walls, at most 39\n"},
+        {"#S" + std::string(31, '.') + "\n", in + ": 34 squares wide with the frame of walls, "
+                                                  "at most 32\n"},
+        {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ": 33 squares wide, at most 32\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_pic({"make"}, {.input = c.text});
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Make, FilesAndTheirErrors) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    RunResult to_stdout = run_pic({"make", "pic.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, sjis_picture({"####", "#S.#", "#..#", "####"}));
+    RunResult missing = run_pic({"make", "none.txt", "out.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "trazor-pic: can't open none.txt\n");
+    RunResult unwritable = run_pic({"make", "pic.txt", "no/such/dir"}, {.cwd = dir.path()});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "trazor-pic: can't write no/such/dir\n");
+    // A faulty picture leaves the output file alone.
+    dir.write("bad.txt", "S.x\n");
+    dir.write("keep.txt", "kept");
+    EXPECT_EQ(run_pic({"make", "bad.txt", "keep.txt"}, {.cwd = dir.path()}).status, 1);
+    EXPECT_EQ(dir.read("keep.txt"), "kept");
+}
+
+// ---- check ----------------------------------------------------------------------------
+
+TEST(Check, ReportsWhatTheSolverReads) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int status;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"as drawn", sjis_picture({"####", "#S.#", "#..#", "####"}), 0,
+         "p: 4 rows, 4 columns, 3 floor squares, start at 2:2\n"
+         "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: the solver reads it as drawn\n"},
+        {"CR LF and a comment", "\x81\xA1\x81\xA1\x81\xA1\r\n\x81\xA1\x81\x9F\x81\x40 start\r\n", 0,
+         "p: 2 rows, 3 columns, 1 floor square, start at 2:2\n"
+         "p:2:4: the squares end on a half-width space; the rest of the line is ignored\n"
+         "p: colours: 0 floor squares of the start's, 1 of the other: a path may cover them\n"
+         "p: the solver reads it as drawn\n"},
+        {"a stray blank", sjis_picture({"#####", "#S..#", "#. ..#", "#...#", "#####"}), 1,
+         "p: 5 rows, 5 columns, 6 floor squares, start at 2:2\n"
+         "p:3:3: the row ends early, on a half-width space; the solver reads none of the squares "
+         "after it\n"
+         "p: colours: 3 floor squares of the start's, 3 of the other: a path may cover them\n"
+         "p: the solver reads another picture than the one drawn\n"},
+        {"an ASCII letter", sjis_picture({"#####", "#S..#", "#.x.#", "#####"}), 1,
+         "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
+         "p:3:3: the row ends early, on 'x'; the solver reads none of the squares after it\n"
+         "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: the solver reads another picture than the one drawn\n"},
+        {"a full-width character of another lead byte",
+         sjis_picture({"#####", "#S..#", "#.\x82\xA0.#", "#####"}), 1,
+         "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
+         "p:3:3: the row ends early, on the full-width character 82 A0; the solver reads none "
+         "of the squares after it\n"
+         "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: the solver reads another picture than the one drawn\n"},
+        {"two starts", sjis_picture({"#####", "#S.S#", "#...#", "#####"}), 1,
+         "p: 4 rows, 5 columns, 4 floor squares, start at 2:4\n"
+         "p:2:2: another start square; the last one, at 2:4, counts and this one is a wall\n"
+         "p: colours: 1 floor square of the start's, 3 of the other: no path covers them (it "
+         "needs as many of the other colour, or one more)\n"
+         "p: the solver reads another picture than the one drawn\n"},
+        {"no start", sjis_picture({"####", "#..#", "####"}), 1,
+         "p: 3 rows, 4 columns, 2 floor squares, no start\n"
+         "p: no start square (81 9F)\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        {"no floor", sjis_picture({"###", "#S#", "###"}), 1,
+         "p: 3 rows, 3 columns, 0 floor squares, start at 2:2\n"
+         "p: no floor square (81 40)\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        {"floor on the frame", sjis_picture({"#.##", ".S.#", "#..#", "####"}), 1,
+         "p: 4 rows, 4 columns, 5 floor squares, start at 2:2\n"
+         "p:1:2: a floor square in the first line; put a line of walls above\n"
+         "p:2:1: a floor square first in its line; put a wall before it\n"
+         "p: refused by the solver: \"not game file or too large size\"\n"},
+        {"a square the solver does not know", sjis_picture({"####", "#S.\x81\x9E", "####"}), 1,
+         "p: 2 rows, 4 columns, 1 floor square, start at 2:2\n"
+         "p:2:4: bytes 81 9E are no square (floor 81 40, start 81 9F, wall 81 A1); the solver "
+         "stops here\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        {"33 squares",
+         sjis_picture({std::string(32, '#'), "#S" + std::string(31, '.'), std::string(32, '#')}), 1,
+         "p: 2 rows, 32 columns, 30 floor squares, start at 2:2\n"
+         "p:2:33: more than 32 squares in the line; the solver stops here\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        {"colours", sjis_picture({"#####", "#S..#", "#.#.#", "#...#", "#####"}), 0,
+         "p: 5 rows, 5 columns, 7 floor squares, start at 2:2\n"
+         "p: colours: 3 floor squares of the start's, 4 of the other: a path may cover them\n"
+         "p: the solver reads it as drawn\n"},
+        {"colours that allow no path", sjis_picture({"#####", "#.S.#", "#####"}), 0,
+         "p: 3 rows, 5 columns, 2 floor squares, start at 2:3\n"
+         "p: colours: 0 floor squares of the start's, 2 of the other: no path covers them (it "
+         "needs as many of the other colour, or one more)\n"
+         "p: the solver reads it as drawn\n"},
+        {"a start shut in", sjis_picture({"#####", "#S#.#", "###.#", "#####"}), 0,
+         "p: 4 rows, 5 columns, 2 floor squares, start at 2:2\n"
+         "p: colours: 1 floor square of the start's, 1 of the other: a path may cover them\n"
+         "p:2:2: no floor square beside the start: no path leaves it\n"
+         "p: the solver reads it as drawn\n"},
+        {"UTF-8", "\xE2\x96\xA0\xE2\x97\x86\xE3\x80\x80\xE2\x96\xA0\n\xE2\x96\xA0\n", 1,
+         "p: 2 rows, 0 columns, 0 floor squares, no start\n"
+         "p:1:1: UTF-8 text, which the solver does not read (trazor-pic make converts it)\n"
+         "p: no start square (81 9F)\n"
+         "p: no floor square (81 40)\n"
+         "p: refused by the solver: \"not game file\"\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("p", c.bytes);
+        RunResult r = run_pic({"check", "p"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.report) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+TEST(Check, LongLinesAndTooManyLines) {
+    TempDir dir;
+    // 4 squares and a comment of 130 bytes: the solver reads the comment's
+    // end as a row of its own, and every later row one further down.
+    std::string comment(130, 'c');
+    dir.write("long", sjis_picture({"####", "#S.#" + comment, "#..#", "####"}));
+    RunResult r = run_pic({"check", "long"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "long: 5 rows, 4 columns, 3 floor squares, start at 2:2\n"
+                     "long:2:5: the squares end on 'c'; the rest of the line is ignored\n"
+                     "long:2: the line is longer than 127 bytes; the solver reads the rest of it, "
+                     "from byte 128 on, as another row\n"
+                     "long: colours: 1 floor square of the start's, 2 of the other: a path may "
+                     "cover them\n"
+                     "long: the solver reads another picture than the one drawn\n");
+
+    Picture tall(40, "###");
+    tall[1] = "#S.";
+    dir.write("tall", sjis_picture(tall));
+    RunResult t = run_pic({"check", "tall"}, {.cwd = dir.path()});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_EQ(t.out, "tall: 40 rows, 3 columns, 1 floor square, start at 2:2\n"
+                     "tall:40: more than 39 lines; the solver stops here\n"
+                     "tall: refused by the solver: \"not game file\"\n");
+}
+
+TEST(Check, SeveralFilesAndTheStatusOfAll) {
+    TempDir dir;
+    dir.write("good", sjis_picture(WORKED_PICTURE));
+    RunResult good = run_pic({"check", "good", "good"}, {.cwd = dir.path()});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(split(good.out).size(), 6u);
+    RunResult mixed = run_pic({"check", "good", "gone", "good"}, {.cwd = dir.path()});
+    EXPECT_EQ(mixed.status, 1);
+    std::vector<std::string> lines = split(mixed.out);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[3], "gone: can't open");
+    EXPECT_EQ(lines[6], "good: the solver reads it as drawn");
+}
+
+// ---- The command line -----------------------------------------------------------------
+
+TEST(CommandLine, UsageHelpAndStatus) {
+    const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
+                              "       trazor-pic check PUZZLE...\n"
+                              "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+                              "       trazor-pic --help\n";
+    const std::vector<std::vector<std::string>> wrong = {{},
+                                                         {"draw"},
+                                                         {"check"},
+                                                         {"show"},
+                                                         {"show", "a", "b", "c"},
+                                                         {"make", "a", "b", "c"},
+                                                         {"show", "--svg"}};
+    for (const auto& args : wrong) {
+        RunResult r = run_pic(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usage);
+    }
+    RunResult help = run_pic({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"make", "check", "show", "--svg", "trazor p.txt | trazor-pic show"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+} // namespace
