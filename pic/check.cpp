@@ -25,20 +25,23 @@ static const char* plural(int n) {
     return n == 1 ? "" : "s";
 }
 
-// Says in words what the byte at which a row's squares ended is.
+// Says what the byte at which a row's squares ended is: its value, and in
+// words what an author may have typed there.
 static std::string describe_end(const ReadRow& row) {
     unsigned char c = row.end_byte, next = row.next_byte;
     char text[96];
-    if (c == ' ')
-        return "a half-width space";
-    else if (c == '\t')
-        return "a tab";
-    else if (c == '\r')
-        return "a carriage return";
-    else if (c >= 0x21 && c < 0x7F)
-        std::snprintf(text, sizeof text, "'%c'", c);
-    else if (next && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)))
-        std::snprintf(text, sizeof text, "the full-width character %02X %02X", c, next);
+    if (next && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
+        std::snprintf(text, sizeof text, "bytes %02X %02X (a full-width character)", c, next);
+        return text;
+    }
+    const char* what = c == ' '    ? "a half-width space"
+                       : c == '\t' ? "a tab"
+                       : c == '\r' ? "a carriage return"
+                                   : "";
+    if (c >= 0x21 && c < 0x7F)
+        std::snprintf(text, sizeof text, "byte %02X ('%c')", c, c);
+    else if (*what)
+        std::snprintf(text, sizeof text, "byte %02X (%s)", c, what);
     else
         std::snprintf(text, sizeof text, "byte %02X", c);
     return text;

@@ -55,7 +55,8 @@ static int note_row_end(const unsigned char* line, int row, int end, int result)
         p += lead && line[p + 1] ? 2 : 1;
     }
     noted.length = static_cast<int16_t>(p);
-    noted.line_end = p > 0 && line[p - 1] == '\n';
+    // A line that fills the buffer without its line end goes on in the next row.
+    noted.line_end = (p > 0 && line[p - 1] == '\n') || p < LINE_BUFFER_SIZE - 1;
     read_record.rows = static_cast<int16_t>(row + 1);
     return result;
 }

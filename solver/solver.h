@@ -48,7 +48,7 @@ struct ReadRow {
     uint8_t end_byte;     // the byte at end, 0 at the end of the text
     uint8_t next_byte;    // the byte after it, 0 past the end
     uint8_t more_squares; // 1: a square character follows later in the line
-    uint8_t line_end;     // 1: the line was read up to its line end
+    uint8_t line_end;     // 0: a line too long for one read, going on in the next row
 };
 
 struct ReadRecord {

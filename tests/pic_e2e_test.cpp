@@ -408,24 +408,27 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "p: the solver reads it as drawn\n"},
         {"CR LF and a comment", "\x81\xA1\x81\xA1\x81\xA1\r\n\x81\xA1\x81\x9F\x81\x40 start\r\n", 0,
          "p: 2 rows, 3 columns, 1 floor square, start at 2:2\n"
-         "p:2:4: the squares end on a half-width space; the rest of the line is ignored\n"
+         "p:2:4: the squares end on byte 20 (a half-width space); the rest of the line is ignored\n"
          "p: colours: 0 floor squares of the start's, 1 of the other: a path may cover them\n"
          "p: the solver reads it as drawn\n"},
         {"a stray blank", sjis_picture({"#####", "#S..#", "#. ..#", "#...#", "#####"}), 1,
          "p: 5 rows, 5 columns, 6 floor squares, start at 2:2\n"
-         "p:3:3: the row ends early, on a half-width space; the solver reads none of the squares "
+         "p:3:3: the row ends early, on byte 20 (a half-width space); the solver reads none of the "
+         "squares "
          "after it\n"
          "p: colours: 3 floor squares of the start's, 3 of the other: a path may cover them\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"an ASCII letter", sjis_picture({"#####", "#S..#", "#.x.#", "#####"}), 1,
          "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
-         "p:3:3: the row ends early, on 'x'; the solver reads none of the squares after it\n"
+         "p:3:3: the row ends early, on byte 78 ('x'); the solver reads none of the squares after "
+         "it\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"a full-width character of another lead byte",
          sjis_picture({"#####", "#S..#", "#.\x82\xA0.#", "#####"}), 1,
          "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
-         "p:3:3: the row ends early, on the full-width character 82 A0; the solver reads none "
+         "p:3:3: the row ends early, on bytes 82 A0 (a full-width character); the solver reads "
+         "none "
          "of the squares after it\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
          "p: the solver reads another picture than the one drawn\n"},
@@ -498,7 +501,7 @@ TEST(Check, LongLinesAndTooManyLines) {
     RunResult r = run_pic({"check", "long"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "long: 5 rows, 4 columns, 3 floor squares, start at 2:2\n"
-                     "long:2:5: the squares end on 'c'; the rest of the line is ignored\n"
+                     "long:2:5: the squares end on byte 63 ('c'); the rest of the line is ignored\n"
                      "long:2: the line is longer than 127 bytes; the solver reads the rest of it, "
                      "from byte 128 on, as another row\n"
                      "long: colours: 1 floor square of the start's, 2 of the other: a path may "
