@@ -60,40 +60,54 @@ static int at_line_end(const ReadRow& row) {
     return row.end_byte == '\r' && (row.next_byte == '\n' || row.next_byte == 0);
 }
 
-// The report of one row: 1 when the solver reads it otherwise than drawn.
-static int check_row(const char* path, int r) {
-    const ReadRow& row = read_record.row[r];
-    int line = row_line[r], col = (row_offset[r] + row.end) / 2 + 1;
-    int refused = row.end_byte == SQUARE_LEAD; // the reader stops at such a byte
-    if (refused && row.end >= 2 * 32) {
-        std::printf("%s:%d:%d: more than 32 squares in the line; the solver stops here\n", path,
-                    line, col);
-    } else if (refused) {
+// The column in the file of square c of row r.
+static int column_of(int r, int c) {
+    return (row_offset[r] + 2 * c) / 2 + 1;
+}
+
+// The row where the reader stopped at a square it does not take.
+static void report_refused_row(const char* path, int line, int col, const ReadRow& row) {
+    if (row.end >= 2 * PICTURE_MAX_COLS)
+        std::printf("%s:%d:%d: more than %d squares in the line; the solver stops here\n", path,
+                    line, col, PICTURE_MAX_COLS);
+    else
         std::printf("%s:%d:%d: bytes 81 %02X are no square (floor 81 40, start 81 9F, wall 81 A1);"
                     " the solver stops here\n",
                     path, line, col, row.next_byte);
-    } else if (!at_line_end(row) && row.more_squares) {
+}
+
+// Text after the squares of a line, which the solver ignores: a comment, or a
+// file in UTF-8, which is said once for the whole file.
+static void note_ignored_text(const char* path, int line, int col, const ReadRow& row) {
+    if (is_utf8(row) && utf8_told) return;
+    if (is_utf8(row))
+        std::printf("%s:%d:%d: UTF-8 text, which the solver does not read (trazor-pic make"
+                    " converts it)\n",
+                    path, line, col);
+    else
+        std::printf("%s:%d:%d: the squares end on %s; the rest of the line is ignored\n", path,
+                    line, col, describe_end(row).c_str());
+    utf8_told |= is_utf8(row);
+}
+
+// The report of one row: 1 when the solver reads it otherwise than drawn.
+static int check_row(const char* path, int r) {
+    const ReadRow& row = read_record.row[r];
+    int line = row_line[r], col = column_of(r, row.end / 2);
+    if (row.end_byte == SQUARE_LEAD) { // the reader stops at such a byte
+        report_refused_row(path, line, col, row);
+        return 1;
+    }
+    if (at_line_end(row)) return 0;
+    if (row.more_squares) {
         std::printf("%s:%d:%d: the row ends early, on %s; the solver reads none of the squares"
                     " after it\n",
                     path, line, col, describe_end(row).c_str());
-    } else if (row_offset[r] > 0) {
-        return 0; // the rest of a long line, reported as such
-    } else if (is_utf8(row)) {
-        // Once is enough: every line of a file in UTF-8 says the same.
-        if (!utf8_told)
-            std::printf("%s:%d:%d: UTF-8 text, which the solver does not read (trazor-pic make"
-                        " converts it)\n",
-                        path, line, col);
-        utf8_told = 1;
-        return 0;
-    } else if (!at_line_end(row)) {
-        std::printf("%s:%d:%d: the squares end on %s; the rest of the line is ignored\n", path,
-                    line, col, describe_end(row).c_str());
-        return 0;
-    } else {
-        return 0;
+        return 1;
     }
-    return 1;
+    // The rest of a long line is reported as such.
+    if (row_offset[r] == 0) note_ignored_text(path, line, col, row);
+    return 0;
 }
 
 // A line too long for one read goes on as another row.
@@ -115,8 +129,8 @@ static int check_starts(const char* path) {
         int r = read_record.start_rows[i];
         std::printf("%s:%d:%d: another start square; the last one, at %d:%d, counts and this one"
                     " is a wall\n",
-                    path, row_line[r], read_record.start_cols[i] + 1, row_line[start_row],
-                    start_col + 1);
+                    path, row_line[r], column_of(r, read_record.start_cols[i]), row_line[start_row],
+                    column_of(start_row, start_col));
     }
     if (count - 1 > READ_MAX_STARTS)
         std::printf("%s: %d more start squares are walls\n", path, count - 1 - READ_MAX_STARTS);
@@ -161,7 +175,7 @@ static void check_colours(const char* path) {
                     : "no path covers them (it needs as many of the other colour, or one more)");
     if ((cells[start_row * BOARD_WIDTH + start_col] & CELL_SHUT_ALL) == CELL_SHUT_ALL)
         std::printf("%s:%d:%d: no floor square beside the start: no path leaves it\n", path,
-                    row_line[start_row], start_col + 1);
+                    row_line[start_row], column_of(start_row, start_col));
 }
 
 static void print_summary(const char* path) {
@@ -169,9 +183,36 @@ static void print_summary(const char* path) {
                 plural(read_record.rows), picture_cols(), plural(picture_cols()), floor_count,
                 plural(floor_count));
     if (start_row >= 0)
-        std::printf(", start at %d:%d\n", row_line[start_row], start_col + 1);
+        std::printf(", start at %d:%d\n", row_line[start_row], column_of(start_row, start_col));
     else
         std::printf(", no start\n");
+}
+
+// Reports every place where the solver reads the file otherwise than drawn,
+// in the order the reader meets them; 1 when there is one.
+static int report_faults(const char* path) {
+    int bad = 0;
+    for (int r = 0; r < read_record.rows; r++) bad |= check_row(path, r) | check_split(path, r);
+    if (read_record.rows == BOARD_HEIGHT) {
+        std::printf("%s:%d: more than %d lines; the solver stops here\n", path,
+                    PICTURE_MAX_ROWS + 1, PICTURE_MAX_ROWS);
+        bad = 1;
+    }
+    bad |= check_starts(path);
+    if (floor_count == 0) std::printf("%s: no floor square (81 40)\n", path);
+    return bad | (floor_count == 0) | check_frame(path);
+}
+
+static void print_verdict(const char* path, int refused, int bad) {
+    if (refused) {
+        std::string message = read_record.message;
+        message.pop_back(); // its line end
+        std::printf("%s: refused by the solver: \"%s\"\n", path, message.c_str());
+    } else {
+        std::printf("%s: %s\n", path,
+                    bad ? "the solver reads another picture than the one drawn"
+                        : "the solver reads it as drawn");
+    }
 }
 
 // Reports on one file; 1 when the solver does not read it as drawn.
@@ -185,26 +226,9 @@ static int check_puzzle(const char* path) {
     place_rows();
     utf8_told = 0;
     print_summary(path);
-    int bad = 0;
-    for (int r = 0; r < read_record.rows; r++) bad |= check_row(path, r) | check_split(path, r);
-    if (read_record.rows == BOARD_HEIGHT) {
-        std::printf("%s:40: more than 39 lines; the solver stops here\n", path);
-        bad = 1;
-    }
-    bad |= check_starts(path);
-    if (floor_count == 0) std::printf("%s: no floor square (81 40)\n", path);
-    bad |= floor_count == 0;
-    bad |= check_frame(path);
+    int bad = report_faults(path);
     if (!refused) check_colours(path);
-    if (refused) {
-        std::string message = read_record.message;
-        message.pop_back();
-        std::printf("%s: refused by the solver: \"%s\"\n", path, message.c_str());
-    } else {
-        std::printf("%s: %s\n", path,
-                    bad ? "the solver reads another picture than the one drawn"
-                        : "the solver reads it as drawn");
-    }
+    print_verdict(path, refused, bad);
     return bad || refused;
 }
 

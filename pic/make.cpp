@@ -6,9 +6,6 @@
 #include <cstring>
 #include <vector>
 
-constexpr int MAX_COLS = 32;
-constexpr int MAX_ROWS = 39;
-
 // One character of a picture and the square it stands for.
 struct PictureChar {
     const char* text;
@@ -151,12 +148,13 @@ static int check_picture(const char* name, const Squares& rows, const Squares& f
     const char* frame = framed.size() != rows.size() || widest(framed) != widest(rows)
                             ? " with the frame of walls"
                             : "";
-    if (widest(framed) > MAX_COLS)
-        pic_error("%s: %zu squares wide%s, at most %d", name, widest(framed), frame, MAX_COLS);
-    if (framed.size() > MAX_ROWS)
-        pic_error("%s: %zu lines%s, at most %d", name, framed.size(), frame, MAX_ROWS);
-    return bad || starts == 0 || floors == 0 || widest(framed) > MAX_COLS ||
-           framed.size() > MAX_ROWS;
+    if (widest(framed) > PICTURE_MAX_COLS)
+        pic_error("%s: %zu squares wide%s, at most %d", name, widest(framed), frame,
+                  PICTURE_MAX_COLS);
+    if (framed.size() > PICTURE_MAX_ROWS)
+        pic_error("%s: %zu lines%s, at most %d", name, framed.size(), frame, PICTURE_MAX_ROWS);
+    return bad || starts == 0 || floors == 0 || widest(framed) > PICTURE_MAX_COLS ||
+           framed.size() > PICTURE_MAX_ROWS;
 }
 
 static std::string puzzle_bytes(const Squares& rows) {

@@ -25,6 +25,10 @@ void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- The Board as drawn ---------------------------------------------------
 
+// The largest picture the solver reads: squares in a line, lines in a file.
+constexpr int PICTURE_MAX_COLS = 32;
+constexpr int PICTURE_MAX_ROWS = 39;
+
 // Rows and columns of the picture that the last read_puzzle read: every row
 // up to the last one that holds a square, every column up to the widest row.
 int picture_rows();

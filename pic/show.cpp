@@ -25,7 +25,7 @@ int picture_rows() {
 int picture_cols() {
     int cols = 0;
     for (int r = 0; r < read_record.rows; r++) cols = std::max(cols, read_record.row[r].end / 2);
-    return std::min(cols, 32);
+    return std::min(cols, PICTURE_MAX_COLS);
 }
 
 static int is_floor(int row, int col) {
