@@ -20,11 +20,6 @@ static void place_rows() {
     }
 }
 
-// "1 line", "2 lines".
-static const char* plural(int n) {
-    return n == 1 ? "" : "s";
-}
-
 // Says what the byte at which a row's squares ended is: its value, and in
 // words what an author may have typed there.
 static std::string describe_end(const ReadRow& row) {

@@ -47,6 +47,10 @@ void pic_error(const char* format, ...) {
     va_end(args);
 }
 
+const char* plural(int n) {
+    return n == 1 ? "" : "s";
+}
+
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     int status = PIC_USAGE;

@@ -23,6 +23,9 @@ int show_command(int argc, char** argv);
 // Writes "trazor-pic: " and a formatted message and a line end to standard error.
 void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// "s" after a count other than 1: "1 row", "2 rows".
+const char* plural(int n);
+
 // ---- The Board as drawn ---------------------------------------------------
 
 // The largest picture the solver reads: squares in a line, lines in a file.

@@ -94,10 +94,11 @@ static std::string missed_fault(const uint8_t* on_path) {
     if (missed == 0) return "";
     char text[160];
     std::snprintf(text, sizeof text,
-                  "the path ends after %d steps at %d:%d and leaves %d floor squares out, the"
+                  "the path ends after %d step%s at %d:%d and leaves %d floor square%s out, the"
                   " first at %d:%d",
-                  path_length - 1, path_rows[path_length - 1] + 1, path_cols[path_length - 1] + 1,
-                  missed, first / BOARD_WIDTH + 1, first % BOARD_WIDTH + 1);
+                  path_length - 1, plural(path_length - 1), path_rows[path_length - 1] + 1,
+                  path_cols[path_length - 1] + 1, missed, plural(missed), first / BOARD_WIDTH + 1,
+                  first % BOARD_WIDTH + 1);
     return text;
 }
 

@@ -232,6 +232,9 @@ TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
         {"p", "",
          "the path ends after 0 steps at 2:2 and leaves 5 floor squares out, the "
          "first at 2:3"},
+        {"p", "ddxs",
+         "the path ends after 4 steps at 3:3 and leaves 1 floor square out, the "
+         "first at 3:2"},
         {"p", "ddxssee", "step 6 (e, up) from 3:2 enters the start square at 2:2"},
     };
     for (const Case& c : cases) {
