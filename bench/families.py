@@ -37,7 +37,8 @@ import sys
 import tempfile
 import time
 
-import make_puzzles
+sys.dont_write_bytecode = True  # no cache files in the source tree
+import make_puzzles  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAMILY_DIR = os.path.join(HERE, 'families')
@@ -330,14 +331,15 @@ def facts(picture):
     return '\n'.join(lines) + '\n'
 
 
-def run_clasp(picture, timeout, scratch):
+def run_clasp(picture, timeout, scratch, colours=False):
     """(milliseconds, verdict, model's edges) of gringo and clasp on the
     picture; (None, None, None) past the timeout."""
     fact_file = os.path.join(scratch, 'facts.lp')
     with open(fact_file, 'w') as out:
         out.write(facts(picture))
     begin = time.perf_counter()
-    gringo = subprocess.Popen(['gringo', ENCODING, fact_file], stdin=subprocess.DEVNULL,
+    options = ['-c', 'colours=1'] if colours else []
+    gringo = subprocess.Popen(['gringo', ENCODING, fact_file] + options, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     clasp = subprocess.Popen(['clasp'], stdin=gringo.stdout, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
@@ -357,12 +359,16 @@ def run_clasp(picture, timeout, scratch):
         return ms, False, None
     if 'SATISFIABLE' not in text:
         raise RuntimeError('clasp gave no verdict:\n' + text)
-    edges = [((int(a), int(b)), (int(c), int(d)))
-             for a, b, c, d in re.findall(r'edge\((\d+),(\d+),(\d+),(\d+)\)', text)]
-    return ms, True, edges
+    return ms, True, parse_edges(text)
 
 
-def measure(trazor, path, timeout, use_clasp):
+def parse_edges(text):
+    """The edges of a model as clasp writes it: pairs of (row, column)."""
+    return [((int(a), int(b)), (int(c), int(d)))
+            for a, b, c, d in re.findall(r'edge\((\d+),(\d+),(\d+),(\d+)\)', text)]
+
+
+def measure(trazor, path, timeout, use_clasp, colours):
     picture = read_picture(path)
     result = Result()
     result.check_ms, out = timed([trazor, '-c', path], timeout)
@@ -381,7 +387,8 @@ def measure(trazor, path, timeout, use_clasp):
                 result.faults.append('BAD FIRST PATH: ' + fault)
     if use_clasp:
         with tempfile.TemporaryDirectory() as scratch:
-            result.clasp_ms, result.clasp, edges = run_clasp(picture, timeout, scratch)
+            result.clasp_ms, result.clasp, edges = run_clasp(picture, timeout, scratch,
+                                                                        colours)
         if edges is not None:
             fault = edges_fault(picture, edges)
             if fault:
@@ -456,12 +463,16 @@ def run(args):
     if missing:
         sys.exit('%s not found: install Debian\'s gringo and clasp, or run with --no-clasp'
                  % ' and '.join(missing))
+    print('trazor: %s; clasp: %s; %d cores, load %.1f' % (
+        trazor, 'off' if not use_clasp else 'with the colour rule' if args.colours else
+        'plain encoding', os.cpu_count(), os.getloadavg()[0]))
     faults = 0
     begin = time.perf_counter()
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for family in args.families:
             files = family_files(family)
-            jobs = [pool.submit(measure, trazor, path, args.timeout, use_clasp)
+            jobs = [pool.submit(measure, trazor, path, args.timeout, use_clasp,
+                                args.colours)
                     for _, path in files]
             rows = [(name,) + job.result() for (name, _), job in zip(files, jobs)]
             print_table(family, rows, args.timeout, use_clasp)
@@ -490,6 +501,8 @@ def main():
     timing.add_argument('--jobs', type=int, default=1,
                         help='pictures measured at the same time (1)')
     timing.add_argument('--no-clasp', action='store_true', help='time trazor alone')
+    timing.add_argument('--colours', action='store_true',
+                        help='give clasp the colour rule as well (path.lp, colours=1)')
     timing.add_argument('families', nargs='*', default=list(FAMILIES) + ['puzzles'],
                         help='families to run: walked, pocket, walls, puzzles (all)')
     args = parser.parse_args()

@@ -23,6 +23,14 @@ link(R2,C2,R,C) :- edge(R,C,R2,C2).
 :- far_end(R,C), #count { R2,C2 : link(R,C,R2,C2) } != 1.
 :- floor(R,C), not far_end(R,C), #count { R2,C2 : link(R,C,R2,C2) } != 2.
 
+% Optional (gringo -c colours=1): the colour rule. Every step changes the
+% colour of a chessboard, so the far end's colour follows from the start's and
+% the number of floor squares; it rules out at once a pocket of the wrong
+% colour, which the degrees alone cannot (clasp cannot count colours).
+#const colours = 0.
+floor_count(N) :- N = #count { R,C : floor(R,C) }.
+:- colours = 1, far_end(R,C), start(SR,SC), floor_count(N), (R + C + SR + SC + N) \ 2 != 0.
+
 % With those degrees the edges are one path from the start plus any number of
 % closed loops; every square reached from the start leaves no room for a loop.
 reached(R,C) :- start(R,C).
