@@ -313,16 +313,16 @@ class Result:
         self.faults = []
 
 
-def timed(argv, timeout, stdin=subprocess.DEVNULL):
-    """(milliseconds, standard output) of one run, or (None, None) past the
-    timeout."""
+def timed(argv, timeout):
+    """(milliseconds, standard output, exit status) of one run, or (None,
+    None, None) past the timeout."""
     begin = time.perf_counter()
     try:
-        done = subprocess.run(argv, stdin=stdin, stdout=subprocess.PIPE,
+        done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return None, None
-    return (time.perf_counter() - begin) * 1000, done.stdout.decode('latin-1')
+        return None, None, None
+    return (time.perf_counter() - begin) * 1000, done.stdout.decode('latin-1'), done.returncode
 
 
 def facts(picture):
@@ -371,15 +371,17 @@ def parse_edges(text):
 def measure(trazor, path, timeout, use_clasp, colours):
     picture = read_picture(path)
     result = Result()
-    result.check_ms, out = timed([trazor, '-c', path], timeout)
+    result.check_ms, out, status = timed([trazor, '-c', path], timeout)
     if out is not None:
         result.check = out.endswith(' OK\n')
-        if out not in (path + ' OK\n', path + ' Failed\n'):
-            result.faults.append('-c wrote %r' % out)
-    result.path_ms, out = timed([trazor, path], timeout)
+        if out not in (path + ' OK\n', path + ' Failed\n') or status:
+            result.faults.append('-c wrote %r, status %d' % (out[:60], status))
+    result.path_ms, out, status = timed([trazor, path], timeout)
     if out is not None:
         result.path = out != 'failed\n'
         lines = out.split('\n')
+        if status:
+            result.faults.append('first path: status %d' % status)
         if result.path:
             fault = path_fault(picture, lines[1]) if len(lines) == 3 and \
                 lines[0] == 'OK[%s]' % path else 'wrote %r' % out[:60]
@@ -387,8 +389,7 @@ def measure(trazor, path, timeout, use_clasp, colours):
                 result.faults.append('BAD FIRST PATH: ' + fault)
     if use_clasp:
         with tempfile.TemporaryDirectory() as scratch:
-            result.clasp_ms, result.clasp, edges = run_clasp(picture, timeout, scratch,
-                                                                        colours)
+            result.clasp_ms, result.clasp, edges = run_clasp(picture, timeout, scratch, colours)
         if edges is not None:
             fault = edges_fault(picture, edges)
             if fault:

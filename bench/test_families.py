@@ -109,8 +109,9 @@ class Checks(unittest.TestCase):
         commented = families.parse_picture(GLYPHS['#'] * 3 + b'\n' + GLYPHS['#'] + GLYPHS['S']
                                            + GLYPHS['.'] + b' note\n')
         self.assertEqual(commented.floor, {(1, 2)})
-        for lines in (['#.#', '#S#'], ['###', '.S#'], ['#' * 33, '#S.'], ['###', '#S.'] + ['#'] * 38,
-                      ['###', '#S#'], ['###', '#.#']):
+        refused = [['#.#', '#S#'], ['###', '.S#'], ['#' * 33, '#S.'],
+                   ['###', '#S.'] + ['#'] * 38, ['###', '#S#'], ['###', '#.#']]
+        for lines in refused:
             with self.assertRaises(ValueError, msg=lines):
                 picture(*lines)
 
@@ -148,6 +149,39 @@ class Checks(unittest.TestCase):
                 self.assertIsNone(found, edges)
             else:
                 self.assertIn(fault, found or '', edges)
+
+
+class Runner(unittest.TestCase):
+    # Stand-ins for trazor that answer the worked example: what they write
+    # for -c and for the first path, and the faults the runner must find.
+    CASES = [
+        ('OK', 'OK[$f]\\ndxs', []),
+        ('OK', 'OK[$f]\\ndx', ['BAD FIRST PATH: covers 2 of 3']),
+        ('Failed', 'OK[$f]\\nxde', ['DISAGREE: -c none, first path path']),
+        ('Failed', 'failed', []),
+        ('OK', 'failed', ['DISAGREE: -c path, first path none']),
+        ('OK', 'nonsense', ['BAD FIRST PATH: wrote']),
+    ]
+
+    def test_faults_are_found(self):
+        with tempfile.TemporaryDirectory() as folder:
+            example = os.path.join(folder, 'worked.txt')
+            with open(example, 'wb') as out:
+                out.write(b''.join(b''.join(GLYPHS[c] for c in line) + b'\n'
+                                   for line in ('####', '#S.#', '#..#', '####')))
+            fake = os.path.join(folder, 'trazor')
+            for check, first, faults in self.CASES:
+                with open(fake, 'w') as out:
+                    out.write('#!/bin/sh\nif [ "$1" = -c ]; then echo "$2 %s"; '
+                              'else f=$1; printf "%s\\n"; fi\n' % (check, first))
+                os.chmod(fake, 0o755)
+                _, result = families.measure(fake, example, 10, False, False)
+                self.assertEqual(len(result.faults), len(faults), result.faults)
+                for found, wanted in zip(result.faults, faults):
+                    self.assertTrue(found.startswith(wanted), (found, wanted))
+
+    def test_a_run_past_the_timeout_has_no_time_and_no_verdict(self):
+        self.assertEqual(families.timed(['sleep', '5'], 0.2), (None, None, None))
 
 
 @unittest.skipUnless(shutil.which('gringo') and shutil.which('clasp'), 'needs gringo and clasp')
