@@ -491,12 +491,17 @@ def which(tool):
                for d in os.environ.get('PATH', '').split(os.pathsep))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    commands = parser.add_subparsers(dest='command', required=True)
-    gen = commands.add_parser('generate', help='write the families\' pictures again')
-    gen.add_argument('--into', default=FAMILY_DIR, help='folder (default bench/families)')
-    timing = commands.add_parser('run', help='time trazor and clasp on every picture')
+def main(argv):
+    if argv[:1] == ['generate']:
+        gen = argparse.ArgumentParser(prog='families.py generate',
+                                      description='Writes the families\' pictures again.')
+        gen.add_argument('--into', default=FAMILY_DIR, help='folder (default bench/families)')
+        generate(gen.parse_args(argv[1:]).into)
+        return 0
+    if argv[:1] != ['run']:
+        sys.exit(__doc__)
+    timing = argparse.ArgumentParser(prog='families.py run',
+                                     description='Times trazor and clasp on every picture.')
     timing.add_argument('build', help='the build folder or the trazor binary')
     timing.add_argument('--timeout', type=float, default=10, help='seconds per run (10)')
     timing.add_argument('--jobs', type=int, default=1,
@@ -504,17 +509,14 @@ def main():
     timing.add_argument('--no-clasp', action='store_true', help='time trazor alone')
     timing.add_argument('--colours', action='store_true',
                         help='give clasp the colour rule as well (path.lp, colours=1)')
-    timing.add_argument('families', nargs='*', default=list(FAMILIES) + ['puzzles'],
-                        help='families to run: walked, pocket, walls, puzzles (all)')
-    args = parser.parse_args()
-    if args.command == 'generate':
-        generate(args.into)
-        return 0
+    timing.add_argument('families', nargs='*', metavar='family',
+                        help='walked, pocket, walls, puzzles (all by default)')
+    args = timing.parse_intermixed_args(argv[1:])
     for family in args.families:
         if family not in FAMILIES + ('puzzles',):
-            parser.error('no family %s' % family)
+            timing.error('no family %s' % family)
+    args.families = args.families or list(FAMILIES) + ['puzzles']
     return run(args)
 
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
