@@ -1,0 +1,109 @@
+// The record the puzzle reader keeps of what it saw: where each row's squares
+// ended and on which byte, the rest of each line, the start characters, and
+// the message of a refusal, which a quiet read does not write.
+#include "solver/solver.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads the bytes as a puzzle file, quietly unless asked; returns the result
+// and what went to standard error.
+std::pair<int, std::string> read_bytes(const std::string& bytes, int quiet = 1) {
+    TempDir dir;
+    std::string path = dir.write("p", bytes);
+    read_quiet = static_cast<int16_t>(quiet);
+    testing::internal::CaptureStderr();
+    int result = read_puzzle(path.c_str());
+    read_quiet = 0;
+    return {result, testing::internal::GetCapturedStderr()};
+}
+
+TEST(ReadRecord, RowEndsAndTheRestOfEachLine) {
+    std::string comment(130, 'c');
+    auto [result, err] = read_bytes(sjis_picture({
+        "#####",           // row 0: ends at its line end
+        "#S.. .#",         // row 1: a blank, then more squares
+        "#...# a comment", // row 2: text only after the squares
+        "#...#" + comment, // rows 3 and 4: a line too long for one read
+        "#####",
+    }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_record.opened, 1);
+    ASSERT_EQ(read_record.rows, 6);
+    struct Expected {
+        int end, length;
+        uint8_t end_byte, next_byte, more_squares, line_end;
+    };
+    const Expected expected[6] = {
+        {10, 11, '\n', 0, 0, 1},   {8, 14, ' ', 0x81, 1, 1}, {10, 21, ' ', 'a', 0, 1},
+        {10, 127, 'c', 'c', 0, 0}, {0, 14, 'c', 'c', 0, 1},  {10, 11, '\n', 0, 0, 1},
+    };
+    for (int r = 0; r < 6; r++) {
+        const ReadRow& row = read_record.row[r];
+        SCOPED_TRACE(r);
+        EXPECT_EQ(row.end, expected[r].end);
+        EXPECT_EQ(row.length, expected[r].length);
+        EXPECT_EQ(row.end_byte, expected[r].end_byte);
+        EXPECT_EQ(row.next_byte, expected[r].next_byte);
+        EXPECT_EQ(row.more_squares, expected[r].more_squares);
+        EXPECT_EQ(row.line_end, expected[r].line_end);
+    }
+    EXPECT_EQ(read_record.message, nullptr);
+}
+
+TEST(ReadRecord, SquaresAfterADoubleByteCharacterAreFoundWhole) {
+    // 82 81 is one character: its second byte begins no square, so no floor
+    // square follows; after 82 A0 a floor square does.
+    read_bytes(sjis_picture({"###", "#S\x82\x81\x40", "#S\x82\xA0."}));
+    EXPECT_EQ(read_record.row[1].more_squares, 0);
+    EXPECT_EQ(read_record.row[2].more_squares, 1);
+}
+
+TEST(ReadRecord, StartCharactersInReadingOrder) {
+    std::string row = "#" + std::string(10, 'S') + ".";
+    read_bytes(sjis_picture({std::string(12, '#'), row, std::string(12, '#')}));
+    EXPECT_EQ(read_record.start_count, 10);
+    for (int i = 0; i < READ_MAX_STARTS; i++) {
+        EXPECT_EQ(read_record.start_rows[i], 1);
+        EXPECT_EQ(read_record.start_cols[i], i + 1);
+    }
+    EXPECT_EQ(start_col, 10); // the last one counts
+}
+
+TEST(ReadRecord, RefusalsAreKeptAndWrittenOnlyWhenNotQuiet) {
+    const std::string bad = sjis_picture({"#.#", "#S#"});
+    auto [quiet_result, quiet_err] = read_bytes(bad);
+    EXPECT_EQ(quiet_result, 1);
+    EXPECT_EQ(quiet_err, "");
+    EXPECT_STREQ(read_record.message, "not game file or too large size\n");
+    auto [loud_result, loud_err] = read_bytes(bad, 0);
+    EXPECT_EQ(loud_result, 1);
+    EXPECT_EQ(loud_err, "not game file or too large size\n");
+
+    // The row that stops the reader is the last one noted.
+    read_bytes(sjis_picture({"####", "#S.\x81\x9E", "####"}));
+    EXPECT_EQ(read_record.rows, 2);
+    EXPECT_EQ(read_record.row[1].end, 6);
+    EXPECT_EQ(read_record.row[1].next_byte, 0x9E);
+    EXPECT_STREQ(read_record.message, "not game file\n");
+
+    read_quiet = 1;
+    EXPECT_EQ(read_puzzle("/nonexistent/p"), 1);
+    read_quiet = 0;
+    EXPECT_EQ(read_record.opened, 0);
+}
+
+TEST(ReadRecord, EveryReadStartsAfresh) {
+    read_bytes(sjis_picture({"#####", "#S. .#", "#SS.#", "#...#", "#####"}));
+    ASSERT_EQ(read_record.rows, 5);
+    read_bytes(sjis_picture({"####", "#S.#", "####"}));
+    EXPECT_EQ(read_record.rows, 3);
+    EXPECT_EQ(read_record.row[1].more_squares, 0);
+    EXPECT_EQ(read_record.row[3].end, 0);
+    EXPECT_EQ(read_record.start_count, 1);
+}
+
+} // namespace
