@@ -18,11 +18,14 @@ static void copy_program_path(const char* path, char* out) {
     int pending = 0;
     for (; path[i]; i++) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if (pending)
+        // A second byte is copied untested; '/' is never one, so the lead
+        // byte before it stands alone.
+        if (pending && c != '/')
             pending = 0;
         else if (is_lead_byte(c))
             pending = 1;
         else {
+            pending = 0;
             if ((expand_settings & EXP_LOWER_ARGV0) && c >= 'A' && c <= 'Z') c |= 0x20;
             if (c == '.') dot = i;
             if (c == '/' || c == '\\') dot = 0;

@@ -49,6 +49,8 @@ TEST_F(CommandLine, ProgramPathAndTail) {
         // The second byte 0x5C is no separator: the dot before it still cuts.
         {{"C:\\A.\x95\x5C"}, {"c:/a"}},
         {{"\xB1\x82\x60Q.EXE"}, {"\xB1\x82\x60q"}},
+        // A lead byte before '/' stands alone: the '/' ends the directory.
+        {{"/OPT/A.\xC3\x9C/TRAZOR"}, {"/opt/a.\xc3\x9c/trazor"}},
         // The tail is taken as it is.
         {{"P", "SUB\\X.C", "-D50"}, {"p", "SUB\\X.C", "-D50"}},
         {{"p", "my file", "x"}, {"p", "my file", "x"}},

@@ -107,6 +107,29 @@ TEST_F(Tree, SettingsOfCaseHiddenNamesAndTheDotRule) {
     EXPECT_EQ(expand("*."), (Names{"codes", "readme", "sort", "sub", "xa", "xb"}));
 }
 
+// UTF-8 names whose last byte is a Shift-JIS lead byte: the '/' after it is
+// still a separator, while a '\\' after a lead byte is its second byte.
+TEST(Utf8Names, DirectoriesEndingInALeadByte) {
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // ends in 0x9E
+    const std::string umlaut = "\xC3\x9C";                               // ends in 0x9C
+    dir.write(japanese + "/p.txt", "");
+    dir.write(umlaut + "/p.txt", "");
+    dir.write(umlaut + "/" + umlaut + "/q.txt", "");
+    uint32_t saved = change_expand_settings(EXP_SORT, 0);
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {japanese + "/*", {japanese + "/p.txt"}},
+        {umlaut + "/*.txt", {umlaut + "/p.txt"}},
+        {"*/p.txt", {umlaut + "/p.txt", japanese + "/p.txt"}},
+        {"*/*/q.txt", {umlaut + "/" + umlaut + "/q.txt"}},
+        {"\xC3*/", {umlaut}},
+        {umlaut + "\\*", {umlaut + "\\*"}},
+    };
+    for (const auto& [word, names] : cases) EXPECT_EQ(expand(word), names) << word;
+    set_expand_settings(saved);
+}
+
 TEST(Names, CompareAsUnsignedBytes) {
     const std::vector<std::tuple<const char*, const char*, int>> cases = {
         {"a", "a", 0}, {"a", "b", -1}, {"B", "a", -1}, {"ab", "a", 1}, {"\xE5", "z", 1},
