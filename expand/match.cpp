@@ -33,6 +33,10 @@ static uint16_t take_unit(Text* p) {
     return *s >= 'A' && *s <= 'Z' ? *s | 0x20 : *s;
 }
 
+size_t sjis_unit_length(const char* text) {
+    return is_lead(reinterpret_cast<Text>(text)) ? 2 : 1;
+}
+
 int has_wildcard(const char* text) {
     for (Text p = reinterpret_cast<Text>(text); *p; p += is_lead(p) ? 2 : 1)
         if (*p == '*' || *p == '?' || *p == '[' || *p == '{') return 1;

@@ -74,9 +74,10 @@ static int is_quote(int c) {
 }
 
 static void store(int c) {
-    // One byte always remains for the terminating zero.
+    // One byte always remains for the terminating zero; the buffer doubles, so
+    // a long word costs few copies.
     if (word_length == word_limit) {
-        word_limit += 128;
+        word_limit = 2 * word_limit + 1;
         word = static_cast<char*>(xrealloc(word, word_limit + 1));
     }
     word[word_length++] = static_cast<char>(c);
@@ -126,7 +127,7 @@ static int read_word(int c) {
 static void add_argument(char* text) {
     arguments[argument_count++] = text;
     if (argument_count == argument_room) {
-        argument_room += 128;
+        argument_room *= 2;
         arguments = static_cast<char**>(xrealloc(arguments, argument_room * sizeof(char*)));
     }
 }

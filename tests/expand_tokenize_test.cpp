@@ -79,6 +79,16 @@ TEST_F(Tokenizer, QuotesEscapesAndBlanks) {
 TEST_F(Tokenizer, LongWordsAndManyWords) {
     std::string long_word(1000, 'w');
     EXPECT_EQ(tokenize("a " + long_word + " b"), (Words{"a", long_word, "b"}));
+    // A word of 4 MB from a response file, and 200,000 words after it.
+    std::string huge(4 << 20, 'h');
+    huge[12345] = 'x';
+    std::string words;
+    for (int i = 0; i < 200000; i++) words += " w";
+    dir.write("huge", huge + words);
+    Words read = tokenize("@huge");
+    ASSERT_EQ(read.size(), 200001u);
+    EXPECT_EQ(read[0], huge);
+    EXPECT_EQ(read[200000], "w");
     Words many;
     std::string line;
     for (int i = 0; i < 300; i++) {
