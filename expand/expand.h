@@ -64,7 +64,8 @@ union SourceData {
 struct InputSource {
     int16_t kind;
     InputSource* next; // the source below, null for the bottom one
-    SourceData data;
+    SourceData data;   // a file read to its end holds a null stream
+    FileIdentity file; // the file of a SOURCE_FILE
 };
 
 extern InputSource* source_stack;
@@ -72,6 +73,8 @@ extern int pushback_char;
 
 void push_source(SourceData data, int16_t kind);
 // The next byte of the input (0 to 255), or -1 when every source is exhausted.
+// A source read to its end comes off the stack, except while the tokenizer
+// reads a word: then it stays until the word is taken.
 int next_char();
 // Puts one byte back for the next read; -1 empties the slot.
 void unget_char(int c);

@@ -65,6 +65,14 @@ FILE* open_file(const char* path, const char* mode);
 // returns its descriptor (close it when done), or -1 when none is found.
 int open_directory(const char* path);
 
+// What tells one file from another: two streams open on the same file give
+// the same identity (its device and inode numbers).
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+};
+FileIdentity file_identity(FILE* stream);
+
 // The next byte of a file read as DOS text: carriage returns are dropped and a
 // Ctrl-Z ends the file. EOF at the end, as fgetc.
 int read_text_char(FILE* stream);

@@ -152,6 +152,35 @@ TEST_F(Tokenizer, ResponseFilesReadInPlace) {
     EXPECT_EQ(tokenize("@list x"), (Words{"@list", "x"}));
 }
 
+// A response file that is open already, as an enclosing one, is not opened
+// again: its word stays an argument. A file whose last word has no line end
+// after it counts as open while that word is read.
+TEST_F(Tokenizer, ResponseFileCyclesEnd) {
+    dir.write("list", "a.txt\n");
+    dir.write("self", "@self x\n");
+    dir.write("twice", "@twice @twice\n");
+    dir.write("bare", "@bare @bare");
+    dir.write("ping", "@pong\n");
+    dir.write("pong", "p @ping\n");
+    dir.write("tick", "@tock");
+    dir.write("tock", "@tick");
+    dir.write("outer", "@inner");
+    dir.write("inner", "z @list\n");
+    const std::vector<std::pair<std::string, Words>> cases = {
+        {"@self", {"@self", "x"}},
+        {"@twice", {"@twice", "@twice"}},
+        {"@bare", {"@bare", "@bare"}},
+        {"@ping", {"p", "@ping"}},
+        {"@tick", {"@tick"}},
+        // Not a cycle: a file read again after it was done with, and a file
+        // named by the last word of another.
+        {"@list @list", {"a.txt", "a.txt"}},
+        {"@outer", {"z", "a.txt"}},
+        {"@outer\n\n@outer", {"z", "a.txt", "z", "a.txt"}},
+    };
+    for (const auto& [line, words] : cases) EXPECT_EQ(tokenize(line), words) << line;
+}
+
 TEST(Sources, StackReadsTopFirstAndPushBackComesBeforeIt) {
     push_source({.text = "cd"}, SOURCE_TEXT);
     push_source({.text = "ab"}, SOURCE_TEXT);
