@@ -1,6 +1,6 @@
 // Directory expansion: a word with wildcards becomes the paths it names, found
-// by listing directories and matching every entry. A directory component with
-// wildcards is expanded the same way, by a call of its own.
+// by listing directories and matching every entry. Its components are
+// searched one after the other, each in the directories the one before found.
 #include "expand/expand.h"
 
 #include <cstdlib>

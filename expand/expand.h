@@ -1,7 +1,8 @@
 // The argument expansion: builds the argument vector from the program path and
 // the command tail, with quotes, escapes, @response files and wildcards that
 // are matched against directory listings. Text is Shift-JIS throughout: a
-// double-byte character is stepped over whole, and only A-Z change case.
+// double-byte character is stepped over whole, and only A-Z change case; in
+// paths '/' is never the second byte of one.
 #pragma once
 
 #include <cstddef>
