@@ -112,3 +112,32 @@ void count_open_squares();
 int colours_unbalanced(int16_t col, int16_t row);
 int dead_ends_block(int16_t col, int16_t row);
 int cut_squares_block(int16_t col, int16_t row);
+
+// ---- SAT engine -------------------------------------------------------------
+
+// Whether a covering path exists, asked of a SAT solver (sat.cpp). Its
+// answers, and the budget past which it gives up and leaves the answer to the
+// search.
+constexpr int SAT_UNKNOWN = 0;
+constexpr int SAT_PATH = 10;
+constexpr int SAT_NO_PATH = 20;
+extern int64_t sat_conflict_budget; // conflicts per picture before it gives up
+extern int64_t sat_conflicts;       // conflicts spent on the current picture
+extern int sat_cut_rounds;          // answers of the current picture cut into pieces
+
+// Builds the formula of the Board as read (nothing on the path) and solves
+// it; the engine stays for the questions below until sat_end.
+int sat_begin();
+// The direction of the last path found out of the square (board index), or -1.
+int sat_model_step(int square);
+// Whether a covering path takes that step besides those fixed so far; with
+// SAT_PATH, sat_model_step gives that path.
+int sat_try_step(int square, int dir);
+// Fixes a step as taken or not taken for every later question.
+void sat_fix_step(int square, int dir, int taken);
+void sat_end();
+
+// Squares the search may enter before the engine is asked (see search.cpp),
+// and the squares of each try of the search in the walk guided by it.
+extern int64_t engine_search_budget;
+extern int64_t guided_probe_budget;
