@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "solver/solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -25,7 +26,7 @@ int64_t visit_count;
 int64_t visit_limit;
 int16_t opt_original_tests;
 int64_t first_round_budget = 4096;
-int64_t engine_search_budget = 20000;
+int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 64;
 
 constexpr int ORIGINAL_TESTS = 0;
@@ -229,6 +230,12 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
 }
 
 // The round's limit: `budget` more squares, or none for a budget past any count.
+// The squares the search enters before the engine is asked: each costs about
+// a pass over the open squares, so there are fewer on larger pictures.
+static int64_t engine_visits() {
+    return engine_search_budget / (floor_count + 1);
+}
+
 static void begin_round(int64_t budget) {
     round_limit = budget >= INT64_MAX - visit_count ? INT64_MAX : visit_count + budget;
     round_given_up = false;
@@ -334,7 +341,7 @@ static int guided_walk(int16_t col, int16_t row) {
 // by the guided walk (without -a), every path by the search (-a). When the
 // engine gives up too the search goes on alone.
 static int search_with_engine(int16_t col, int16_t row) {
-    begin_round(engine_search_budget);
+    begin_round(engine_visits());
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
     depth = search_start_depth;
@@ -357,15 +364,16 @@ static int search_with_engine(int16_t col, int16_t row) {
 // itself: with a path, or with every branch shut, which answers for every
 // order. The rounds given up together enter fewer squares than the budget of
 // the one that answers. Once they have entered engine_search_budget squares
-// the engine is asked; when it gives up the rounds go on.
+// the engine is asked (the plain round is
+// no longer); when it gives up the rounds go on.
 static int search_existence(int16_t col, int16_t row) {
-    begin_round(first_round_budget);
+    begin_round(std::min(first_round_budget, engine_visits()));
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
     int64_t budget = first_round_budget;
     bool engine_asked = false;
     for (int number = 0;; number++) {
-        if (!engine_asked && visit_count >= engine_search_budget) {
+        if (!engine_asked && visit_count >= engine_visits()) {
             engine_asked = true;
             depth = search_start_depth;
             int verdict = sat_begin();

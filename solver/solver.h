@@ -137,7 +137,8 @@ int sat_try_step(int square, int dir);
 void sat_fix_step(int square, int dir, int taken);
 void sat_end();
 
-// Squares the search may enter before the engine is asked (see search.cpp),
-// and the squares of each try of the search in the walk guided by it.
+// The squares the search may enter before the engine is asked, times the
+// picture's squares (see search.cpp), and the squares of each try of the
+// search in the walk guided by the engine.
 extern int64_t engine_search_budget;
 extern int64_t guided_probe_budget;
