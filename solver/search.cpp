@@ -28,6 +28,7 @@ int16_t opt_original_tests;
 int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 64;
+int16_t engine_answered;
 
 constexpr int ORIGINAL_TESTS = 0;
 constexpr int EXTRA_TESTS = 1;
@@ -349,6 +350,7 @@ static int search_with_engine(int16_t col, int16_t row) {
     int walked = WALK_GAVE_UP;
     if (verdict == SAT_PATH && !opt_all) walked = guided_walk(col, row);
     sat_end();
+    engine_answered = verdict == SAT_NO_PATH || walked != WALK_GAVE_UP;
     if (verdict == SAT_NO_PATH) return 0;
     if (walked != WALK_GAVE_UP) return walked;
     begin_round(INT64_MAX);
@@ -379,7 +381,8 @@ static int search_existence(int16_t col, int16_t row) {
             int verdict = sat_begin();
             found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
             sat_end();
-            if (verdict != SAT_UNKNOWN) return found;
+            engine_answered = verdict != SAT_UNKNOWN;
+            if (engine_answered) return found;
         }
         round_first_dir = static_cast<int16_t>(number & 3);
         round_hand = number & 4 ? -1 : 1;
@@ -406,6 +409,7 @@ int visit(int16_t col, int16_t row) {
     search_running = true;
     search_start_depth = depth;
     begin_round(INT64_MAX);
+    engine_answered = 0;
     int found = 0;
     switch (chosen_variant()) {
     case ORIGINAL_TESTS:

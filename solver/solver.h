@@ -142,3 +142,6 @@ void sat_end();
 // search in the walk guided by the engine.
 extern int64_t engine_search_budget;
 extern int64_t guided_probe_budget;
+// 1 when the last search's answer came from the engine: its verdict, or the
+// path of the walk it guided.
+extern int16_t engine_answered;

@@ -114,8 +114,8 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
         const Mode& mode;
         int64_t probe;
     };
-    const Case cases[] = {{MODES[0], 0}, {MODES[0], 3}, {MODES[1], 0}, {MODES[2], 0},
-                          {MODES[3], 0}};
+    const Case cases[] = {
+        {MODES[0], 0}, {MODES[0], 3}, {MODES[1], 0}, {MODES[2], 0}, {MODES[3], 0}};
     std::mt19937 rng(22);
     TempDir dir;
     int compared = 0, with_path = 0;
@@ -131,6 +131,9 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
             ASSERT_EQ(run(path, test.mode, false), *original)
                 << test.mode.name << " probe " << test.probe << "\n"
                 << sjis_picture(picture);
+            // -a searches on after the engine has found a path.
+            bool searched_on = test.mode.all && solution_count > 0;
+            ASSERT_EQ(engine_answered, !searched_on) << sjis_picture(picture);
             compared++;
             with_path += original->rfind("OK[", 0) == 0;
         }
@@ -150,16 +153,16 @@ TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
     for (int i = 0; i < 600 / SCALE; i++) {
         std::vector<std::string> picture = random_picture(rng, 8, 8, i % 15);
         std::string path = dir.write("p", sjis_picture(picture));
-        gave_up += engine_verdict(path) == SAT_UNKNOWN;
         for (const Mode& mode : MODES) {
             std::optional<std::string> original = run(path, mode, true);
             if (!original) continue;
             ASSERT_EQ(run(path, mode, false), *original) << mode.name << "\n"
                                                          << sjis_picture(picture);
+            gave_up += !engine_answered;
             compared++;
         }
     }
-    EXPECT_GT(gave_up, 30 / SCALE);
+    EXPECT_GT(gave_up, 100 / SCALE);
     EXPECT_GT(compared, 1500 / SCALE);
 }
 
@@ -187,6 +190,7 @@ TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
         engine_search_budget = 0;
         std::optional<std::string> guided = run(file, MODES[0], false);
         ASSERT_EQ(guided, alone) << file;
+        ASSERT_TRUE(engine_answered) << file;
         walked += alone->rfind("OK[", 0) == 0;
     }
     EXPECT_GT(walked, 16 / (SCALE == 1 ? 1 : 2));
