@@ -38,6 +38,8 @@ constexpr int WITH_ENGINE = 3; // the extra tests, then the engine
 // Open squares up to which the search skips the pass over cut squares where
 // the head leaves the region whole around it.
 constexpr int SMALL_REGION = 24;
+// Beyond them it runs the pass only at every CUT_PASS_EVERY-th depth there.
+constexpr int CUT_PASS_EVERY = 4;
 
 constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
 constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
@@ -137,10 +139,14 @@ template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
         if (too_many_dead_ends() || dead_ends_block(col, row)) return 1;
         if (!parent_whole) return colours_unbalanced(col, row) || cut_squares_block(col, row);
         // The pass costs as much as there are open squares and saves the
-        // subtree below, which grows far faster with them. Where few are left
-        // and the head leaves its neighbours joined, it costs more than it
-        // saves and is skipped: that only prunes less.
-        if (open_count[0] + open_count[1] <= SMALL_REGION && region_stays_whole(col, row)) return 0;
+        // subtree below, which grows far faster with them. Where the head
+        // leaves its neighbours joined the region stays whole without it, so
+        // there it runs only where it saves more than it costs: never when few
+        // squares are left, and otherwise at every few steps, which finds a
+        // hopeless branch a few squares later for a fraction of the passes.
+        // Skipping it only prunes less.
+        bool pass_due = open_count[0] + open_count[1] > SMALL_REGION && depth % CUT_PASS_EVERY == 0;
+        if (!pass_due && region_stays_whole(col, row)) return 0;
         return cut_squares_block(col, row);
     }
 }
