@@ -27,7 +27,7 @@ int64_t visit_limit;
 int16_t opt_original_tests;
 int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
-int64_t guided_probe_budget = 64;
+int64_t guided_probe_budget = 8;
 int16_t engine_answered;
 
 constexpr int ORIGINAL_TESTS = 0;
