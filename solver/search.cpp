@@ -236,13 +236,13 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
     return 0;
 }
 
-// The round's limit: `budget` more squares, or none for a budget past any count.
 // The squares the search enters before the engine is asked: each costs about
 // a pass over the open squares, so there are fewer on larger pictures.
 static int64_t engine_visits() {
     return engine_search_budget / (floor_count + 1);
 }
 
+// The round's limit: `budget` more squares, or none for a budget past any count.
 static void begin_round(int64_t budget) {
     round_limit = budget >= INT64_MAX - visit_count ? INT64_MAX : visit_count + budget;
     round_given_up = false;
@@ -371,9 +371,9 @@ static int search_with_engine(int16_t col, int16_t row) {
 // each with twice the squares of the round before, until a round ends by
 // itself: with a path, or with every branch shut, which answers for every
 // order. The rounds given up together enter fewer squares than the budget of
-// the one that answers. Once they have entered engine_search_budget squares
-// the engine is asked (the plain round is
-// no longer); when it gives up the rounds go on.
+// the one that answers. Once they have entered the squares of engine_visits
+// (the plain round takes no more than those) the engine is asked; when it
+// gives up the rounds go on.
 static int search_existence(int16_t col, int16_t row) {
     begin_round(std::min(first_round_budget, engine_visits()));
     int found = enter_square<EXTRA_TESTS>(col, row);
