@@ -86,7 +86,7 @@ struct Population {
 // and pictures up to the reader's limits.
 constexpr Population POPULATIONS[] = {{2500, 7, 7, 45}, {400, 12, 10, 35}, {60, 30, 37, 45}};
 
-TEST_F(EngineTest, VerdictsAreTheSearchs) {
+TEST_F(EngineTest, VerdictsAreThoseOfTheSearch) {
     std::mt19937 rng(21);
     TempDir dir;
     int paths = 0, none = 0;
