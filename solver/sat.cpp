@@ -40,6 +40,7 @@ struct EngineWatch : CaDiCaL::Terminator, CaDiCaL::Learner {
 
 static CaDiCaL::Solver* engine;
 static EngineWatch watch;
+static int64_t call_stop; // sat_conflicts at which the current call gives up
 
 // The formula's variables by square: the edges to the right and downward, and
 // the far end; 0 where there is none.
@@ -402,7 +403,7 @@ static bool cut_pieces() {
 // budget runs out; `assumption` (0 for none) holds for this question only.
 static int solve_connected(int assumption) {
     for (;;) {
-        int64_t left = sat_conflict_budget - sat_conflicts;
+        int64_t left = std::min(sat_conflict_budget, call_stop) - sat_conflicts;
         if (left < 0) return SAT_UNKNOWN;
         if (assumption) engine->assume(assumption);
         engine->limit("conflicts", static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
@@ -418,7 +419,12 @@ static int solve_connected(int assumption) {
 
 // ---- Interface ----------------------------------------------------------------
 
-int sat_begin() {
+// The call may spend `conflicts` more, within the picture's budget.
+static void limit_call(int64_t conflicts) {
+    call_stop = conflicts >= INT64_MAX - sat_conflicts ? INT64_MAX : sat_conflicts + conflicts;
+}
+
+int sat_begin(int64_t conflicts) {
     sat_end();
     engine = new CaDiCaL::Solver;
     engine->set("quiet", 1); // it writes nothing of its own
@@ -426,6 +432,7 @@ int sat_begin() {
     engine->connect_learner(&watch);
     sat_conflicts = 0;
     sat_cut_rounds = 0;
+    limit_call(conflicts);
     start_square = start_row * BOARD_WIDTH + start_col;
     for (int square = 0; square < BOARD_CELLS; square++)
         on_picture[square] = !(cells[square] & CELL_NOT_FLOOR) || square == start_square;
@@ -443,6 +450,11 @@ int sat_begin() {
     return solve_connected(0);
 }
 
+int sat_resume(int64_t conflicts) {
+    limit_call(conflicts);
+    return solve_connected(0);
+}
+
 int sat_model_step(int square) {
     return model_step[square];
 }
@@ -450,6 +462,7 @@ int sat_model_step(int square) {
 int sat_try_step(int square, int dir) {
     int var = edge_var(square, dir);
     if (!var) return SAT_NO_PATH;
+    limit_call(INT64_MAX);
     // The flow first: the count that clauses cannot make.
     on_fixed_path[square] = true;
     bool fit = degrees_fit(neighbour(square, dir));

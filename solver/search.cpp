@@ -252,6 +252,8 @@ static void begin_round(int64_t budget) {
 // ---- The engine's answers ---------------------------------------------------
 
 constexpr int WALK_GAVE_UP = -1;
+// The conflicts of the engine's first turn beside the rounds of -c.
+constexpr int64_t ENGINE_FIRST_TURN = 2000;
 constexpr int WALK_FOUND = -2;
 
 static int16_t step_col(int16_t col, int dir) {
@@ -352,7 +354,7 @@ static int search_with_engine(int16_t col, int16_t row) {
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
     depth = search_start_depth;
-    int verdict = sat_begin();
+    int verdict = sat_begin(INT64_MAX);
     int walked = WALK_GAVE_UP;
     if (verdict == SAT_PATH && !opt_all) walked = guided_walk(col, row);
     sat_end();
@@ -372,22 +374,24 @@ static int search_with_engine(int16_t col, int16_t row) {
 // itself: with a path, or with every branch shut, which answers for every
 // order. The rounds given up together enter fewer squares than the budget of
 // the one that answers. Once they have entered the squares of engine_visits
-// (the plain round takes no more than those) the engine is asked; when it
-// gives up the rounds go on.
+// (the plain round takes no more than those) the engine takes turns with
+// them, each turn with twice the conflicts of the one before, until one of
+// them answers or the engine's budget is spent.
 static int search_existence(int16_t col, int16_t row) {
     begin_round(std::min(first_round_budget, engine_visits()));
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
-    int64_t budget = first_round_budget;
-    bool engine_asked = false;
+    int64_t budget = first_round_budget, conflicts = ENGINE_FIRST_TURN;
+    bool engine_on = false, engine_spent = false;
     for (int number = 0;; number++) {
-        if (!engine_asked && visit_count >= engine_visits()) {
-            engine_asked = true;
-            depth = search_start_depth;
-            int verdict = sat_begin();
-            found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
-            sat_end();
+        if (!engine_spent && visit_count >= engine_visits()) {
+            int verdict = engine_on ? sat_resume(conflicts) : sat_begin(conflicts);
+            engine_on = true, conflicts *= 2;
+            engine_spent = sat_conflicts >= sat_conflict_budget;
             engine_answered = verdict != SAT_UNKNOWN;
+            depth = search_start_depth;
+            found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
+            if (engine_answered || engine_spent) sat_end();
             if (engine_answered) return found;
         }
         round_first_dir = static_cast<int16_t>(number & 3);
@@ -395,7 +399,10 @@ static int search_existence(int16_t col, int16_t row) {
         if (budget < INT64_MAX / 4) budget *= 2;
         begin_round(budget);
         found = enter_square<FEWEST_FIRST>(col, row);
-        if (!round_given_up) return found;
+        if (!round_given_up) {
+            sat_end();
+            return found;
+        }
     }
 }
 

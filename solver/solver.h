@@ -126,12 +126,15 @@ extern int64_t sat_conflicts;       // conflicts spent on the current picture
 extern int sat_cut_rounds;          // answers of the current picture cut into pieces
 
 // Builds the formula of the Board as read (nothing on the path) and solves
-// it; the engine stays for the questions below until sat_end.
-int sat_begin();
+// it, spending at most `conflicts` (and what is left of the budget); the
+// engine stays for the calls below until sat_end.
+int sat_begin(int64_t conflicts);
+// After SAT_UNKNOWN: solves on, with at most that many conflicts more.
+int sat_resume(int64_t conflicts);
 // The direction of the last path found out of the square (board index), or -1.
 int sat_model_step(int square);
-// Whether a covering path takes that step besides those fixed so far; with
-// SAT_PATH, sat_model_step gives that path.
+// Whether a covering path takes that step besides those fixed so far, within
+// what is left of the budget; with SAT_PATH, sat_model_step gives that path.
 int sat_try_step(int square, int dir);
 // Fixes a step as taken or not taken for every later question.
 void sat_fix_step(int square, int dir, int taken);

@@ -74,7 +74,7 @@ std::optional<std::string> run(const std::string& path, const Mode& mode, bool o
 // The engine's own verdict on the picture as read.
 int engine_verdict(const std::string& path) {
     EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    int verdict = sat_begin();
+    int verdict = sat_begin(INT64_MAX);
     sat_end();
     return verdict;
 }
@@ -103,6 +103,26 @@ TEST_F(EngineTest, VerdictsAreThoseOfTheSearch) {
         }
     EXPECT_GT(paths, 500 / SCALE);
     EXPECT_GT(none, 1500 / SCALE);
+}
+
+// An engine stopped after every conflict and resumed comes to the same
+// verdict, keeping its cuts and what it learnt between the calls.
+TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
+    std::mt19937 rng(24);
+    TempDir dir;
+    int resumed = 0;
+    for (int i = 0; i < 300 / SCALE; i++) {
+        std::vector<std::string> picture = random_picture(rng, 18, 16, i % 12);
+        std::string path = dir.write("p", sjis_picture(picture));
+        int expected = engine_verdict(path);
+        ASSERT_NE(expected, SAT_UNKNOWN);
+        int verdict = sat_begin(0);
+        for (int calls = 0; verdict == SAT_UNKNOWN && calls < 100000; calls++, resumed++)
+            verdict = sat_resume(1);
+        sat_end();
+        ASSERT_EQ(verdict, expected) << sjis_picture(picture);
+    }
+    EXPECT_GT(resumed, 200 / SCALE);
 }
 
 // With no budget for the search the engine answers every picture at once: the

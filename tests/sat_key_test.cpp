@@ -22,7 +22,7 @@ int engine_with_input(const TempDir& dir, const std::string& bytes) {
     close(input);
     key_poll_soon();
     if (read_puzzle(dir.write("p", sjis_picture(open_square_picture(10))).c_str())) return -1;
-    int verdict = sat_begin();
+    int verdict = sat_begin(INT64_MAX);
     sat_end();
     return verdict;
 }
