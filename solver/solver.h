@@ -112,3 +112,17 @@ void count_open_squares();
 int colours_unbalanced(int16_t col, int16_t row);
 int dead_ends_block(int16_t col, int16_t row);
 int cut_squares_block(int16_t col, int16_t row);
+
+// ---- Counting engine --------------------------------------------------------
+
+// Counts every path from the start square at (col, row) by a sweep over the
+// squares, without walking the paths: exact at any size. Returns 1 with the
+// count in solution_count (INT64_MAX when it is larger; solution_count_text
+// has it whole), or 0 with nothing changed when its state tables would grow
+// past the memory bound: TRAZOR_MEMORY in MiB, 1024 without it. A waiting key
+// ends the program, as in the search.
+int count_paths(int16_t col, int16_t row);
+// The count of the last search or sweep as decimal text.
+const char* solution_count_text();
+// States the last sweep took through its squares (the work it did).
+extern int64_t counted_states;
