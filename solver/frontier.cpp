@@ -623,8 +623,6 @@ int count_paths(int16_t col, int16_t row) {
     bytes_allowed = memory_allowed();
     std::memset(total, 0, sizeof total);
     bool counted = sweep_all();
-        fprintf(stderr, "states %ld limbs %d/%d bytes %zu w %d\n", (long)counted_states, limbs,
-                limbs_max, bytes_held, sweep_width);
     release_tables();
     if (counted) report_total();
     return counted;
