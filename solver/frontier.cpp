@@ -51,6 +51,7 @@ constexpr size_t DEFAULT_MEMORY_MIB = 1024;
 constexpr uint64_t POLL_EVERY = 4096;
 
 int64_t counted_states;
+int16_t count_limbs_first = 1;
 
 // ---- The sweep ---------------------------------------------------------------
 
@@ -59,8 +60,9 @@ int64_t counted_states;
 constexpr int SWEEP_SIDE = BOARD_WIDTH + 1;
 static bool sweep_path[SWEEP_SIDE * SWEEP_SIDE];
 static int sweep_width, sweep_height;
-static int sweep_start; // sweep index of the start square
-static int sweep_last;  // sweep index of the last path square
+static int sweep_start;     // sweep index of the start square
+static int sweep_last;      // sweep index of the last path square
+static bool sweep_hopeless; // no path: nothing to sweep
 // Where the far end may be. A path alternates between the two colours of a
 // chessboard, so with as many squares of each colour its ends differ in colour,
 // and with one square more of a colour both ends have it.
@@ -107,7 +109,8 @@ static double lay_out_sweep(int start) {
     sweep_height = transposed ? width : height;
     std::memset(sweep_path, 0, sizeof sweep_path);
     double bits = 0;
-    int colour_balance = 0; // squares of the start's colour less the others
+    int dead_ends = 0, dead_end = -1; // a square with no neighbour counts twice
+    int colour_balance = 0;           // squares of the start's colour less the others
     for (int i = 0; i < sweep_height; i++)
         for (int j = 0; j < sweep_width; j++) {
             int index = transposed ? (top + j) * BOARD_WIDTH + left + i
@@ -125,6 +128,8 @@ static double lay_out_sweep(int start) {
             }
             int ways = index == start ? sides : sides - 1;
             if (ways > 1) bits += std::log2(ways);
+            // A floor square with one neighbour can only be the far end.
+            if (index != start && sides <= 1) dead_ends += 2 - sides, dead_end = at;
         }
     // The start square's colour is the first one's when it has row + column even.
     int start_colour = (sweep_start / sweep_width + sweep_start % sweep_width) % 2;
@@ -134,7 +139,10 @@ static double lay_out_sweep(int start) {
         sweep_may_end[at] = sweep_path[at] && (balance == 0   ? !start_colour_here
                                                : balance == 1 ? start_colour_here
                                                               : false);
+        if (dead_ends > 1 || (dead_ends == 1 && at != dead_end)) sweep_may_end[at] = false;
     }
+    // Two squares that can only be the far end leave no path.
+    sweep_hopeless = dead_ends > 1;
     return bits;
 }
 
@@ -618,11 +626,12 @@ int count_paths(int16_t col, int16_t row) {
     double bits = lay_out_sweep(row * BOARD_WIDTH + col);
     limbs_max = static_cast<int>(bits + 1) / 64 + 1;
     key_words = sweep_width + 1 > 32 ? 2 : 1;
-    limbs = 1;
+    limbs = count_limbs_first;
+    if (limbs_max < limbs) limbs_max = limbs;
     current_table = 0;
     bytes_allowed = memory_allowed();
     std::memset(total, 0, sizeof total);
-    bool counted = sweep_all();
+    bool counted = sweep_hopeless || sweep_all();
     release_tables();
     if (counted) report_total();
     return counted;

@@ -126,3 +126,6 @@ int count_paths(int16_t col, int16_t row);
 const char* solution_count_text();
 // States the last sweep took through its squares (the work it did).
 extern int64_t counted_states;
+// Limbs of 64 bits that every count has from the start (1 unless a test asks
+// for more); they are added as the counts grow.
+extern int16_t count_limbs_first;
