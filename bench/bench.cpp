@@ -1,7 +1,9 @@
 // Runs every puzzle of the set listed in puzzles.txt through the literal
 // search (every test rescans the grid), the search of the original tests as
 // the program runs it under -d (without the drawing), and the default search,
-// and prints the squares entered and the time of each, with the ratios.
+// and prints the squares entered and the time of each, with the ratios, and
+// the peak memory of the program itself on the row's task. With -c -a the
+// default is the sweep that counts the paths without walking them.
 //
 // The literal search is the tests' copy (tests/literal_search.h), compiled
 // into this program only; the program's own search is asked for its original
@@ -12,6 +14,8 @@
 #include "solver/solver.h"
 #include "tests/literal_search.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +58,8 @@ enum class Mode { literal, original, fast_path, fast_check };
 struct Measure {
     int64_t visits = 0;
     int64_t solutions = 0;
+    std::string count;  // the number of paths as decimal text, however large
+    int64_t states = 0; // states the sweep took through its squares, when it counted
     double ms = 0;
     bool capped = false;
 };
@@ -88,6 +94,8 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     std::fclose(stdout);
     stdout = console;
     result.solutions = solution_count;
+    result.count = solution_count_text();
+    if (mode == Mode::fast_check && all) result.states = counted_states;
     result.ms = total / runs;
     result.capped =
         cap && result.visits >= cap && (mode == Mode::literal || mode == Mode::original);
@@ -96,18 +104,22 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     return result;
 }
 
-// Peak resident memory in kilobytes of the program itself checking the file.
+// Peak resident memory in kilobytes of the program itself checking the file,
+// started without a copy of this process (whose memory would count too).
 long peak_memory_kb(const std::string& path, bool all) {
     std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        if (all)
-            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", "-a", path.c_str(), (char*)nullptr);
-        else
-            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", path.c_str(), (char*)nullptr);
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {TRAZOR_BINARY, "-c"};
+    if (all) words.push_back("-a");
+    words.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, TRAZOR_BINARY, &actions, nullptr, argv.data(), environ) != 0) return -1;
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -115,7 +127,8 @@ long peak_memory_kb(const std::string& path, bool all) {
 }
 
 std::string verdict(const Measure& m, bool all) {
-    if (all) return std::to_string(m.solutions) + " paths";
+    if (all && m.states) return m.count + " paths (" + std::to_string(m.states) + " states)";
+    if (all) return m.count + " paths";
     return m.solutions ? "path" : "failed";
 }
 
@@ -125,9 +138,9 @@ int main() {
     std::string dir = TRAZOR_BENCH_DIR;
     std::vector<Entry> set = read_set(dir + "/puzzles.txt");
     std::printf("cores: %u\n\n", std::thread::hardware_concurrency());
-    std::printf("%-13s %5s %4s | %11s %9s | %11s %8s %6s | %9s %8s %6s | %7s %7s | %s\n", "puzzle",
-                "floor", "task", "literal", "ms", "original", "ms", "x lit", "default", "ms",
-                "x orig", "-c", "ms", "result");
+    std::printf("%-13s %5s %4s | %11s %9s | %11s %8s %6s | %9s %8s %6s | %7s %7s | %7s | %s\n",
+                "puzzle", "floor", "task", "literal", "ms", "original", "ms", "x lit", "default",
+                "ms", "x orig", "-c", "ms", "peak KB", "result");
     double literal_ms = 0, original_ms = 0, default_ms = 0;
     int64_t literal_visits = 0, original_visits = 0;
     bool same = true;
@@ -141,16 +154,17 @@ int main() {
         same &= lit.visits == orig.visits && lit.solutions == orig.solutions;
         literal_ms += lit.ms, original_ms += orig.ms, default_ms += fast.ms;
         literal_visits += lit.visits, original_visits += orig.visits;
-        peak = std::max(peak, peak_memory_kb(path, entry.all));
+        long row_peak = peak_memory_kb(path, entry.all);
+        peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
         // The default search runs uncapped: against a capped search no ratio.
         char ratio[16] = "     -";
         if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
         std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
-                    " %8.3f %s | %7" PRId64 " %7.3f | %s%s\n",
+                    " %8.3f %s | %7" PRId64 " %7.3f | %7ld | %s%s\n",
                     name.c_str(), floor_count, entry.all ? "all" : "path", lit.visits,
                     lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
-                    fast.visits, fast.ms, ratio, check.visits, check.ms,
+                    fast.visits, fast.ms, ratio, check.visits, check.ms, row_peak,
                     verdict(fast, entry.all).c_str(),
                     lit.visits == orig.visits ? "" : "  NODES DIFFER");
         std::fflush(stdout);
@@ -159,7 +173,7 @@ int main() {
                 " squares in %.1f ms: %.0f times faster\n",
                 literal_visits, literal_ms, original_visits, original_ms, literal_ms / original_ms);
     std::printf("default search %.1f ms over the set\n", default_ms);
-    std::printf("peak resident memory of trazor -c over the set: %ld KB\n", peak);
+    std::printf("peak resident memory of trazor over the set: %ld KB\n", peak);
     std::printf("* capped: both searches of the original tests gave up after that many squares\n");
     return same ? 0 : 1;
 }

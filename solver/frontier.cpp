@@ -156,7 +156,7 @@ static bool path_at(int i, int j) {
 // count's limbs, least significant first; a free slot's first word is
 // FREE_SLOT, which no state has (it would hold more than two tails).
 constexpr uint64_t FREE_SLOT = ~0ULL;
-constexpr size_t MIN_SLOTS = 1024;
+constexpr size_t MIN_SLOTS = 16;
 
 struct StateTable {
     uint64_t* words;
