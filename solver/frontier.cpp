@@ -376,7 +376,8 @@ template <int KW, int LIMBS> static bool flush_batch() {
 }
 
 // Adds count to the state key of the receiving table; false past the bound.
-template <int KW, int LIMBS> static bool add_state(Key<KW> key, const uint64_t* count) {
+template <int KW, int LIMBS>
+[[gnu::always_inline]] static inline bool add_state(Key<KW> key, const uint64_t* count) {
     const StateTable& table = tables[current_table ^ 1];
     size_t at = first_slot<KW>(table, key);
     __builtin_prefetch(table.words + at * stride(), 1);
