@@ -56,7 +56,7 @@ int16_t count_limbs_first = 1;
 // ---- The sweep ---------------------------------------------------------------
 
 // Path squares in sweep order: the sweep's row i, column j at i * sweep_width
-// + j, with a frame of non-path squares to the right and below.
+// + j.
 constexpr int SWEEP_SIDE = BOARD_WIDTH + 1;
 static bool sweep_path[SWEEP_SIDE * SWEEP_SIDE];
 static int sweep_width, sweep_height;
@@ -110,7 +110,7 @@ static double lay_out_sweep(int start) {
     std::memset(sweep_path, 0, sizeof sweep_path);
     double bits = 0;
     int dead_ends = 0, dead_end = -1; // a square with no neighbour counts twice
-    int colour_balance = 0;           // squares of the start's colour less the others
+    int colour_balance = 0;           // squares with i + j even less the others
     for (int i = 0; i < sweep_height; i++)
         for (int j = 0; j < sweep_width; j++) {
             int index = transposed ? (top + j) * BOARD_WIDTH + left + i
@@ -141,8 +141,9 @@ static double lay_out_sweep(int start) {
                                                               : false);
         if (dead_ends > 1 || (dead_ends == 1 && at != dead_end)) sweep_may_end[at] = false;
     }
-    // Two squares that can only be the far end leave no path.
-    sweep_hopeless = dead_ends > 1;
+    // Two squares that can only be the far end leave no path; nor do colours
+    // that no path can alternate between.
+    sweep_hopeless = dead_ends > 1 || balance < 0 || balance > 1;
     return bits;
 }
 
@@ -300,8 +301,8 @@ template <int LIMBS> static void add_count(uint64_t* to, const uint64_t* from) {
     }
 }
 
-// Adds count to the state key (of the given hash) in the table, which has a
-// free slot.
+// Adds count to the state key in the table, which has a free slot, probing
+// from the slot at.
 template <int KW, int LIMBS>
 [[gnu::always_inline]] static inline void put_state(StateTable& table, Key<KW> key, size_t at,
                                                     const uint64_t* count) {
@@ -324,13 +325,13 @@ template <int KW, int LIMBS>
     }
 }
 
-// Fills the receiving table at most this far before it is doubled.
+// Fills the receiving table at most this far before it grows.
 static bool crowded(const StateTable& table) {
     return table.size * 10 > table.slot_count * 7;
 }
 
 // More slots for the receiving table, its states put back.
-template <int KW> static bool double_slots(StateTable& table) {
+template <int KW> static bool grow_slots(StateTable& table) {
     StateTable old = table;
     table = {};
     if (!clear_table(table, old.slot_count * 3 / 2)) {
@@ -368,7 +369,7 @@ template <int KW, int LIMBS> static bool flush_batch() {
         put_state<KW, LIMBS>(table, key, moved ? first_slot<KW>(table, key) : batch_slots[b],
                              batch_counts[b]);
         if (!crowded(table)) continue;
-        if (!double_slots<KW>(table)) return false;
+        if (!grow_slots<KW>(table)) return false;
         moved = true;
     }
     batch_size = 0;
@@ -632,7 +633,8 @@ int count_paths(int16_t col, int16_t row) {
     current_table = 0;
     bytes_allowed = memory_allowed();
     std::memset(total, 0, sizeof total);
-    bool counted = sweep_hopeless || sweep_all();
+    // No memory at all leaves every count to the search.
+    bool counted = bytes_allowed > 0 && (sweep_hopeless || sweep_all());
     release_tables();
     if (counted) report_total();
     return counted;
