@@ -107,14 +107,20 @@ static double lay_out_sweep(int start) {
     bool transposed = by_cols < by_rows || (by_cols == by_rows && height < width);
     sweep_width = transposed ? height : width;
     sweep_height = transposed ? width : height;
+    // Fewer states stay open while the start square is still ahead (they carry
+    // no tail of its piece), so the sweep runs toward it: it begins at the far
+    // side when the start lies in the first half.
+    int start_line = transposed ? start % BOARD_WIDTH - left : start / BOARD_WIDTH - top;
+    bool reversed = 2 * start_line < sweep_height - 1;
     std::memset(sweep_path, 0, sizeof sweep_path);
     double bits = 0;
     int dead_ends = 0, dead_end = -1; // a square with no neighbour counts twice
     int colour_balance = 0;           // squares with i + j even less the others
     for (int i = 0; i < sweep_height; i++)
         for (int j = 0; j < sweep_width; j++) {
-            int index = transposed ? (top + j) * BOARD_WIDTH + left + i
-                                   : (top + i) * BOARD_WIDTH + left + j;
+            int line = reversed ? sweep_height - 1 - i : i;
+            int index = transposed ? (top + j) * BOARD_WIDTH + left + line
+                                   : (top + line) * BOARD_WIDTH + left + j;
             if (!is_path_square(index, start)) continue;
             int at = i * sweep_width + j;
             sweep_path[at] = true;
