@@ -288,7 +288,12 @@ TEST(Frontier, CountPastTenToTheThirtyMultipliesFromItsParts) {
 // 2^64 and 2^128 too, where the widths are chosen as the counts grow.
 TEST(Frontier, CountsOfEveryWidthAgree) {
     TempDir dir;
-    const Picture pictures[] = {open_square_picture(7), open_square_picture(11),
+#ifdef TRAZOR_SANITIZE
+    const int side = 9;
+#else
+    const int side = 11;
+#endif
+    const Picture pictures[] = {open_square_picture(7), open_square_picture(side),
                                 room_chain(2, 3).picture, room_chain(2, 5).picture};
     for (const Picture& picture : pictures) {
         count_limbs_first = 1;
