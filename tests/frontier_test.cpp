@@ -123,7 +123,7 @@ TEST(Frontier, MatchesTheSearchOnRandomPictures) {
 // A picture as large as the reader takes: 32 squares wide (the start in the
 // first column), 39 lines. Corridors run to and fro, each joined to the next
 // at one end; openings two squares wide in the walls between them give more
-// than one way through.
+// than one way through. Swept by rows, its frontier has 33 positions.
 Picture winding_corridors(std::mt19937& rng) {
     Picture picture(39, std::string(32, '#'));
     for (int row = 1; row <= 37; row += 2) {
@@ -153,7 +153,7 @@ TEST(Frontier, MatchesTheSearchAtTheReadersLimits) {
     EXPECT_GT(with_paths, 10);
 }
 
-// Open squares entered at a corner: 1, 2, 8, 52, ... paths for sides 1, 2, 3, 4.
+// Open squares entered at a corner: 2, 8, 52, ... paths for sides 2, 3, 4, ...
 TEST(Frontier, CornerCountsOfOpenSquares) {
     TempDir dir;
     const char* known[] = {
