@@ -14,8 +14,6 @@
 #include "solver/solver.h"
 #include "tests/literal_search.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,22 +102,18 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     return result;
 }
 
-// Peak resident memory in kilobytes of the program itself checking the file,
-// started without a copy of this process (whose memory would count too).
+// Peak resident memory in kilobytes of the program itself checking the file.
 long peak_memory_kb(const std::string& path, bool all) {
     std::fflush(stdout);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {TRAZOR_BINARY, "-c"};
-    if (all) words.push_back("-a");
-    words.push_back(path);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, TRAZOR_BINARY, &actions, nullptr, argv.data(), environ) != 0) return -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        if (all)
+            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", "-a", path.c_str(), (char*)nullptr);
+        else
+            execl(TRAZOR_BINARY, TRAZOR_BINARY, "-c", path.c_str(), (char*)nullptr);
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -145,6 +139,12 @@ int main() {
     int64_t literal_visits = 0, original_visits = 0;
     bool same = true;
     long peak = 0;
+    // The program's own peaks first, while this process is small: a child
+    // starts as a copy of it, and that copy counts toward the child's peak.
+    std::vector<long> peaks;
+    for (const Entry& entry : set)
+        peaks.push_back(peak_memory_kb(dir + "/puzzles/" + entry.file, entry.all));
+    size_t row = 0;
     for (const Entry& entry : set) {
         std::string path = dir + "/puzzles/" + entry.file;
         Measure lit = measure(path, Mode::literal, entry.all, entry.cap);
@@ -154,7 +154,7 @@ int main() {
         same &= lit.visits == orig.visits && lit.solutions == orig.solutions;
         literal_ms += lit.ms, original_ms += orig.ms, default_ms += fast.ms;
         literal_visits += lit.visits, original_visits += orig.visits;
-        long row_peak = peak_memory_kb(path, entry.all);
+        long row_peak = peaks[row++];
         peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
         // The default search runs uncapped: against a capped search no ratio.
