@@ -189,15 +189,41 @@ struct Block {
     long paths = 0;
 };
 
+const int STEPS[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+
+// The squares beside a square that the walk can still come from or go to:
+// those not walked yet, and the head.
+int ways_beside(const Block& block, int at, int head) {
+    int row = at / block.width, col = at % block.width, ways = 0;
+    for (const auto& step : STEPS) {
+        int r = row + step[0], c = col + step[1];
+        if (r < 0 || r >= block.height || c < 0 || c >= block.width) continue;
+        int next = r * block.width + c;
+        ways += !block.used[next] || next == head;
+    }
+    return ways;
+}
+
+// Every square not walked yet needs two ways, but the end of the walk one.
+bool dead(const Block& block, int head) {
+    int short_of_ways = 0;
+    for (int at = 0; at < block.width * block.height; at++) {
+        if (block.used[at]) continue;
+        int ways = ways_beside(block, at, head);
+        if (ways == 0 || (ways == 1 && at != block.to && (block.to >= 0 || ++short_of_ways > 1)))
+            return true;
+    }
+    return false;
+}
+
 void walk(Block& block, int at, int left) {
     if (left == 0) {
         block.paths += block.to < 0 || at == block.to;
         return;
     }
-    if (at == block.to) return;
+    if (at == block.to || dead(block, at)) return;
     int row = at / block.width, col = at % block.width;
-    const int steps[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
-    for (const auto& step : steps) {
+    for (const auto& step : STEPS) {
         int r = row + step[0], c = col + step[1];
         if (r < 0 || r >= block.height || c < 0 || c >= block.width) continue;
         int next = r * block.width + c;
