@@ -19,10 +19,10 @@
 static void make_tree() {
     for (const char* dir : {"sub", "sub/deep", "Sub2", ".hid", "\x95\x5c", "\x83\x41\x83\x42"})
         FUZZ_CHECK(mkdir(dir, 0755) == 0);
-    for (const char* file : {"A.TXT", "README", "a.b.c", ".hidden", "x1", "x2.c", "\x95\x5c.txt",
-                             "\xE5x", "sub/FOO.C", "sub/bar.h", "sub/.dot", "sub/deep/z.c",
-                             "Sub2/foo.c", "Sub2/x", ".hid/in.c", "\x95\x5c/f.c",
-                             "\x83\x41\x83\x42/\x83\x43", "ro"})
+    for (const char* file :
+         {"A.TXT", "README", "a.b.c", ".hidden", "x1", "x2.c", "\x95\x5c.txt", "\xE5x", "sub/FOO.C",
+          "sub/bar.h", "sub/.dot", "sub/deep/z.c", "Sub2/foo.c", "Sub2/x", ".hid/in.c",
+          "\x95\x5c/f.c", "\x83\x41\x83\x42/\x83\x43", "ro"})
         write_file(file, "", 0);
     FUZZ_CHECK(chmod("ro", 0444) == 0);
     FUZZ_CHECK(symlink("sub", "link") == 0);
