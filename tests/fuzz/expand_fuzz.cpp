@@ -75,11 +75,19 @@ static std::vector<size_t> separators(const std::string& word) {
     return found;
 }
 
+// The reference matcher tries every length of every star: words with more
+// are left to the other checks.
+constexpr long MAX_STARS = 5;
+
+static long count_stars(const std::string& word) {
+    return std::count(word.begin(), word.end(), '*');
+}
+
 // What the expansion of the word gives when the reference can tell; false
 // when the word has a form the reference leaves alone.
 static bool reference_expansion(const std::string& word, bool dot_rule,
                                 std::vector<std::string>& names) {
-    if (word.find(':') != std::string::npos) return false;
+    if (word.find(':') != std::string::npos || count_stars(word) > MAX_STARS) return false;
     std::vector<size_t> at = separators(word);
     if (at.empty()) {
         for (const std::string& name : listed(".", word, false, dot_rule))

@@ -7,10 +7,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 
-// Short enough for the reference matcher's exponential walk over stars.
+// Short enough, and few enough stars, for the reference matcher's exponential
+// walk: it tries every length of every star.
 constexpr size_t MAX_TEXT = 24;
+constexpr long MAX_STARS = 5;
 
 // '*', '?', '[' or '{' as a unit of its own, never as a second byte.
 static int holds_wildcard(const std::string& text) {
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string pattern = input.ConsumeRandomLengthString(MAX_TEXT);
     name.resize(std::strlen(name.c_str()));
     pattern.resize(std::strlen(pattern.c_str()));
+    if (std::count(pattern.begin(), pattern.end(), '*') > MAX_STARS) return -1;
     if (dot_rule)
         expand_settings |= EXP_DOT_RULES;
     else
