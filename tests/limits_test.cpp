@@ -120,12 +120,14 @@ TEST(Limits, WordOfAMegabyte) {
 
 // ---- Directories -----------------------------------------------------------
 
+// DOS names in upper case: the wildcard's lower-cased paths are found again by
+// case, each in a directory of 10,000 entries.
 TEST(Limits, DirectoryOfTenThousandEntries) {
     TempDir dir;
     std::string expected;
     char name[32];
     for (int i = 0; i < 10'000; i++) {
-        std::snprintf(name, sizeof name, "p%05d", i);
+        std::snprintf(name, sizeof name, "P%05d", i);
         dir.write(std::string("many/") + name, WORKED);
         std::snprintf(name, sizeof name, "many/p%05d OK\n", i);
         expected += name;
