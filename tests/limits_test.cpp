@@ -105,17 +105,22 @@ TEST(Limits, ResponseFileOfTenMegabytes) {
     EXPECT_EQ(lowest_free_descriptor(), free_before);
 }
 
-// One word of a megabyte, with no line end after it: the name of a file that
-// is not there, so the message shows the word whole.
+// One word of a megabyte, with no line end after it: a path that goes down
+// into a directory of a long name and back up again some 5,000 times on its
+// way to the puzzle, which the result line shows whole.
 TEST(Limits, WordOfAMegabyte) {
     TempDir dir;
-    std::string word(1 << 20, 'x');
-    for (size_t i = 0; i < word.size(); i += 1000) word[i] = static_cast<char>('a' + i % 26);
+    dir.write("w", WORKED);
+    const std::string down = std::string(200, 'd');
+    dir.make_dir(down);
+    std::string word;
+    while (word.size() < (1u << 20)) word += down + "/../";
+    word += "w";
     dir.write("long", word);
     RunResult r = run_trazor({"@long"}, {.cwd = dir.path(), .input_null = true});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err == "can't open " + word + "\n") << r.err.size();
+    EXPECT_TRUE(r.out == "OK[" + word + "]\ndxs\n") << r.out.size();
+    EXPECT_EQ(r.err, "");
 }
 
 // ---- Directories -----------------------------------------------------------

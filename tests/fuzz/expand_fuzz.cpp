@@ -16,14 +16,23 @@
 #include <string>
 #include <vector>
 
+// The tree: upper and lower case, dots, a hidden file and directory,
+// Shift-JIS names (one with the trail byte 0x5C), a name beginning with 0xE5,
+// and two UTF-8 directory names that end in a Shift-JIS lead byte.
+// clang-format off
+static const char* const TREE_DIRS[] = {
+    "sub", "sub/deep", "Sub2", ".hid", "\x95\x5c", "\x83\x41\x83\x42",
+    "\xC3\x9C", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"};
+static const char* const TREE_FILES[] = {
+    "A.TXT", "README", "a.b.c", ".hidden", "x1", "x2.c", "\x95\x5c.txt", "\xE5x", "ro",
+    "sub/FOO.C", "sub/bar.h", "sub/.dot", "sub/deep/z.c", "Sub2/foo.c", "Sub2/x", ".hid/in.c",
+    "\x95\x5c/f.c", "\x83\x41\x83\x42/\x83\x43", "\xC3\x9C/p.txt",
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/p.txt"};
+// clang-format on
+
 static void make_tree() {
-    for (const char* dir : {"sub", "sub/deep", "Sub2", ".hid", "\x95\x5c", "\x83\x41\x83\x42"})
-        FUZZ_CHECK(mkdir(dir, 0755) == 0);
-    for (const char* file :
-         {"A.TXT", "README", "a.b.c", ".hidden", "x1", "x2.c", "\x95\x5c.txt", "\xE5x", "sub/FOO.C",
-          "sub/bar.h", "sub/.dot", "sub/deep/z.c", "Sub2/foo.c", "Sub2/x", ".hid/in.c",
-          "\x95\x5c/f.c", "\x83\x41\x83\x42/\x83\x43", "ro"})
-        write_file(file, "", 0);
+    for (const char* dir : TREE_DIRS) FUZZ_CHECK(mkdir(dir, 0755) == 0);
+    for (const char* file : TREE_FILES) write_file(file, "", 0);
     FUZZ_CHECK(chmod("ro", 0444) == 0);
     FUZZ_CHECK(symlink("sub", "link") == 0);
     FUZZ_CHECK(symlink("nowhere", "dangling") == 0);
