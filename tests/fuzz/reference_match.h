@@ -15,8 +15,9 @@ struct ReferenceMatch {
     // A lead byte and the byte after it, unless that is the end or a '/':
     // no file name holds a '/', so one never ends a double-byte character.
     static bool lead(const unsigned char* text, size_t at) {
-        unsigned char c = text[at], next = text[at + 1];
-        return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && next != 0 && next != '/';
+        unsigned char c = text[at];
+        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) return false;
+        return text[at + 1] != 0 && text[at + 1] != '/';
     }
 
     // The length of the unit at the index: 2 for a double-byte character, 0 at
