@@ -33,7 +33,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // A response file that is open already is not opened again: its word stays an
 // argument (here a puzzle named like it), and the run goes on.
-TEST(Limits, DISABLED_ResponseFileThatNamesItself) {
+TEST(Limits, ResponseFileThatNamesItself) {
     const struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> files;
@@ -73,7 +73,7 @@ std::vector<std::string> tokenized(const std::string& line) {
     return words;
 }
 
-TEST(Limits, DISABLED_EveryResponseFileClosedAfterACycle) {
+TEST(Limits, EveryResponseFileClosedAfterACycle) {
     TempDir dir;
     WorkingDirectory here(dir.path());
     dir.write("s", "a @t b\n");
