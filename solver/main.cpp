@@ -53,7 +53,7 @@ static void write_check_verdict() {
         }
     }
     if (opt_all)
-        std::fprintf(out, "%s %" PRId64 "\n", current_file, solution_count);
+        std::fprintf(out, "%s %s\n", current_file, solution_count_text());
     else
         std::fprintf(out, "%s %s\n", current_file, solution_count ? "OK" : "Failed");
     if (out != stdout) std::fclose(out);

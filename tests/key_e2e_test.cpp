@@ -30,8 +30,10 @@ struct Child {
 };
 
 // Starts trazor in the directory with the descriptor as its standard input;
-// -1 starts it with standard input closed.
-Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std::string& cwd) {
+// -1 starts it with standard input closed. The settings (NAME=VALUE) are added
+// to its environment.
+Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std::string& cwd,
+                   const std::vector<std::string>& env = {}) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -44,6 +46,7 @@ Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        for (const std::string& setting : env) putenv(strdup(setting.c_str()));
         exec_trazor(args);
     }
     close(out[1]);
@@ -202,21 +205,32 @@ TEST(Key, WaitingKeyEndsTheTraceBeforeTheStartSquare) {
                          "\n" + W + W + W + W + "\n\x1b[2;3H\x81\x9F\x1b[2;3H");
 }
 
+// -c -a counts by the sweep over the squares, which takes seconds on a 14 x 14
+// square; held to no memory, it leaves the count to the search, which does not
+// end on the 10 x 10 one. A key ends either.
 TEST(Key, KeyArrivingMidSearchEndsIt) {
-    TempDir dir;
-    dir.write("open", sjis_picture(open_square()));
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    Child child = start_trazor({"-a", "-c", "open"}, ends[0], dir.path());
-    close(ends[0]);
-    usleep(300 * 1000);
-    EXPECT_TRUE(still_running(child));
-    write_byte(ends[1]);
-    RunResult r = finish(child);
-    close(ends[1]);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    struct Case {
+        const char* name;
+        int side;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {{"search", 10, {"TRAZOR_MEMORY=0"}}, {"sweep", 14, {}}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("open", sjis_picture(open_square_picture(c.side)));
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        Child child = start_trazor({"-a", "-c", "open"}, ends[0], dir.path(), c.env);
+        close(ends[0]);
+        usleep(300 * 1000);
+        EXPECT_TRUE(still_running(child)) << c.name;
+        write_byte(ends[1]);
+        RunResult r = finish(child);
+        close(ends[1]);
+        EXPECT_EQ(r.status, 255) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+    }
 }
 
 // A replay polls once a step, after the step's wait: with steps of a second,

@@ -33,6 +33,11 @@ std::vector<std::string> open_square() {
     return open_square_picture(10);
 }
 
+// The runs here search it with -a -c, where the sweep over the squares would
+// count its paths at once; held to no memory, the sweep leaves them to the
+// search. Every trazor started here inherits the setting.
+const bool SEARCH_COUNTS = setenv("TRAZOR_MEMORY", "0", 1) == 0;
+
 struct Pty {
     int master = -1;
     int slave = -1;
