@@ -72,8 +72,8 @@ TEST(ReadPuzzle, AcceptsAndRefuses) {
         {"start with no floor beside it", sjis_picture({"#####", "#S#.#", "#####"}), ""},
         {"39 DOS lines and a closing Ctrl-Z", dos_text(lines39) + "\x1A", ""},
         {"Ctrl-Z line after 39 lines", lines39 + "\x1A\n", ""},
-        {"nothing after a Ctrl-Z is read", worked + "\x1A" + sjis_picture({".S##"}), ""},
-        {"Ctrl-Z before the first floor square", sjis_picture({"####", "#S\x1A.#", "####"}),
+        {"nothing after a Ctrl-Z is read", worked + "\x1A\n" + sjis_picture({".S##"}), ""},
+        {"Ctrl-Z before the first floor square", sjis_picture({"####", "#S\x1A", "#..#", "####"}),
          NOT_GAME},
     };
     for (const ReadCase& c : cases) {

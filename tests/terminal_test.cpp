@@ -537,6 +537,37 @@ TEST(Terminal, CursorBelowThePictureOnEveryWayOut) {
     }
 }
 
+// Ctrl-Z puts the cursor below the picture before the shell takes the
+// terminal back; in the foreground again the trace goes on, and the key that
+// ends it leaves the picture once more.
+TEST(Terminal, StopLeavesThePicture) {
+    TempDir dir;
+    dir.write("hopeless", sjis_picture(hopeless_room()));
+    const std::string below = "\x1b[11;1H\r\n";
+    Shell shell;
+    shell.pty = open_pty();
+    start_shell(shell, {"-d", "hopeless"}, dir.path(), true);
+    ASSERT_EQ(next_report(shell, 20s), 'R');
+    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
+    ASSERT_EQ(write(shell.pty.master, "\x1a", 1), 1);
+    ASSERT_EQ(next_report(shell, 20s), 'S');
+    drain(shell.pty, shell.seen);
+    ASSERT_GE(shell.seen.size(), below.size());
+    EXPECT_EQ(shell.seen.substr(shell.seen.size() - below.size()), below);
+    const size_t stopped = shell.seen.size();
+    command(shell, 'f');
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (shell.seen.size() < stopped + 100 && std::chrono::steady_clock::now() < end)
+        drain(shell.pty, shell.seen);
+    ASSERT_GE(shell.seen.size(), stopped + 100);
+    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
+    ASSERT_EQ(write(shell.pty.master, "k", 1), 1);
+    EXPECT_EQ(end_shell(shell), 255);
+    drain(shell.pty, shell.seen);
+    EXPECT_EQ(shell.seen.substr(shell.seen.size() - below.size()), below);
+    close_pty(shell.pty);
+}
+
 // ---- The translation called directly ---------------------------------------
 
 // What console_write writes to standard error for the given pieces, with the
