@@ -36,8 +36,9 @@ static bool is_utf8_locale(locale_t locale) {
     return std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
 }
 
-// The user's locale when its codeset is UTF-8, else C.UTF-8 for a forced
-// translation; 0 when neither exists.
+// The user's locale when the system has it and its codeset is UTF-8, else
+// C.UTF-8 (for a locale that is not installed, or a forced translation); 0 when
+// neither exists.
 static locale_t open_width_locale() {
     locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (user && is_utf8_locale(user)) return user;

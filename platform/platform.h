@@ -45,12 +45,13 @@ void sleep_ms(int64_t milliseconds);
 // ---- Console --------------------------------------------------------------
 
 // Writes drawing bytes (Shift-JIS glyphs and cursor sequences) to standard
-// error at once. They go unchanged, except to a terminal whose locale is UTF-8:
-// there each glyph is written in UTF-8 and padded with spaces to the columns
-// it takes on a Shift-JIS console (two for a double-byte character), so the
-// cursor positions still fit. TRAZOR_CONSOLE=raw or TRAZOR_CONSOLE=utf8 in the
-// environment forces one or the other. A lead byte at the end of one call is
-// held for the next.
+// error at once. They go unchanged, except to a terminal whose locale name (the
+// first of LC_ALL, LC_CTYPE and LANG that is set) names UTF-8, installed or
+// not: there each glyph is written in UTF-8 and padded with spaces to the
+// columns it takes on a Shift-JIS console (two for a double-byte character),
+// so the cursor positions still fit. TRAZOR_CONSOLE=raw or TRAZOR_CONSOLE=utf8
+// in the environment forces one or the other. A lead byte at the end of one
+// call is held for the next.
 void console_write(const char* bytes, size_t length);
 
 // 1 when standard error is a terminal, else 0.
