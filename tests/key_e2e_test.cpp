@@ -171,17 +171,18 @@ TEST(Key, ListOnStandardInputIsLeftForTheLoop) {
     EXPECT_EQ(dir.read("result"), "w 2\n");
 }
 
-// Bytes that arrive on a pipe during a search that does not end by itself do
+// Bytes that arrive on a pipe during a replay, which polls at every step, do
 // not end it, and stay unread.
-TEST(Key, BytesArrivingMidSearchAreNoKey) {
+TEST(Key, BytesArrivingMidReplayAreNoKey) {
     TempDir dir;
     dir.write("open", sjis_picture(open_square()));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    Child child = start_trazor({"-a", "-c", "open"}, ends[0], dir.path());
+    // 99 steps of a tenth of a second.
+    Child child = start_trazor({"-D100", "open"}, ends[0], dir.path());
     usleep(200 * 1000);
     write_byte(ends[1]);
-    usleep(300 * 1000);
+    usleep(400 * 1000);
     EXPECT_TRUE(still_running(child));
     kill(child.pid, SIGTERM);
     RunResult r = finish(child);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,25 +192,27 @@ TEST(Output, SharedLogKeepsTheOrderOfEvents) {
 }
 
 // Each file's results are in the file as soon as they are decided: a SIGTERM
-// during a later search, or a later replay, keeps those already written.
+// while a later file is still to come keeps those already written. The later
+// file is a FIFO that nobody writes, so the run waits in its open.
 TEST(Output, ResultsSurviveASignal) {
     TempDir dir;
     dir.write("w", sjis_picture(WORKED));
-    dir.write("open", sjis_picture(open_square_picture(10)));
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
     const std::string out = dir.path() + "/out";
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"-c", "-a", "w", "w", "open"}, "w 2\nw 2\n"},
-        {{"-D300", "w", "w"}, "OK[w]\ndxs\n"},
+        {{"-c", "-a", "w", "w", "fifo"}, "w 2\nw 2\n"},
+        {{"-c", "w", "fifo"}, "w OK\n"},
+        {{"-a", "w", "fifo"}, "OK(1)[w]\ndxs\nOK(2)[w]\nxde\n"},
     };
     for (const auto& [args, written] : cases) {
         Child child = start(args, dir, {.path = out.c_str()});
         auto end = std::chrono::steady_clock::now() + 20s;
         while (read_file(out) != written && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
-        EXPECT_EQ(read_file(out), written) << args[0];
+        EXPECT_EQ(read_file(out), written) << args[1];
         kill(child.pid, SIGTERM);
-        EXPECT_EQ(wait_for(child).status, 128 + SIGTERM) << args[0];
-        EXPECT_EQ(read_file(out), written) << args[0];
+        EXPECT_EQ(wait_for(child).status, 128 + SIGTERM) << args[1];
+        EXPECT_EQ(read_file(out), written) << args[1];
     }
 }
 
