@@ -436,11 +436,14 @@ TEST(Terminal, KeyBeforeTheStartSquareEndsTheTrace) {
     dir.write("w", sjis_picture(WORKED));
     Pty pty = open_pty();
     ASSERT_EQ(write(pty.master, "x", 1), 1);
-    pid_t pid = start_in_pty(pty, {"-d", "w"}, dir.path(), {"TRAZOR_CONSOLE=raw"});
+    // The terminal's echo shows that the key has reached its input.
     std::string seen;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (seen.empty() && std::chrono::steady_clock::now() < end) drain(pty, seen);
+    ASSERT_EQ(seen, "x");
+    pid_t pid = start_in_pty(pty, {"-d", "w"}, dir.path(), {"TRAZOR_CONSOLE=raw"});
     int status = wait_for_end(pid, pty, seen);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
-    // The terminal echoed the key as it was typed.
     EXPECT_EQ(seen, "x" + WORKED_BOARD + "\x1b[4;1H\r\n");
     close_pty(pty);
 }
