@@ -24,7 +24,9 @@ def framed(width, height, fill='.'):
 
 
 def text(grid):
-    return [''.join(row) for row in grid]
+    """The picture's lines, cut to the 39 lines of 32 squares that a file may
+    hold: a floor area of 31 x 38 keeps its frame only above and to the left."""
+    return [''.join(row[:32]) for row in grid[:39]]
 
 
 def open_rect(width, height, start_row, start_col):
@@ -44,16 +46,15 @@ def random_walls(seed, width, height, percent):
     return text(grid)
 
 
-def walked(seed, length, wander, pockets=0):
+def walked(seed, length, wander, pockets=0, width=30, height=37):
     """The squares of one random walk that never crosses itself, from beside
     the start square: a picture with at least that one path. The walk mostly
     steps to the free square with the fewest free neighbours, so it fills
     rooms and leaves corridors; `wander` is the percentage of random steps.
     `pockets` floor squares are then added beside the walk, each touching it
     at one side only, which leaves the picture without a path when there are
-    two or more."""
+    two or more. The walk stays within `width` x `height` squares."""
     rng = random.Random(seed)
-    width, height = 30, 37
     grid = framed(width, height, '#')
     row, col = rng.randint(1, height), rng.randint(1, width)
     grid[row][col] = 'S'

@@ -1,0 +1,522 @@
+#!/usr/bin/env python3
+"""Three generated families of pictures, and a runner that times trazor and
+the answer-set solver clasp on them in the same run.
+
+  families.py generate          writes bench/families/<family>/ again
+  families.py run BUILD [opts]  times every picture (BUILD: the build folder
+                                or the trazor binary); see --help
+
+The families, a seeded sweep of each from 12 x 12 to 31 x 38 floor squares
+inside the frame (31 x 38 fills the largest file, 32 squares by 39 lines, so
+its frame has no right column and no bottom line):
+
+  walked  the squares of one random walk from beside the start square, so
+          the picture has at least that path;
+  pocket  the same walk plus one floor square that touches it on one side
+          only (that square can only be the far end);
+  walls   random walls (4-14%), repaired: every floor square has two or more
+          open neighbours, the floor and the start are one region, and the
+          colours of a chessboard balance, so that the counts of the colours
+          alone do not rule out a path.
+
+The runner also times the pictures of bench/puzzles (the `puzzles` family).
+For every picture it runs `trazor -c FILE`, `trazor FILE` and
+`gringo path.lp FACTS | clasp`, each under a timeout; it checks that the
+first path printed is a covering path and that the verdicts agree, and
+prints a table per family with the max, the median and how many pictures
+meet the targets (-c under 0.2 s, the first path under 1 s).
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
+import make_puzzles  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAMILY_DIR = os.path.join(HERE, 'families')
+PUZZLE_DIR = os.path.join(HERE, 'puzzles')
+ENCODING = os.path.join(HERE, 'path.lp')
+
+SIZES = ((12, 12), (16, 16), (20, 20), (24, 24), (28, 28), (31, 38))
+SEEDS = 5
+FAMILIES = ('walked', 'pocket', 'walls')
+CHECK_TARGET_MS = 200
+PATH_TARGET_MS = 1000
+
+STEP = {'d': (0, 1), 'e': (-1, 0), 's': (0, -1), 'x': (1, 0)}
+SIDES = ((0, 1), (-1, 0), (0, -1), (1, 0))
+
+
+# ---- Pictures -------------------------------------------------------------
+
+class Picture:
+    """The squares of a puzzle file: floor squares and the start, as (row,
+    column) with row 0 the first line."""
+
+    def __init__(self, floor, start, lines, widest):
+        self.floor = floor
+        self.start = start
+        self.lines = lines
+        self.widest = widest
+
+    def open_squares(self):
+        return self.floor | {self.start}
+
+    def size(self):
+        rows = [r for r, _ in self.floor]
+        cols = [c for _, c in self.floor]
+        return max(cols) - min(cols) + 1, max(rows) - min(rows) + 1
+
+
+def parse_picture(data):
+    """Reads a puzzle file's bytes as trazor does: two bytes a square from the
+    start of the line, a row ends at the first byte that is not 0x81; the
+    last start character is the start. Raises ValueError for what trazor
+    refuses."""
+    floor, start, widest = set(), None, 0
+    lines = data.split(b'\n')
+    if lines and lines[-1] == b'':
+        lines.pop()
+    for row, line in enumerate(lines):
+        col = 0
+        while 2 * col < len(line) and line[2 * col] == 0x81:
+            kind = line[2 * col + 1] if 2 * col + 1 < len(line) else None
+            if kind == 0x40:
+                if row == 0 or col == 0:
+                    raise ValueError('floor square on the border')
+                floor.add((row, col))
+            elif kind == 0x9F:
+                start = (row, col)
+            elif kind != 0xA1:
+                raise ValueError('unknown square')
+            col += 1
+        widest = max(widest, col)
+    if len(lines) > 39 or widest > 32:
+        raise ValueError('too large')
+    if start is None or not floor:
+        raise ValueError('no start square or no floor square')
+    floor.discard(start)
+    return Picture(floor, start, len(lines), widest)
+
+
+def read_picture(path):
+    with open(path, 'rb') as f:
+        return parse_picture(f.read())
+
+
+def path_fault(picture, letters):
+    """None when the letters walk from the start over every floor square
+    exactly once by legal steps, else what is wrong."""
+    row, col = picture.start
+    seen = set()
+    for i, letter in enumerate(letters):
+        if letter not in STEP:
+            return 'letter %r at move %d' % (letter, i + 1)
+        row, col = row + STEP[letter][0], col + STEP[letter][1]
+        if (row, col) not in picture.floor:
+            return 'move %d leaves the floor at %d,%d' % (i + 1, row, col)
+        if (row, col) in seen:
+            return 'move %d enters %d,%d again' % (i + 1, row, col)
+        seen.add((row, col))
+    if len(seen) != len(picture.floor):
+        return 'covers %d of %d floor squares' % (len(seen), len(picture.floor))
+    return None
+
+
+def edges_fault(picture, edges):
+    """None when the edges (pairs of squares) are a covering path from the
+    start, else what is wrong."""
+    squares = picture.open_squares()
+    links = {sq: [] for sq in squares}
+    for a, b in edges:
+        if a not in squares or b not in squares or abs(a[0] - b[0]) + abs(a[1] - b[1]) != 1:
+            return 'edge %s-%s is no step between open squares' % (a, b)
+        links[a].append(b)
+        links[b].append(a)
+    if len(edges) != len(picture.floor):
+        return '%d edges for %d floor squares' % (len(edges), len(picture.floor))
+    prev, here, walked = None, picture.start, 1
+    if len(links[here]) != 1:
+        return 'the start has %d edges' % len(links[here])
+    while True:
+        onward = [sq for sq in links[here] if sq != prev]
+        if not onward:
+            break
+        if len(onward) > 1:
+            return 'the path forks at %s' % (here,)
+        prev, here = here, onward[0]
+        walked += 1
+        if walked > len(squares):
+            return 'the path runs in a loop'
+    if walked != len(squares):
+        return 'the path from the start reaches %d of %d squares' % (walked, len(squares))
+    return None
+
+
+def colour_balanced(picture):
+    """Whether the colours allow a covering path: the path alternates colours
+    from the start, so the floor holds as many squares of the start's colour
+    as of the other, or one fewer."""
+    own = (picture.start[0] + picture.start[1]) % 2
+    same = sum((r + c) % 2 == own for r, c in picture.floor)
+    return len(picture.floor) - same - same in (0, 1)
+
+
+# ---- Generators -----------------------------------------------------------
+
+def write_picture(path, grid):
+    with open(path, 'wb') as out:
+        for line in make_puzzles.text(grid):
+            out.write(b''.join(make_puzzles.GLYPH[c] for c in line) + b'\n')
+
+
+def walk_grid(seed, width, height):
+    """A walk-built picture (a grid of '#', '.', 'S' with its whole frame)
+    that fills at least half its area, or the largest of many tries: the walk
+    mostly steps to the free square with the fewest free neighbours; on most
+    seeds some steps are random, and such walks often get stuck early."""
+    wander = (0, 2, 4, 7, 10)[seed % 5]
+    best = None
+    for attempt in range(200):
+        lines = make_puzzles.walked(seed * 1000 + attempt, width * height, wander,
+                                    width=width, height=height)
+        grid = make_puzzles.framed(width, height, '#')
+        for r, line in enumerate(lines):
+            grid[r][:len(line)] = line
+        filled = sum(line.count('.') for line in lines)
+        if best is None or filled > best[0]:
+            best = filled, grid
+        if filled * 2 >= width * height:
+            break
+    return best[1]
+
+
+def open_neighbours(grid, r, c):
+    return sum(grid[r + dr][c + dc] != '#' for dr, dc in SIDES)
+
+
+def add_pocket(grid, seed, width, height):
+    """Opens one wall square that touches the walk on one side only and not
+    the start; None when there is no such square."""
+    sites = [(r, c) for r in range(1, height + 1) for c in range(1, width + 1)
+             if grid[r][c] == '#' and open_neighbours(grid, r, c) == 1
+             and 'S' not in (grid[r + dr][c + dc] for dr, dc in SIDES)]
+    if not sites:
+        return None
+    r, c = random.Random(seed).choice(sites)
+    grid = [row[:] for row in grid]
+    grid[r][c] = '.'
+    return grid
+
+
+def region(grid, first):
+    seen, todo = {first}, [first]
+    while todo:
+        r, c = todo.pop()
+        for dr, dc in SIDES:
+            sq = (r + dr, c + dc)
+            if sq not in seen and grid[sq[0]][sq[1]] != '#':
+                seen.add(sq)
+                todo.append(sq)
+    return seen
+
+
+def walls_grid(seed, width, height, percent):
+    """Random walls, repaired as the family requires; retried with another
+    seed in the rare case that the colours cannot be balanced by opening a
+    wall square."""
+    for attempt in range(100):
+        rng = random.Random(seed * 100 + attempt)
+        grid = make_puzzles.framed(width, height)
+        inside = [(r, c) for r in range(1, height + 1) for c in range(1, width + 1)]
+        for r, c in inside:
+            if rng.random() * 100 < percent:
+                grid[r][c] = '#'
+        # Every floor square needs two open neighbours: wall up the squares
+        # with fewer until none is left (walling a leaf splits nothing).
+        changed = True
+        while changed:
+            changed = False
+            for r, c in inside:
+                if grid[r][c] == '.' and open_neighbours(grid, r, c) < 2:
+                    grid[r][c] = '#'
+                    changed = True
+        # One region: keep the largest, the start on one of its squares.
+        regions, seen = [], set()
+        for sq in inside:
+            if grid[sq[0]][sq[1]] == '.' and sq not in seen:
+                regions.append(region(grid, sq))
+                seen |= regions[-1]
+        keep = max(regions, key=len)
+        for r, c in inside:
+            if (r, c) not in keep:
+                grid[r][c] = '#'
+        sr, sc = rng.choice(sorted(keep))
+        grid[sr][sc] = 'S'
+        # Balance the colours by opening wall squares of the missing colour
+        # beside two open squares: that keeps every other property.
+        own = (sr + sc) % 2
+        while True:
+            floor = [(r, c) for r, c in inside if grid[r][c] == '.']
+            surplus = sum((r + c) % 2 != own for r, c in floor) * 2 - len(floor)
+            if surplus in (0, 1):
+                return grid
+            wanted = own if surplus > 1 else 1 - own
+            sites = [(r, c) for r, c in inside if grid[r][c] == '#' and (r + c) % 2 == wanted
+                     and open_neighbours(grid, r, c) >= 2]
+            if not sites:
+                break
+            r, c = rng.choice(sites)
+            grid[r][c] = '.'
+    raise RuntimeError('no balanced picture for seed %d' % seed)
+
+
+def family_pictures():
+    """Every picture of the three families: (family, name, grid)."""
+    for index, (width, height) in enumerate(SIZES):
+        for seed in range(SEEDS):
+            tag = '%dx%d-%d' % (width, height, seed)
+            # The pocket picture is the walked one plus its pocket, so take
+            # the first walk that leaves room for one.
+            for shift in range(100):
+                walk = walk_grid(index * 10 + seed + 1000 * shift, width, height)
+                pocket = add_pocket(walk, index * 10 + seed, width, height)
+                if pocket:
+                    break
+            yield 'walked', 'walked-' + tag, walk
+            yield 'pocket', 'pocket-' + tag, pocket
+            percent = 4 + 10 * seed / (SEEDS - 1)
+            yield 'walls', 'walls-' + tag, walls_grid(index * 10 + seed, width, height, percent)
+
+
+def generate(folder):
+    for family in FAMILIES:
+        os.makedirs(os.path.join(folder, family), exist_ok=True)
+    for family, name, grid in family_pictures():
+        write_picture(os.path.join(folder, family, name + '.txt'), grid)
+
+
+# ---- Runner ---------------------------------------------------------------
+
+class Result:
+    def __init__(self):
+        self.check_ms = self.path_ms = self.clasp_ms = None  # None: timed out
+        self.check = self.path = self.clasp = None  # True, False or None
+        self.faults = []
+
+
+def timed(argv, timeout):
+    """(milliseconds, standard output, exit status) of one run, or (None,
+    None, None) past the timeout."""
+    begin = time.perf_counter()
+    try:
+        done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, None, None
+    return (time.perf_counter() - begin) * 1000, done.stdout.decode('latin-1'), done.returncode
+
+
+def facts(picture):
+    lines = ['start(%d,%d).' % picture.start]
+    lines += ['floor(%d,%d).' % sq for sq in sorted(picture.floor)]
+    return '\n'.join(lines) + '\n'
+
+
+def run_clasp(picture, timeout, scratch, colours=False):
+    """(milliseconds, verdict, model's edges) of gringo and clasp on the
+    picture; (None, None, None) past the timeout."""
+    fact_file = os.path.join(scratch, 'facts.lp')
+    with open(fact_file, 'w') as out:
+        out.write(facts(picture))
+    begin = time.perf_counter()
+    options = ['-c', 'colours=1'] if colours else []
+    gringo = subprocess.Popen(['gringo', ENCODING, fact_file] + options, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    clasp = subprocess.Popen(['clasp'], stdin=gringo.stdout, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    gringo.stdout.close()
+    try:
+        output, _ = clasp.communicate(timeout=timeout)
+        ms = (time.perf_counter() - begin) * 1000
+    except subprocess.TimeoutExpired:
+        clasp.kill()
+        clasp.communicate()
+        return None, None, None
+    finally:
+        gringo.kill()
+        gringo.wait()
+    text = output.decode()
+    if 'UNSATISFIABLE' in text:
+        return ms, False, None
+    if 'SATISFIABLE' not in text:
+        raise RuntimeError('clasp gave no verdict:\n' + text)
+    return ms, True, parse_edges(text)
+
+
+def parse_edges(text):
+    """The edges of a model as clasp writes it: pairs of (row, column)."""
+    return [((int(a), int(b)), (int(c), int(d)))
+            for a, b, c, d in re.findall(r'edge\((\d+),(\d+),(\d+),(\d+)\)', text)]
+
+
+def measure(trazor, path, timeout, use_clasp, colours):
+    picture = read_picture(path)
+    result = Result()
+    result.check_ms, out, status = timed([trazor, '-c', path], timeout)
+    if out is not None:
+        result.check = out.endswith(' OK\n')
+        if out not in (path + ' OK\n', path + ' Failed\n') or status:
+            result.faults.append('-c wrote %r, status %d' % (out[:60], status))
+    result.path_ms, out, status = timed([trazor, path], timeout)
+    if out is not None:
+        result.path = out != 'failed\n'
+        lines = out.split('\n')
+        if status:
+            result.faults.append('first path: status %d' % status)
+        if result.path:
+            fault = path_fault(picture, lines[1]) if len(lines) == 3 and \
+                lines[0] == 'OK[%s]' % path else 'wrote %r' % out[:60]
+            if fault:
+                result.faults.append('BAD FIRST PATH: ' + fault)
+    if use_clasp:
+        with tempfile.TemporaryDirectory() as scratch:
+            result.clasp_ms, result.clasp, edges = run_clasp(picture, timeout, scratch, colours)
+        if edges is not None:
+            fault = edges_fault(picture, edges)
+            if fault:
+                result.faults.append('BAD CLASP MODEL: ' + fault)
+    verdicts = {v for v in (result.check, result.path, result.clasp) if v is not None}
+    if len(verdicts) > 1:
+        result.faults.append('DISAGREE: -c %s, first path %s, clasp %s' % tuple(
+            {True: 'path', False: 'none', None: '?'}[v]
+            for v in (result.check, result.path, result.clasp)))
+    return picture, result
+
+
+def ms_text(ms, timeout):
+    return '>%d' % (timeout * 1000) if ms is None else '%.1f' % ms
+
+
+def summary(values, timeout):
+    known = sorted(float('inf') if v is None else v for v in values)
+    median = statistics.median_low(known)
+    return [ms_text(None if v == float('inf') else v, timeout) for v in (known[-1], median)]
+
+
+def print_table(family, rows, timeout, use_clasp):
+    print('\n%s (%d pictures, timeout %g s)' % (family, len(rows), timeout))
+    head = '%-22s %7s %5s %7s %9s %9s %9s' % ('picture', 'size', 'floor', 'verdict', '-c ms',
+                                             'path ms', 'clasp ms')
+    print(head)
+    print('-' * len(head))
+    for name, picture, result in rows:
+        verdicts = {v for v in (result.check, result.path, result.clasp) if v is not None}
+        verdict = '?' if not verdicts else '!' if len(verdicts) > 1 else \
+            'path' if verdicts.pop() else 'none'
+        print('%-22s %7s %5d %7s %9s %9s %9s%s' % (
+            name, '%dx%d' % picture.size(), len(picture.floor), verdict,
+            ms_text(result.check_ms, timeout), ms_text(result.path_ms, timeout),
+            ms_text(result.clasp_ms, timeout) if use_clasp else '-',
+            ''.join('  ' + f for f in result.faults)))
+    results = [r for _, _, r in rows]
+    columns = [[r.check_ms for r in results], [r.path_ms for r in results],
+               [r.clasp_ms for r in results] if use_clasp else None]
+    stats = [summary(c, timeout) if c else ['-', '-'] for c in columns]
+    for label, i in (('max', 0), ('median', 1)):
+        print('%-22s %7s %5s %7s %9s %9s %9s' % (label, '', '', '', stats[0][i], stats[1][i],
+                                                 stats[2][i]))
+    fast_check = sum(r.check_ms is not None and r.check_ms < CHECK_TARGET_MS for r in results)
+    fast_path = sum(r.path_ms is not None and r.path_ms < PATH_TARGET_MS for r in results)
+    under_second = sum(r.check_ms is not None and r.check_ms < 1000 and r.path_ms is not None
+                       and r.path_ms < PATH_TARGET_MS for r in results)
+    print('targets: -c < %d ms on %d of %d, first path < %d ms on %d of %d, '
+          'both under 1 s on %d of %d' % (CHECK_TARGET_MS, fast_check, len(rows),
+                                          PATH_TARGET_MS, fast_path, len(rows), under_second,
+                                          len(rows)))
+    sys.stdout.flush()
+
+
+def family_files(family):
+    folder = PUZZLE_DIR if family == 'puzzles' else os.path.join(FAMILY_DIR, family)
+    names = sorted(os.listdir(folder), key=natural_key)
+    return [(name[:-4], os.path.join(folder, name)) for name in names if name.endswith('.txt')]
+
+
+def natural_key(name):
+    return [int(part) if part.isdigit() else part for part in re.split(r'(\d+)', name)]
+
+
+def run(args):
+    trazor = os.path.join(args.build, 'trazor') if os.path.isdir(args.build) else args.build
+    if not os.access(trazor, os.X_OK):
+        sys.exit('no trazor at %s' % trazor)
+    use_clasp = not args.no_clasp
+    missing = [tool for tool in ('gringo', 'clasp') if use_clasp and not which(tool)]
+    if missing:
+        sys.exit('%s not found: install Debian\'s gringo and clasp, or run with --no-clasp'
+                 % ' and '.join(missing))
+    print('trazor: %s; clasp: %s; %d cores, load %.1f' % (
+        trazor, 'off' if not use_clasp else 'with the colour rule' if args.colours else
+        'plain encoding', os.cpu_count(), os.getloadavg()[0]))
+    faults = 0
+    begin = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for family in args.families:
+            files = family_files(family)
+            jobs = [pool.submit(measure, trazor, path, args.timeout, use_clasp,
+                                args.colours)
+                    for _, path in files]
+            rows = [(name,) + job.result() for (name, _), job in zip(files, jobs)]
+            print_table(family, rows, args.timeout, use_clasp)
+            faults += sum(len(r.faults) for _, _, r in rows)
+    print('\n%d pictures in %.0f s, %d jobs at a time' % (
+        sum(len(family_files(f)) for f in args.families), time.perf_counter() - begin, args.jobs))
+    if faults:
+        print('%d FAULTS: invalid paths or disagreeing verdicts, marked above' % faults)
+        return 1
+    return 0
+
+
+def which(tool):
+    return any(os.access(os.path.join(d, tool), os.X_OK)
+               for d in os.environ.get('PATH', '').split(os.pathsep))
+
+
+def main(argv):
+    if argv[:1] == ['generate']:
+        gen = argparse.ArgumentParser(prog='families.py generate',
+                                      description='Writes the families\' pictures again.')
+        gen.add_argument('--into', default=FAMILY_DIR, help='folder (default bench/families)')
+        generate(gen.parse_args(argv[1:]).into)
+        return 0
+    if argv[:1] != ['run']:
+        sys.exit(__doc__)
+    timing = argparse.ArgumentParser(prog='families.py run',
+                                     description='Times trazor and clasp on every picture.')
+    timing.add_argument('build', help='the build folder or the trazor binary')
+    timing.add_argument('--timeout', type=float, default=10, help='seconds per run (10)')
+    timing.add_argument('--jobs', type=int, default=1,
+                        help='pictures measured at the same time (1)')
+    timing.add_argument('--no-clasp', action='store_true', help='time trazor alone')
+    timing.add_argument('--colours', action='store_true',
+                        help='give clasp the colour rule as well (path.lp, colours=1)')
+    timing.add_argument('families', nargs='*', metavar='family',
+                        help='walked, pocket, walls, puzzles (all by default)')
+    args = timing.parse_intermixed_args(argv[1:])
+    for family in args.families:
+        if family not in FAMILIES + ('puzzles',):
+            timing.error('no family %s' % family)
+    args.families = args.families or list(FAMILIES) + ['puzzles']
+    return run(args)
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
