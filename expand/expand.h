@@ -1,7 +1,8 @@
 // The argument expansion: builds the argument vector from the program path and
 // the command tail, with quotes, escapes, @response files and wildcards that
 // are matched against directory listings. Text is Shift-JIS throughout: a
-// double-byte character is stepped over whole, and only A-Z change case.
+// double-byte character is stepped over whole, and only A-Z change case; in
+// paths '/' is never the second byte of one.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +65,8 @@ union SourceData {
 struct InputSource {
     int16_t kind;
     InputSource* next; // the source below, null for the bottom one
-    SourceData data;
+    SourceData data;   // a file read to its end holds a null stream
+    FileIdentity file; // the file of a SOURCE_FILE
 };
 
 extern InputSource* source_stack;
@@ -72,6 +74,8 @@ extern int pushback_char;
 
 void push_source(SourceData data, int16_t kind);
 // The next byte of the input (0 to 255), or -1 when every source is exhausted.
+// A source read to its end comes off the stack, except while the tokenizer
+// reads a word: then it stays until the word is taken.
 int next_char();
 // Puts one byte back for the next read; -1 empties the slot.
 void unget_char(int c);
@@ -82,6 +86,9 @@ void tokenize_arguments(const char* line, int* argc, char*** argv);
 
 // ---- Wildcard matching ----------------------------------------------------
 
+// The length of the character at the text: 2 for a double-byte character (a
+// lead byte followed by a byte other than zero and '/'), else 1.
+size_t sjis_unit_length(const char* text);
 // 1 when the text holds '*', '?', '[' or '{'.
 int has_wildcard(const char* text);
 // 1 when the whole name matches the whole pattern; A-Z match either case.

@@ -4,8 +4,11 @@
 
 using Text = const unsigned char*;
 
+// A lead byte begins a double-byte character when a second byte follows. '/'
+// is never a second byte: a lead byte before it stands alone, as the last
+// byte of a UTF-8 directory name such as "\xC3\x9C" does.
 static int is_lead(Text p) {
-    return ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1];
+    return ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1] && p[1] != '/';
 }
 
 static int dot_rules() {
@@ -28,6 +31,10 @@ static uint16_t take_unit(Text* p) {
     }
     *p = s + 1;
     return *s >= 'A' && *s <= 'Z' ? *s | 0x20 : *s;
+}
+
+size_t sjis_unit_length(const char* text) {
+    return is_lead(reinterpret_cast<Text>(text)) ? 2 : 1;
 }
 
 int has_wildcard(const char* text) {
@@ -85,53 +92,85 @@ static int match_group(Text* name, Text* pattern) {
     return 1;
 }
 
-static int match_from(Text name, Text pattern);
-
-// '*': the shortest run first, the rest of the pattern decided by recursion.
-static int match_star(Text name, Text rest) {
-    for (;;) {
-        if (match_from(name, rest)) return 1;
-        if (!*name || (dot_rules() && *name == '.')) return 0;
-        take_unit(&name);
-    }
-}
-
-static int match_from(Text name, Text pattern) {
-    while (*pattern) {
-        switch (*pattern) {
+// Runs the elements from *pattern against the name from *name up to the next
+// '*' or the end of the pattern; 0 when one fails. Every element but '*' has
+// one way to match, and where the pattern stops does not depend on the name.
+static int match_segment(Text* name, Text* pattern) {
+    Text n = *name;
+    Text p = *pattern;
+    while (*p && *p != '*') {
+        switch (*p) {
         case '?':
-            if (at_component_end(name)) return 0;
-            take_unit(&name);
-            pattern++;
+            if (at_component_end(n)) return 0;
+            take_unit(&n);
+            p++;
             break;
-        case '*':
-            return match_star(name, pattern + 1);
         case '[':
-            if (!match_class(&name, &pattern)) return 0;
+            if (!match_class(&n, &p)) return 0;
             break;
         case '{':
-            if (!match_group(&name, &pattern)) return 0;
+            if (!match_group(&n, &p)) return 0;
             break;
         case '.':
             // With the dot rule a '.' matches a '.' of the name or its end.
             if (dot_rules()) {
-                if (*name == '.')
-                    name++;
-                else if (*name)
+                if (*n == '.')
+                    n++;
+                else if (*n)
                     return 0;
-                pattern++;
+                p++;
                 break;
             }
             [[fallthrough]];
         default:
-            if (take_unit(&name) != take_unit(&pattern)) return 0;
+            if (take_unit(&n) != take_unit(&p)) return 0;
         }
     }
-    return !*name;
+    *name = n;
+    *pattern = p;
+    return 1;
 }
 
-int match_pattern(const char* name, const char* pattern) {
-    return match_from(reinterpret_cast<Text>(name), reinterpret_cast<Text>(pattern));
+// The elements after a '*', tried from every place of the name the '*' can
+// reach from *name: on to the end, or with the dot rule up to the next '.'.
+// The places where the rest of the pattern could go on after them reach no
+// further than those after the earliest of them, so only that one is kept:
+// *name becomes it and *pattern the next '*'. At the end of the pattern only
+// a place that ends with the name counts.
+static int match_after_star(Text* name, Text* pattern) {
+    Text rest = *pattern + 1;
+    Text earliest = nullptr;
+    Text next = rest;
+    for (Text at = *name; !earliest || at < earliest; take_unit(&at)) {
+        Text n = at;
+        Text p = rest;
+        if (match_segment(&n, &p)) {
+            next = p;
+            if (!*p && !*n) {
+                earliest = n;
+                break;
+            }
+            if (*p && (!earliest || n < earliest)) earliest = n;
+        }
+        if (!*at || (dot_rules() && *at == '.')) break;
+    }
+    if (!earliest) return 0;
+    *name = earliest;
+    *pattern = next;
+    return 1;
+}
+
+// The elements before the first '*' have one place to match; then each '*'
+// leaves a run of places to the elements after it. Every run is tried once,
+// so the cost grows with the product of the lengths, not with the number of
+// ways to place the stars.
+int match_pattern(const char* name_text, const char* pattern_text) {
+    Text name = reinterpret_cast<Text>(name_text);
+    Text pattern = reinterpret_cast<Text>(pattern_text);
+    if (!match_segment(&name, &pattern)) return 0;
+    while (*pattern == '*')
+        if (!match_after_star(&name, &pattern)) return 0;
+    return !*name;
 }
 
 char* sjis_lower(char* text) {

@@ -10,11 +10,18 @@
 InputSource* source_stack;
 int pushback_char = -1;
 
+// 1 while the tokenizer reads a word. A source that runs out meanwhile stays
+// on the stack, read to its end, until the word is taken: the word is still
+// part of that source, and when it names a response file, that file is read
+// inside it.
+static int in_word;
+
 void push_source(SourceData data, int16_t kind) {
     InputSource* source = static_cast<InputSource*>(xalloc(sizeof(InputSource)));
     source->kind = kind;
     source->next = source_stack;
     source->data = data;
+    if (kind == SOURCE_FILE) source->file = file_identity(data.file);
     source_stack = source;
 }
 
@@ -24,23 +31,44 @@ static void pop_source() {
     std::free(top);
 }
 
+// The next byte of one source, or -1 when it is read to its end; a file is
+// closed at its end.
+static int read_source(InputSource* source) {
+    if (source->kind == SOURCE_FILE) {
+        if (!source->data.file) return -1;
+        int c = read_text_char(source->data.file);
+        if (c != EOF) return c;
+        std::fclose(source->data.file);
+        source->data.file = nullptr;
+        return -1;
+    }
+    unsigned char c = static_cast<unsigned char>(*source->data.text);
+    if (c) source->data.text++;
+    return c ? c : -1;
+}
+
+// Takes the sources read to their end off the top of the stack.
+static void drop_ended_sources() {
+    while (source_stack && (source_stack->kind == SOURCE_FILE ? !source_stack->data.file
+                                                              : !*source_stack->data.text))
+        pop_source();
+}
+
 int next_char() {
     if (pushback_char != -1) {
         int c = pushback_char;
         pushback_char = -1;
         return c;
     }
-    while (source_stack) {
-        InputSource* top = source_stack;
-        if (top->kind == SOURCE_FILE) {
-            int c = read_text_char(top->data.file);
-            if (c != EOF) return c;
-            std::fclose(top->data.file);
+    for (InputSource* source = source_stack; source;) {
+        int c = read_source(source);
+        if (c != -1) return c;
+        if (in_word) {
+            source = source->next;
         } else {
-            unsigned char c = static_cast<unsigned char>(*top->data.text++);
-            if (c) return c;
+            drop_ended_sources();
+            source = source_stack;
         }
-        pop_source();
     }
     return -1;
 }
@@ -74,9 +102,10 @@ static int is_quote(int c) {
 }
 
 static void store(int c) {
-    // One byte always remains for the terminating zero.
+    // One byte always remains for the terminating zero; the buffer doubles, so
+    // a long word costs few copies.
     if (word_length == word_limit) {
-        word_limit += 128;
+        word_limit = 2 * word_limit + 1;
         word = static_cast<char*>(xrealloc(word, word_limit + 1));
     }
     word[word_length++] = static_cast<char>(c);
@@ -98,6 +127,7 @@ static int read_word(int c) {
     int pending = 0;
     int wildcard = 0;
     word_length = 0;
+    in_word = 1;
     for (;;) {
         if (pending || is_lead_byte(c)) {
             // 1. A double-byte character is stored whole, its second byte untested.
@@ -119,6 +149,7 @@ static int read_word(int c) {
         c = next_char();
         if (c == -1 || (!quote && is_blank(c))) break;
     }
+    in_word = 0;
     word[word_length] = 0;
     return wildcard;
 }
@@ -126,17 +157,32 @@ static int read_word(int c) {
 static void add_argument(char* text) {
     arguments[argument_count++] = text;
     if (argument_count == argument_room) {
-        argument_room += 128;
+        argument_room *= 2;
         arguments = static_cast<char**>(xrealloc(arguments, argument_room * sizeof(char*)));
     }
 }
 
+// 1 when a file is one of the response files on the stack, being read or
+// holding the word that named this one: reading it again would never end.
+static int already_open(FILE* file) {
+    FileIdentity identity = file_identity(file);
+    for (InputSource* source = source_stack; source; source = source->next)
+        if (source->kind == SOURCE_FILE && source->file.device == identity.device &&
+            source->file.inode == identity.inode)
+            return 1;
+    return 0;
+}
+
 // Makes the word read into arguments, or opens the response file it names.
+// A response file open already is taken like one that cannot be opened.
 static void take_word(int at_mark, int wildcard) {
     if (at_mark && (expand_settings & EXP_RESPONSE)) {
         if (FILE* file = open_file(word + 1, "r")) {
-            push_source({.file = file}, SOURCE_FILE);
-            return;
+            if (!already_open(file)) {
+                push_source({.file = file}, SOURCE_FILE);
+                return;
+            }
+            std::fclose(file);
         }
     }
     char** list;
@@ -166,6 +212,7 @@ void tokenize_arguments(const char* line, int* argc, char*** argv) {
         if (c == -1) break;
         int at_mark = c == '@';
         take_word(at_mark, read_word(c));
+        drop_ended_sources();
         c = next_char();
     }
     arguments[argument_count] = nullptr;

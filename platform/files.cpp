@@ -181,6 +181,12 @@ int open_directory(const char* path) {
     return open_entry(dir, last, O_RDONLY | O_DIRECTORY);
 }
 
+FileIdentity file_identity(FILE* stream) {
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) return {0, 0};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 int read_text_char(FILE* stream) {
     int c;
     do c = std::fgetc(stream);

@@ -38,9 +38,11 @@ static void end_search() {
     search_count = search_index = 0;
 }
 
+// The first byte of a Shift-JIS double-byte character, when a second follows;
+// '/' is never a second byte, as no Linux name holds one.
 static int is_lead_byte(const char* p) {
     unsigned char c = static_cast<unsigned char>(p[0]);
-    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1];
+    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1] && p[1] != '/';
 }
 
 // 1 when a pattern is one that lists a directory: "*.*" after a directory

@@ -73,6 +73,14 @@ FILE* open_file(const char* path, const char* mode);
 // returns its descriptor (close it when done), or -1 when none is found.
 int open_directory(const char* path);
 
+// What tells one file from another: two streams open on the same file give
+// the same identity (its device and inode numbers).
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+};
+FileIdentity file_identity(FILE* stream);
+
 // The next byte of a file read as DOS text: carriage returns are dropped and a
 // Ctrl-Z ends the file. EOF at the end, as fgetc.
 int read_text_char(FILE* stream);
@@ -91,11 +99,20 @@ void error_write(const char* bytes, size_t length);
 
 // ---- Command tail ---------------------------------------------------------
 
+// Writes an argument so that the tokenizer of the expansion reads it back as
+// one word, byte for byte: blanks, quotes and backslashes are ordinary
+// characters (the runs that need it go in double quotes, each quote character
+// after a backslash). In a live argument the wildcards '*', '?', '[' and '{'
+// stay outside the quotes and a leading '@' before them, so they keep their
+// meaning; otherwise they too are ordinary. An argument that needs none of
+// this goes as it is. Writes the bytes to out (no terminating zero) when out
+// is not null; returns their count either way.
+size_t command_word(const char* arg, int live, char* out);
+
 // The arguments after the program path as one line, as they would have been
-// typed: argv[1..argc-1] joined with single blanks. An argument that is empty
-// or holds a blank, tab or line end, and no quote and no backslash of its own,
-// goes in double quotes so that it stays one word. Writes the bytes to out
-// (no terminating zero) when out is not null; returns their count either way.
+// typed: argv[1..argc-1], each a live word as command_word writes it, joined
+// with single blanks. Writes the bytes to out (no terminating zero) when out
+// is not null; returns their count either way.
 size_t command_tail(int argc, char* const* argv, char* out);
 
 // ---- Directory search -----------------------------------------------------

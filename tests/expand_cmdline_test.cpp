@@ -1,9 +1,13 @@
 // The command line built from the program path and the arguments.
 #include "expand/expand.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,11 +53,13 @@ TEST_F(CommandLine, ProgramPathAndTail) {
         // The second byte 0x5C is no separator: the dot before it still cuts.
         {{"C:\\A.\x95\x5C"}, {"c:/a"}},
         {{"\xB1\x82\x60Q.EXE"}, {"\xB1\x82\x60q"}},
+        // A lead byte before '/' stands alone: the '/' ends the directory.
+        {{"/OPT/A.\xC3\x9C/TRAZOR"}, {"/opt/a.\xc3\x9c/trazor"}},
         // The tail is taken as it is.
         {{"P", "SUB\\X.C", "-D50"}, {"p", "SUB\\X.C", "-D50"}},
         {{"p", "my file", "x"}, {"p", "my file", "x"}},
-        {{"p", "'a b'", "c"}, {"p", "a b", "c"}},
-        {{"p", "it\\'s"}, {"p", "it's"}},
+        {{"p", "'a b'", "c"}, {"p", "'a b'", "c"}},
+        {{"p", "it\\'s"}, {"p", "it\\'s"}},
         {{"p", ""}, {"p", ""}},
         {{"p", "  "}, {"p", "  "}},
         {{"p", "\tx"}, {"p", "\tx"}},
@@ -74,6 +80,62 @@ TEST_F(CommandLine, ProgramPathStaysOneWordAsItIs) {
     };
     for (const auto& [path, word] : cases)
         EXPECT_EQ(expand_line({path, "-a"}), (Words{word, "-a"})) << path;
+}
+
+#ifdef TRAZOR_SANITIZE
+constexpr int RANDOM_LINES = 3000;
+#else
+constexpr int RANDOM_LINES = 30000;
+#endif
+
+// Any bytes the shell passes come back as they are, one word each: blanks,
+// quotes, backslashes and double-byte characters included. The program path
+// keeps even its wildcards and a leading '@'; the arguments here hold none.
+TEST_F(CommandLine, EveryArgumentComesBackAsItIs) {
+    change_expand_settings(EXP_LOWER_ARGV0 | EXP_SLASH_ARGV0 | EXP_STRIP_EXT_ARGV0, 0);
+    const std::string special = " \t\n\r'\"\\\\@/:.a\x81\x9F\xE0\xFC\x40\x5C\x7F\xA1";
+    std::mt19937 random(9620);
+    auto byte = [&](bool wildcards) {
+        for (;;) {
+            int c = random() % 3 ? static_cast<unsigned char>(special[random() % special.size()])
+                                 : static_cast<int>(random() % 255 + 1);
+            if (wildcards || !std::strchr("*?[{", c)) return static_cast<char>(c);
+        }
+    };
+    for (int line = 0; line < RANDOM_LINES; line++) {
+        Words args(1 + random() % 5);
+        for (size_t i = 0; i < args.size(); i++) {
+            args[i].resize(random() % 10);
+            for (char& c : args[i]) c = byte(i == 0);
+            if (i > 0 && !args[i].empty() && args[i][0] == '@') args[i][0] = 'x';
+        }
+        ASSERT_EQ(expand_line(args), args);
+    }
+}
+
+// Wildcards and a leading '@' of an argument keep their meaning, also next to
+// blanks and quotes that are ordinary characters.
+TEST_F(CommandLine, WildcardsAndResponseFilesStayLive) {
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    for (const char* file :
+         {"my dir/p1.txt", "my dir/q.txt", "it's.txt", "'p1'", "say \"hi\".txt", "\xC3\x9C/p.txt"})
+        dir.write(file, "");
+    dir.write("my list", "w1 'w 2' @inner\n");
+    dir.write("inner", "i\n");
+    const std::vector<std::pair<Words, Words>> cases = {
+        {{"p", "my dir/p*.txt"}, {"p", "my dir/p1.txt"}},
+        {{"p", "my dir\\p?.txt"}, {"p", "my dir\\p1.txt"}},
+        {{"p", "my dir/*"}, {"p", "my dir/p1.txt", "my dir/q.txt"}},
+        {{"p", "it's*"}, {"p", "it's.txt"}},
+        {{"p", "'p*'"}, {"p", "'p1'"}},
+        {{"p", "say \"*"}, {"p", "say \"hi\".txt"}},
+        {{"p", "\xC3\x9C/*"}, {"p", "\xC3\x9C/p.txt"}},
+        {{"p", "@my list", "x"}, {"p", "w1", "w 2", "i", "x"}},
+        {{"p", "'@my list'"}, {"p", "'@my list'"}},
+        {{"p", "x@my list"}, {"p", "x@my list"}},
+    };
+    for (const auto& [args, words] : cases) EXPECT_EQ(expand_line(args), words) << args[1];
 }
 
 TEST_F(CommandLine, BackslashesOfAPathKeptAsTheyAre) {

@@ -107,6 +107,82 @@ TEST_F(Tree, SettingsOfCaseHiddenNamesAndTheDotRule) {
     EXPECT_EQ(expand("*."), (Names{"codes", "readme", "sort", "sub", "xa", "xb"}));
 }
 
+// Names that lower-casing would merge keep their own spelling, so each file
+// is named once; names without such a twin are lower-cased as ever.
+TEST(CaseTwins, KeepTheirSpelling) {
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    for (const char* file : {"A.txt", "a.txt", "B.TXT", "b.Txt", "C.TXT", "Twin/X.c", "twin/x.C",
+                             "twin/X.C", "twin/Y.c",
+                             "\x82\x60"
+                             "A",
+                             "\x82\x60"
+                             "a",
+                             "\x82\x81"
+                             "A"})
+        dir.write(file, "");
+    uint32_t saved = change_expand_settings(EXP_SORT, 0);
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {"*.txt", {"A.txt", "B.TXT", "c.txt", "a.txt", "b.Txt"}},
+        {"a*", {"A.txt", "a.txt"}},
+        {"c*", {"c.txt"}},
+        // Each twin directory keeps its spelling; within each, the names are
+        // lower-cased when they have no twin there.
+        {"t*/*", {"Twin/x.c", "twin/X.C", "twin/y.c", "twin/x.C"}},
+        // Only A-Z fold: double-byte letters are no twins.
+        {"*a",
+         {"\x82\x60"
+          "A",
+          "\x82\x60"
+          "a",
+          "\x82\x81"
+          "a"}},
+    };
+    for (const auto& [word, names] : cases) EXPECT_EQ(expand(word), names) << word;
+    set_expand_settings(saved);
+}
+
+// A pattern of 100,000 wildcard directory components, as a response file can
+// hold, over a tree where the first few levels find directories.
+TEST(DeepPatterns, ManyWildcardComponents) {
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    dir.write("a/b/c/x", "");
+    dir.write("a/B2/c/x", "");
+    uint32_t saved = change_expand_settings(EXP_SORT, 0);
+    std::string word;
+    for (int i = 0; i < 100000; i++) word += "*/";
+    EXPECT_EQ(expand(word + "x"), Names{word + "x"});
+    EXPECT_EQ(expand(word), Names{word});
+    EXPECT_EQ(expand("*/*/*/x"), (Names{"a/b2/c/x", "a/b/c/x"}));
+    EXPECT_EQ(expand("*/*/*/"), (Names{"a/b2/c", "a/b/c"}));
+    EXPECT_EQ(expand("*/*/*/*/x"), Names{"*/*/*/*/x"});
+    set_expand_settings(saved);
+}
+
+// UTF-8 names whose last byte is a Shift-JIS lead byte: the '/' after it is
+// still a separator, while a '\\' after a lead byte is its second byte.
+TEST(Utf8Names, DirectoriesEndingInALeadByte) {
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // ends in 0x9E
+    const std::string umlaut = "\xC3\x9C";                               // ends in 0x9C
+    dir.write(japanese + "/p.txt", "");
+    dir.write(umlaut + "/p.txt", "");
+    dir.write(umlaut + "/" + umlaut + "/q.txt", "");
+    uint32_t saved = change_expand_settings(EXP_SORT, 0);
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {japanese + "/*", {japanese + "/p.txt"}},
+        {umlaut + "/*.txt", {umlaut + "/p.txt"}},
+        {"*/p.txt", {umlaut + "/p.txt", japanese + "/p.txt"}},
+        {"*/*/q.txt", {umlaut + "/" + umlaut + "/q.txt"}},
+        {"\xC3*/", {umlaut}},
+        {umlaut + "\\*", {umlaut + "\\*"}},
+    };
+    for (const auto& [word, names] : cases) EXPECT_EQ(expand(word), names) << word;
+    set_expand_settings(saved);
+}
+
 TEST(Names, CompareAsUnsignedBytes) {
     const std::vector<std::tuple<const char*, const char*, int>> cases = {
         {"a", "a", 0}, {"a", "b", -1}, {"B", "a", -1}, {"ab", "a", 1}, {"\xE5", "z", 1},

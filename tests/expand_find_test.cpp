@@ -229,13 +229,23 @@ TEST(Tail, ArgumentsJoinedAsTyped) {
         {{""}, "\"\""},
         {{"x", "", "y"}, "x \"\" y"},
         // Its own quotes or backslashes: as it is.
-        {{"'a b'"}, "'a b'"},
-        {{"it's a"}, "it's a"},
-        {{"a\\ b"}, "a\\ b"},
+        // Quotes and backslashes are ordinary characters; wildcards and a
+        // leading '@' stay outside the quotes.
+        {{"'a b'"}, "\"\\'a b\\'\""},
+        {{"it's"}, "\"it\\'s\""},
+        {{"a\\ b"}, "\"a\\ b\""},
+        {{"a\\\"b"}, "\"a\\\\\"b\""},
         {{"p*.txt"}, "p*.txt"},
+        {{"C:\\DIR\\X"}, "C:\\DIR\\X"},
+        {{"my dir/p*.txt"}, "\"my dir/p\"*\".txt\""},
+        {{"@my list"}, "@\"my list\""},
+        // Backslashes before a closing quote go behind it.
+        {{"a b\\"}, "\"a b\"\\"},
+        {{"a b\\\\*"}, "\"a b\"\\\\*"},
         // The second byte 0x5C is no backslash; a blank after a lead byte still counts.
         {{"\x95\x5C b"}, "\"\x95\x5C b\""},
         {{"\x81 "}, "\"\x81 \""},
+        {{"\x81'"}, "\x81'"},
         // A last lead byte would take the closing quote for its second byte.
         {{"x y\x82"}, "\"x y\"\x82"},
         {{"x y\x82\x60"}, "\"x y\x82\x60\""},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
 #include <string>
 
 namespace {
@@ -20,6 +22,194 @@ void check_matches(const std::vector<MatchCase>& cases, bool dot_rules) {
         EXPECT_EQ(match_pattern(c.name, c.pattern), c.expected)
             << "pattern '" << c.pattern << "' name '" << c.name << "' dot rules " << dot_rules;
     set_expand_settings(saved);
+}
+
+// The plain recursive matcher, shortest run of a '*' first, kept here as the
+// reference: its results are the ones the matcher must give.
+namespace reference {
+
+using Text = const unsigned char*;
+
+int is_lead(Text p) {
+    return ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1] && p[1] != '/';
+}
+
+int dot_rules() {
+    return (expand_settings & EXP_DOT_RULES) != 0;
+}
+
+int at_component_end(Text p) {
+    return !*p || (*p == '.' && dot_rules());
+}
+
+uint16_t take_unit(Text* p) {
+    Text s = *p;
+    if (!*s) return 0;
+    if (is_lead(s)) {
+        *p = s + 2;
+        return static_cast<uint16_t>(s[0] << 8 | s[1]);
+    }
+    *p = s + 1;
+    return *s >= 'A' && *s <= 'Z' ? *s | 0x20 : *s;
+}
+
+int match_class(Text* name, Text* pattern) {
+    if (at_component_end(*name)) return 0;
+    Text p = *pattern + 1;
+    int negated = *p == '^';
+    if (negated) p++;
+    uint16_t c = take_unit(name);
+    int hit = 0;
+    do {
+        if (at_component_end(p)) return 0;
+        uint16_t low = take_unit(&p);
+        uint16_t high = low;
+        if (p[0] == '-' && p[1] != ']') {
+            p++;
+            if (at_component_end(p)) return 0;
+            high = take_unit(&p);
+        }
+        if (low <= c && c <= high) hit = 1;
+    } while (*p != ']');
+    if (hit == negated) return 0;
+    *pattern = p + 1;
+    return 1;
+}
+
+int match_group(Text* name, Text* pattern) {
+    if (at_component_end(*name)) return 0;
+    Text p = *pattern + 1;
+    Text start = *name;
+    Text best = start;
+    for (;;) {
+        Text n = start;
+        int equal = 1;
+        do {
+            if (at_component_end(p)) return 0;
+            if (take_unit(&n) != take_unit(&p)) equal = 0;
+        } while (*p != ',' && *p != '}');
+        if (equal && n > best) best = n;
+        if (*p == ',') p++;
+        if (*p == '}') break;
+    }
+    if (best == start) return 0;
+    *name = best;
+    *pattern = p + 1;
+    return 1;
+}
+
+int match_from(Text name, Text pattern);
+
+int match_star(Text name, Text rest) {
+    for (;;) {
+        if (match_from(name, rest)) return 1;
+        if (!*name || (dot_rules() && *name == '.')) return 0;
+        take_unit(&name);
+    }
+}
+
+int match_from(Text name, Text pattern) {
+    while (*pattern) {
+        switch (*pattern) {
+        case '?':
+            if (at_component_end(name)) return 0;
+            take_unit(&name);
+            pattern++;
+            break;
+        case '*':
+            return match_star(name, pattern + 1);
+        case '[':
+            if (!match_class(&name, &pattern)) return 0;
+            break;
+        case '{':
+            if (!match_group(&name, &pattern)) return 0;
+            break;
+        case '.':
+            if (dot_rules()) {
+                if (*name == '.')
+                    name++;
+                else if (*name)
+                    return 0;
+                pattern++;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            if (take_unit(&name) != take_unit(&pattern)) return 0;
+        }
+    }
+    return !*name;
+}
+
+int match(const std::string& name, const std::string& pattern) {
+    return match_from(reinterpret_cast<Text>(name.c_str()),
+                      reinterpret_cast<Text>(pattern.c_str()));
+}
+
+} // namespace reference
+
+#ifdef TRAZOR_SANITIZE
+constexpr int RANDOM_CASES = 30000;
+#else
+constexpr int RANDOM_CASES = 300000;
+#endif
+
+// Random short names and patterns from the bytes that mean something to the
+// matcher, a lead byte and the trail bytes '\\' and '/' among them.
+TEST(Match, SameResultsAsThePlainRecursion) {
+    const std::string pattern_bytes = "ab.A**?[]^-{},\x81\\/";
+    const std::string name_bytes = "abA.-],{\x81\\/";
+    std::mt19937 random(20261220);
+    auto text = [&](const std::string& bytes, int longest) {
+        std::string t(std::uniform_int_distribution<int>(0, longest)(random), ' ');
+        for (char& c : t)
+            c = bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(random)];
+        return t;
+    };
+    // Whole elements too, so that groups whose alternatives differ in length
+    // follow stars: the earliest place a group matches may end latest.
+    const std::vector<std::string> elements = {"a",      "b",         ".",      "*",     "*",
+                                               "*",      "?",         "[ab]",   "[^a]",  "{a,ab}",
+                                               "{ab,a}", "{b,abb,a}", "{ab,b}", "\x81\\"};
+    auto built = [&]() {
+        std::string t;
+        for (int n = std::uniform_int_distribution<int>(0, 6)(random); n > 0; n--)
+            t += elements[std::uniform_int_distribution<size_t>(0, elements.size() - 1)(random)];
+        return t;
+    };
+    int matched = 0;
+    for (int i = 0; i < RANDOM_CASES; i++) {
+        bool dots = i % 2;
+        uint32_t saved = change_expand_settings(EXP_DOT_RULES, dots ? EXP_DOT_RULES : 0);
+        std::string name = i % 4 < 2 ? text(name_bytes, 8) : text("aab.", 6);
+        std::string pattern = i % 4 < 2 ? text(pattern_bytes, 10) : built();
+        int expected = reference::match(name, pattern);
+        matched += expected;
+        ASSERT_EQ(match_pattern(name.c_str(), pattern.c_str()), expected)
+            << "pattern '" << pattern << "' name '" << name << "' dot rules " << dots;
+        set_expand_settings(saved);
+    }
+    // Enough of the cases match for the comparison to mean something.
+    EXPECT_GT(matched, RANDOM_CASES / 50);
+}
+
+// Forty stars against a long name that they nearly match: every way of
+// placing the stars fails, and the recursion would try them all.
+TEST(Match, ManyStarsAgainstALongNameAnsweredAtOnce) {
+    std::string name(255, 'a');
+    std::string pattern;
+    for (int i = 0; i < 40; i++) pattern += "*a";
+    for (bool dots : {false, true}) {
+        uint32_t saved = change_expand_settings(EXP_DOT_RULES, dots ? EXP_DOT_RULES : 0);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(match_pattern(name.c_str(), (pattern + "b").c_str()), 0);
+        EXPECT_EQ(match_pattern(name.c_str(), (pattern + "*").c_str()), 1);
+        EXPECT_EQ(match_pattern((name + "b").c_str(), (pattern + "*b").c_str()), 1);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        // A generous bound: the three calls take microseconds.
+        EXPECT_LT(took.count(), 0.05) << "dot rules " << dots;
+        set_expand_settings(saved);
+    }
 }
 
 TEST(Match, ElementsWithoutDotRule) {
@@ -162,8 +352,18 @@ TEST(Match, LastOccurrenceSkipsSecondBytes) {
 
 TEST(Match, LastSeparator) {
     const std::vector<std::pair<const char*, int>> cases = {
-        {"a:x\\y/z", 5}, {"a:xyz", 1},     {"x/a:b", 1}, {"a/b\\c", 3},
-        {"abc", -1},     {"\x95\x5C", -1}, {"", -1},
+        {"a:x\\y/z", 5},
+        {"a:xyz", 1},
+        {"x/a:b", 1},
+        {"a/b\\c", 3},
+        {"abc", -1},
+        {"\x95\x5C", -1},
+        {"", -1},
+        // '/' is no second byte: a lead byte before it stands alone (UTF-8
+        // names such as these end in one), while '\\' after one is its second.
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/x", 9},
+        {"\xC3\x9C/", 2},
+        {"a/\xC3\x9C\\", 1},
     };
     for (const auto& [path, index] : cases) {
         const char* found = last_separator(path);

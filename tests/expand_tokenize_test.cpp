@@ -79,6 +79,16 @@ TEST_F(Tokenizer, QuotesEscapesAndBlanks) {
 TEST_F(Tokenizer, LongWordsAndManyWords) {
     std::string long_word(1000, 'w');
     EXPECT_EQ(tokenize("a " + long_word + " b"), (Words{"a", long_word, "b"}));
+    // A word of 4 MB from a response file, and 200,000 words after it.
+    std::string huge(4 << 20, 'h');
+    huge[12345] = 'x';
+    std::string words;
+    for (int i = 0; i < 200000; i++) words += " w";
+    dir.write("huge", huge + words);
+    Words read = tokenize("@huge");
+    ASSERT_EQ(read.size(), 200001u);
+    EXPECT_EQ(read[0], huge);
+    EXPECT_EQ(read[200000], "w");
     Words many;
     std::string line;
     for (int i = 0; i < 300; i++) {
@@ -140,6 +150,35 @@ TEST_F(Tokenizer, ResponseFilesReadInPlace) {
     for (const auto& [line, words] : cases) EXPECT_EQ(tokenize(line), words) << line;
     change_expand_settings(EXP_RESPONSE, 0);
     EXPECT_EQ(tokenize("@list x"), (Words{"@list", "x"}));
+}
+
+// A response file that is open already, as an enclosing one, is not opened
+// again: its word stays an argument. A file whose last word has no line end
+// after it counts as open while that word is read.
+TEST_F(Tokenizer, ResponseFileCyclesEnd) {
+    dir.write("list", "a.txt\n");
+    dir.write("self", "@self x\n");
+    dir.write("twice", "@twice @twice\n");
+    dir.write("bare", "@bare @bare");
+    dir.write("ping", "@pong\n");
+    dir.write("pong", "p @ping\n");
+    dir.write("tick", "@tock");
+    dir.write("tock", "@tick");
+    dir.write("outer", "@inner");
+    dir.write("inner", "z @list\n");
+    const std::vector<std::pair<std::string, Words>> cases = {
+        {"@self", {"@self", "x"}},
+        {"@twice", {"@twice", "@twice"}},
+        {"@bare", {"@bare", "@bare"}},
+        {"@ping", {"p", "@ping"}},
+        {"@tick", {"@tick"}},
+        // Not a cycle: a file read again after it was done with, and a file
+        // named by the last word of another.
+        {"@list @list", {"a.txt", "a.txt"}},
+        {"@outer", {"z", "a.txt"}},
+        {"@outer\n\n@outer", {"z", "a.txt", "z", "a.txt"}},
+    };
+    for (const auto& [line, words] : cases) EXPECT_EQ(tokenize(line), words) << line;
 }
 
 TEST(Sources, StackReadsTopFirstAndPushBackComesBeforeIt) {

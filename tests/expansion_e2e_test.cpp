@@ -15,25 +15,39 @@ std::string solved(const std::string& name) {
     return "OK[" + name + "]\ndxs\n";
 }
 
-TEST(Expansion, QuotedWordWithABlank) {
+// What the shell passes is one word each, blanks, quotes and backslashes as
+// they are, while wildcards still match.
+TEST(Expansion, ShellArgumentsAreOneWordEach) {
     TempDir dir;
     dir.write("my puzzle", WORKED);
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"'my puzzle'"}, {"\"my puzzle\""}, {"my' 'puzzle"}, {"my puzzle"}}) {
-        RunResult r = run_trazor(args, {.cwd = dir.path()});
-        EXPECT_EQ(r.status, 0) << args[0];
-        EXPECT_EQ(r.out, solved("my puzzle")) << args[0];
-        EXPECT_EQ(r.err, "") << args[0];
-    }
+    dir.write("my dir/p1.txt", WORKED);
+    dir.write("it's.txt", WORKED);
+    dir.write("say \"hi\"", WORKED);
+    dir.write("\xC3\x9C/w", WORKED);
+    RunResult r = run_trazor(
+        {"my puzzle", "my dir\\p1.txt", "it's.txt", "say \"hi\"", "my dir/p*.txt", "\xC3\x9C/*"},
+        {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, solved("my puzzle") + solved("my dir\\p1.txt") + solved("it's.txt") +
+                         solved("say \"hi\"") + solved("my dir/p1.txt") + solved("\xC3\x9C/w"));
+    EXPECT_EQ(r.err, "");
+    r = run_trazor({"'my puzzle'"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "can't open 'my puzzle'\n");
 }
 
-TEST(Expansion, EscapedQuote) {
+// Inside a response file quotes and escapes work as ever.
+TEST(Expansion, QuotesAndEscapesInAResponseFile) {
     TempDir dir;
+    dir.write("my puzzle", WORKED);
     dir.write("it's", WORKED);
     dir.write("say \"hi\"", WORKED);
-    RunResult r = run_trazor({"it\\'s", "'say \\\"hi\\\"'", "'say \"hi\"'"}, {.cwd = dir.path()});
+    dir.write("list",
+              "'my puzzle' \"my puzzle\" my' 'puzzle it\\'s 'say \\\"hi\\\"' 'say \"hi\"'\n");
+    RunResult r = run_trazor({"@list"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, solved("it's") + solved("say \"hi\"") + solved("say \"hi\""));
+    EXPECT_EQ(r.out, solved("my puzzle") + solved("my puzzle") + solved("my puzzle") +
+                         solved("it's") + solved("say \"hi\"") + solved("say \"hi\""));
     EXPECT_EQ(r.err, "");
 }
 
