@@ -7,10 +7,14 @@
 // - the extra tests and the fewest onward moves first, in rounds of several
 //   orders, where only whether a path exists is reported (-c without -a, -d
 //   or -D).
+// Without -d and -D a search that has not answered within a budget of squares
+// asks the SAT engine (sat.cpp) instead: at once when there is no path, and
+// for the first path it guides a walk in the turning order.
 #include "display/display.h"
 #include "platform/platform.h"
 #include "solver/solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -22,14 +26,20 @@ int64_t visit_count;
 int64_t visit_limit;
 int16_t opt_original_tests;
 int64_t first_round_budget = 4096;
+int64_t engine_search_budget = 2000000;
+int64_t guided_probe_budget = 8;
+int16_t engine_answered;
 
 constexpr int ORIGINAL_TESTS = 0;
 constexpr int EXTRA_TESTS = 1;
 constexpr int FEWEST_FIRST = 2;
+constexpr int WITH_ENGINE = 3; // the extra tests, then the engine
 
 // Open squares up to which the search skips the pass over cut squares where
 // the head leaves the region whole around it.
 constexpr int SMALL_REGION = 24;
+// Beyond them it runs the pass only at every CUT_PASS_EVERY-th depth there.
+constexpr int CUT_PASS_EVERY = 4;
 
 constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
 constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
@@ -41,7 +51,8 @@ static int16_t search_start_depth;
 
 // The existence search's current round: its first step, its hand (+1 turns
 // right first, -1 left first), and the squares it may enter before it is
-// given up.
+// given up. A search with the extra tests is given up at that limit too, as
+// long as it has found no path.
 static int16_t round_first_dir;
 static int16_t round_hand;
 static int64_t round_limit;
@@ -57,6 +68,7 @@ void print_moves() {
 static int report_solution() {
     moves[depth] = -1;
     solution_count++;
+    round_limit = INT64_MAX;
     if (opt_replay) replay_solution();
     if (opt_trace || opt_replay) move_below_board();
     if (!opt_check) {
@@ -127,10 +139,14 @@ template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
         if (too_many_dead_ends() || dead_ends_block(col, row)) return 1;
         if (!parent_whole) return colours_unbalanced(col, row) || cut_squares_block(col, row);
         // The pass costs as much as there are open squares and saves the
-        // subtree below, which grows far faster with them. Where few are left
-        // and the head leaves its neighbours joined, it costs more than it
-        // saves and is skipped: that only prunes less.
-        if (open_count[0] + open_count[1] <= SMALL_REGION && region_stays_whole(col, row)) return 0;
+        // subtree below, which grows far faster with them. Where the head
+        // leaves its neighbours joined the region stays whole without it, so
+        // there it runs only where it saves more than it costs: never when few
+        // squares are left, and otherwise at every few steps, which finds a
+        // hopeless branch a few squares later for a fraction of the passes.
+        // Skipping it only prunes less.
+        bool pass_due = open_count[0] + open_count[1] > SMALL_REGION && depth % CUT_PASS_EVERY == 0;
+        if (!pass_due && region_stays_whole(col, row)) return 0;
         return cut_squares_block(col, row);
     }
 }
@@ -197,7 +213,7 @@ template <int VARIANT> static int try_directions(int16_t col, int16_t row) {
 template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
     if constexpr (VARIANT == ORIGINAL_TESTS)
         if (visit_limit && visit_count >= visit_limit) return 1;
-    if constexpr (VARIANT == FEWEST_FIRST)
+    if constexpr (VARIANT != ORIGINAL_TESTS)
         if (visit_count >= round_limit) return round_given_up = true;
     // 1. A waiting key ends the program.
     if (key_pending()) exit_on_key();
@@ -211,7 +227,7 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
         // 4. Onward; a solution found below stops the search, path marked.
         // A round given up leaves the board as it found it.
         if (try_directions<VARIANT>(col, row)) {
-            if (VARIANT == FEWEST_FIRST && round_given_up) unmark_visited(col, row);
+            if (VARIANT != ORIGINAL_TESTS && round_given_up) unmark_visited(col, row);
             return 1;
         }
     }
@@ -220,32 +236,181 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
     return 0;
 }
 
+// The squares the search enters before the engine is asked: each costs about
+// a pass over the open squares, so there are fewer on larger pictures.
+static int64_t engine_visits() {
+    return engine_search_budget / (floor_count + 1);
+}
+
+// The round's limit: `budget` more squares, or none for a budget past any count.
+static void begin_round(int64_t budget) {
+    round_limit = budget >= INT64_MAX - visit_count ? INT64_MAX : visit_count + budget;
+    round_given_up = false;
+    depth = search_start_depth;
+}
+
+// ---- The engine's answers ---------------------------------------------------
+
+constexpr int WALK_GAVE_UP = -1;
+// The conflicts of the engine's first turn beside the rounds of -c.
+constexpr int64_t ENGINE_FIRST_TURN = 2000;
+constexpr int WALK_FOUND = -2;
+
+static int16_t step_col(int16_t col, int dir) {
+    return static_cast<int16_t>(col + DIR_COL[dir]);
+}
+static int16_t step_row(int16_t row, int dir) {
+    return static_cast<int16_t>(row + DIR_ROW[dir]);
+}
+
+// The engine's path on the board, as the search leaves a path it found.
+static int take_model_path(int16_t col, int16_t row) {
+    mark_visited(col, row);
+    while (depth < floor_count) {
+        int dir = sat_model_step(row * BOARD_WIDTH + col);
+        moves[depth++] = static_cast<int16_t>(dir);
+        col = step_col(col, dir), row = step_row(row, dir);
+        mark_visited(col, row);
+    }
+    return report_solution();
+}
+
+// The search into one direction from the head, with a few squares: 1 when it
+// found (and reported) the path, 0 when no path goes that way, WALK_GAVE_UP
+// when it ran out of squares. Only the head's square is left marked.
+static int probe(int16_t col, int16_t row, int dir) {
+    int16_t head_depth = depth, start_depth = search_start_depth;
+    moves[depth++] = static_cast<int16_t>(dir);
+    search_start_depth = depth; // the tests in full at the first square
+    begin_round(guided_probe_budget);
+    int found = enter_square<EXTRA_TESTS>(step_col(col, dir), step_row(row, dir));
+    search_start_depth = start_depth;
+    if (found && !round_given_up) return 1;
+    depth = head_depth;
+    return round_given_up ? WALK_GAVE_UP : 0;
+}
+
+// The search takes the first direction in the turning order that some
+// covering path takes, as its tests never refuse a square a path goes on
+// from. Each open direction is first tried by the search for a few squares;
+// what that leaves open the engine answers, where its last path does not
+// already. Returns the direction, WALK_FOUND or WALK_GAVE_UP.
+static int guided_step(int16_t col, int16_t row) {
+    int head = row * BOARD_WIDTH + col;
+    int cell = cells[head];
+    int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
+    for (int i = 0; i < 4; i++) {
+        int dir = (first + i) & 3;
+        if (cell & (1 << dir)) continue;
+        int tried = probe(col, row, dir);
+        if (tried == 1) return WALK_FOUND;
+        int verdict = SAT_NO_PATH;
+        if (tried == WALK_GAVE_UP)
+            verdict = dir == sat_model_step(head) ? SAT_PATH : sat_try_step(head, dir);
+        if (verdict == SAT_PATH) return dir;
+        if (verdict == SAT_UNKNOWN) return WALK_GAVE_UP;
+        sat_fix_step(head, dir, 0);
+    }
+    return WALK_GAVE_UP; // not reached: the engine's last path goes on
+}
+
+// Takes the squares of the walk off the board again, last first.
+static void unwind_walk(int16_t col, int16_t row) {
+    while (depth > search_start_depth) {
+        unmark_visited(col, row);
+        int back = (moves[--depth] + 2) & 3;
+        col = step_col(col, back), row = step_row(row, back);
+    }
+    unmark_visited(col, row);
+}
+
+// The first path in the turning order, step by step from the start square,
+// once the engine has found that one exists: 1 with the path reported, or
+// WALK_GAVE_UP with the board as it was.
+static int guided_walk(int16_t col, int16_t row) {
+    mark_visited(col, row);
+    while (depth < floor_count) {
+        if (key_pending()) exit_on_key();
+        int dir = guided_step(col, row);
+        if (dir == WALK_FOUND) return 1;
+        if (dir == WALK_GAVE_UP) {
+            unwind_walk(col, row);
+            return WALK_GAVE_UP;
+        }
+        sat_fix_step(row * BOARD_WIDTH + col, dir, 1);
+        moves[depth++] = static_cast<int16_t>(dir);
+        col = step_col(col, dir), row = step_row(row, dir);
+        mark_visited(col, row);
+    }
+    return report_solution();
+}
+
+// The search in the turning order with the extra tests; where it has found no
+// path within its budget, the engine answers: no path at once, the first path
+// by the guided walk (without -a), every path by the search (-a). When the
+// engine gives up too the search goes on alone.
+static int search_with_engine(int16_t col, int16_t row) {
+    begin_round(engine_visits());
+    int found = enter_square<EXTRA_TESTS>(col, row);
+    if (!round_given_up) return found;
+    depth = search_start_depth;
+    int verdict = sat_begin(INT64_MAX);
+    int walked = WALK_GAVE_UP;
+    if (verdict == SAT_PATH && !opt_all) walked = guided_walk(col, row);
+    sat_end();
+    engine_answered = verdict == SAT_NO_PATH || walked != WALK_GAVE_UP;
+    if (verdict == SAT_NO_PATH) return 0;
+    if (walked != WALK_GAVE_UP) return walked;
+    begin_round(INT64_MAX);
+    return enter_square<EXTRA_TESTS>(col, row);
+}
+
 // Whether a path exists does not depend on the order the moves are tried in,
 // but the time to find one does, wildly: a picture that keeps one order busy
 // for minutes is often answered at once from another first step. So the
-// search runs the eight orders (four first steps, either hand first) in
-// turn, each with twice the squares of the round before, until a round ends by
+// search runs the plain turning order first, then the eight orders (four
+// first steps, either hand first) of the fewest onward moves first in turn,
+// each with twice the squares of the round before, until a round ends by
 // itself: with a path, or with every branch shut, which answers for every
-// order. The first round is the plain order; the rounds given up together enter
-// fewer squares than the budget of the one that answers.
+// order. The rounds given up together enter fewer squares than the budget of
+// the one that answers. Once they have entered the squares of engine_visits
+// (the plain round takes no more than those) the engine takes turns with
+// them, each turn with twice the conflicts of the one before, until one of
+// them answers or the engine's budget is spent.
 static int search_existence(int16_t col, int16_t row) {
-    int64_t budget = first_round_budget;
+    begin_round(std::min(first_round_budget, engine_visits()));
+    int found = enter_square<EXTRA_TESTS>(col, row);
+    if (!round_given_up) return found;
+    int64_t budget = first_round_budget, conflicts = ENGINE_FIRST_TURN;
+    bool engine_on = false, engine_spent = false;
     for (int number = 0;; number++) {
+        if (!engine_spent && visit_count >= engine_visits()) {
+            int verdict = engine_on ? sat_resume(conflicts) : sat_begin(conflicts);
+            engine_on = true, conflicts *= 2;
+            engine_spent = sat_conflicts >= sat_conflict_budget;
+            engine_answered = verdict != SAT_UNKNOWN;
+            depth = search_start_depth;
+            found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
+            if (engine_answered || engine_spent) sat_end();
+            if (engine_answered) return found;
+        }
         round_first_dir = static_cast<int16_t>(number & 3);
         round_hand = number & 4 ? -1 : 1;
-        round_limit = visit_count + budget;
-        round_given_up = false;
-        depth = search_start_depth;
-        int found = enter_square<FEWEST_FIRST>(col, row);
-        if (!round_given_up) return found;
         if (budget < INT64_MAX / 4) budget *= 2;
+        begin_round(budget);
+        found = enter_square<FEWEST_FIRST>(col, row);
+        if (!round_given_up) {
+            sat_end();
+            return found;
+        }
     }
 }
 
 static int chosen_variant() {
     if (opt_trace || opt_original_tests) return ORIGINAL_TESTS;
-    if (opt_check && !opt_all && !opt_replay) return FEWEST_FIRST;
-    return EXTRA_TESTS;
+    if (opt_replay) return EXTRA_TESTS;
+    if (opt_check && !opt_all) return FEWEST_FIRST;
+    return WITH_ENGINE;
 }
 
 // The driver's call at the start square begins a search; the calls of
@@ -256,6 +421,8 @@ int visit(int16_t col, int16_t row) {
     visit_count = 0;
     search_running = true;
     search_start_depth = depth;
+    begin_round(INT64_MAX);
+    engine_answered = 0;
     int found = 0;
     switch (chosen_variant()) {
     case ORIGINAL_TESTS:
@@ -263,6 +430,9 @@ int visit(int16_t col, int16_t row) {
         break;
     case EXTRA_TESTS:
         found = enter_square<EXTRA_TESTS>(col, row);
+        break;
+    case WITH_ENGINE:
+        found = search_with_engine(col, row);
         break;
     default:
         found = search_existence(col, row);

@@ -112,3 +112,39 @@ void count_open_squares();
 int colours_unbalanced(int16_t col, int16_t row);
 int dead_ends_block(int16_t col, int16_t row);
 int cut_squares_block(int16_t col, int16_t row);
+
+// ---- SAT engine -------------------------------------------------------------
+
+// Whether a covering path exists, asked of a SAT solver (sat.cpp). Its
+// answers, and the budget past which it gives up and leaves the answer to the
+// search.
+constexpr int SAT_UNKNOWN = 0;
+constexpr int SAT_PATH = 10;
+constexpr int SAT_NO_PATH = 20;
+extern int64_t sat_conflict_budget; // conflicts per picture before it gives up
+extern int64_t sat_conflicts;       // conflicts spent on the current picture
+extern int sat_cut_rounds;          // answers of the current picture cut into pieces
+
+// Builds the formula of the Board as read (nothing on the path) and solves
+// it, spending at most `conflicts` (and what is left of the budget); the
+// engine stays for the calls below until sat_end.
+int sat_begin(int64_t conflicts);
+// After SAT_UNKNOWN: solves on, with at most that many conflicts more.
+int sat_resume(int64_t conflicts);
+// The direction of the last path found out of the square (board index), or -1.
+int sat_model_step(int square);
+// Whether a covering path takes that step besides those fixed so far, within
+// what is left of the budget; with SAT_PATH, sat_model_step gives that path.
+int sat_try_step(int square, int dir);
+// Fixes a step as taken or not taken for every later question.
+void sat_fix_step(int square, int dir, int taken);
+void sat_end();
+
+// The squares the search may enter before the engine is asked, times the
+// picture's squares (see search.cpp), and the squares of each try of the
+// search in the walk guided by the engine.
+extern int64_t engine_search_budget;
+extern int64_t guided_probe_budget;
+// 1 when the last search's answer came from the engine: its verdict, or the
+// path of the walk it guided.
+extern int16_t engine_answered;

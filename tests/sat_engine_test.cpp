@@ -1,0 +1,263 @@
+// The SAT engine against the search of the original tests: its verdicts, the
+// first path of the walk it guides, every mode's output when it answers at
+// once or gives up, on thousands of random pictures and on the benchmark's
+// set; and the program's "no path" output where only the engine answers soon.
+#include "solver/solver.h"
+#include "tests/random_picture.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <optional>
+
+namespace {
+
+#ifdef TRAZOR_SANITIZE
+constexpr int SCALE = 6; // the sanitizer build runs a sixth of the pictures
+#else
+constexpr int SCALE = 1;
+#endif
+
+constexpr int64_t ORIGINAL_LIMIT = 20000;
+
+struct Mode {
+    int16_t all, check;
+    const char* name;
+};
+constexpr Mode MODES[] = {{0, 0, "first path"}, {1, 0, "-a"}, {0, 1, "-c"}, {1, 1, "-c -a"}};
+
+// The engine's hooks as the program sets them, put back after each test.
+class EngineTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        engine_search_budget = saved_search, guided_probe_budget = saved_probe;
+        sat_conflict_budget = saved_conflicts;
+    }
+    int64_t saved_search = engine_search_budget, saved_probe = guided_probe_budget;
+    int64_t saved_conflicts = sat_conflict_budget;
+};
+
+// What the driver writes for one file in the mode, from one search; nullopt
+// when the search of the original tests was capped.
+std::optional<std::string> run(const std::string& path, const Mode& mode, bool original) {
+    opt_all = mode.all, opt_check = mode.check, opt_original_tests = original;
+    current_file = "p";
+    visit_limit = original ? ORIGINAL_LIMIT : 0;
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* console = stdout;
+    stdout = open_memstream(&text, &length);
+    EXPECT_EQ(read_puzzle(path.c_str()), 0);
+    depth = 0, moves[0] = -1, solution_count = 0;
+    visit(start_col, start_row);
+    bool capped = original && visit_count >= ORIGINAL_LIMIT;
+    if (mode.check && mode.all)
+        std::printf("p %" PRId64 "\n", solution_count);
+    else if (mode.check)
+        std::printf("p %s\n", solution_count ? "OK" : "Failed");
+    else if (!solution_count)
+        std::printf("failed\n");
+    std::fclose(stdout);
+    stdout = console;
+    std::string out(text, length);
+    std::free(text);
+    opt_all = opt_check = opt_original_tests = 0;
+    visit_limit = 0;
+    if (capped) return std::nullopt;
+    return out;
+}
+
+// The engine's own verdict on the picture as read.
+int engine_verdict(const std::string& path) {
+    EXPECT_EQ(read_puzzle(path.c_str()), 0);
+    int verdict = sat_begin(INT64_MAX);
+    sat_end();
+    return verdict;
+}
+
+struct Population {
+    int pictures, max_width, max_height, max_walls;
+};
+// Small pictures with every share of walls (many of them in several pieces),
+// and pictures up to the reader's limits.
+constexpr Population POPULATIONS[] = {{2500, 7, 7, 45}, {400, 12, 10, 35}, {60, 30, 37, 45}};
+
+TEST_F(EngineTest, VerdictsAreThoseOfTheSearch) {
+    std::mt19937 rng(21);
+    TempDir dir;
+    int paths = 0, none = 0;
+    for (const Population& population : POPULATIONS)
+        for (int i = 0; i < population.pictures / SCALE; i++) {
+            std::vector<std::string> picture = random_picture(
+                rng, population.max_width, population.max_height, i % (population.max_walls + 1));
+            std::string path = dir.write("p", sjis_picture(picture));
+            std::optional<std::string> original = run(path, MODES[2], true);
+            if (!original) continue;
+            int expected = *original == "p OK\n" ? SAT_PATH : SAT_NO_PATH;
+            ASSERT_EQ(engine_verdict(path), expected) << sjis_picture(picture);
+            (expected == SAT_PATH ? paths : none)++;
+        }
+    EXPECT_GT(paths, 500 / SCALE);
+    EXPECT_GT(none, 1500 / SCALE);
+}
+
+// An engine stopped after every conflict and resumed comes to the same
+// verdict, keeping its cuts and what it learnt between the calls.
+TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
+    std::mt19937 rng(24);
+    TempDir dir;
+    int resumed = 0;
+    for (int i = 0; i < 300 / SCALE; i++) {
+        std::vector<std::string> picture = random_picture(rng, 18, 16, i % 12);
+        std::string path = dir.write("p", sjis_picture(picture));
+        int expected = engine_verdict(path);
+        ASSERT_NE(expected, SAT_UNKNOWN);
+        int verdict = sat_begin(0);
+        for (int calls = 0; verdict == SAT_UNKNOWN && calls < 100000; calls++, resumed++)
+            verdict = sat_resume(1);
+        sat_end();
+        ASSERT_EQ(verdict, expected) << sjis_picture(picture);
+    }
+    EXPECT_GT(resumed, 200 / SCALE);
+}
+
+// With no budget for the search the engine answers every picture at once: the
+// first path of the guided walk (each step asked of the engine, or tried by
+// the search for a few squares first), the verdicts, and with -a the search
+// after the engine has found a path.
+TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
+    struct Case {
+        const Mode& mode;
+        int64_t probe;
+    };
+    const Case cases[] = {
+        {MODES[0], 0}, {MODES[0], 3}, {MODES[1], 0}, {MODES[2], 0}, {MODES[3], 0}};
+    std::mt19937 rng(22);
+    TempDir dir;
+    int compared = 0, with_path = 0;
+    engine_search_budget = 0;
+    for (int i = 0; i < 900 / SCALE; i++) {
+        std::vector<std::string> picture =
+            i % 10 ? random_picture(rng, 7, 7, i % 30) : random_picture(rng, 12, 10, i % 20);
+        std::string path = dir.write("p", sjis_picture(picture));
+        for (const Case& test : cases) {
+            std::optional<std::string> original = run(path, test.mode, true);
+            if (!original) continue;
+            guided_probe_budget = test.probe;
+            ASSERT_EQ(run(path, test.mode, false), *original)
+                << test.mode.name << " probe " << test.probe << "\n"
+                << sjis_picture(picture);
+            // -a searches on after the engine has found a path.
+            bool searched_on = test.mode.all && solution_count > 0;
+            ASSERT_EQ(engine_answered, !searched_on) << sjis_picture(picture);
+            compared++;
+            with_path += original->rfind("OK[", 0) == 0;
+        }
+    }
+    EXPECT_GT(compared, 3500 / SCALE);
+    EXPECT_GT(with_path, 350 / SCALE);
+}
+
+// An engine out of conflicts gives up: the search answers, with the same
+// output, in every mode.
+TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
+    std::mt19937 rng(23);
+    TempDir dir;
+    engine_search_budget = 0;
+    sat_conflict_budget = 0;
+    int gave_up = 0, compared = 0;
+    for (int i = 0; i < 600 / SCALE; i++) {
+        std::vector<std::string> picture = random_picture(rng, 8, 8, i % 15);
+        std::string path = dir.write("p", sjis_picture(picture));
+        for (const Mode& mode : MODES) {
+            std::optional<std::string> original = run(path, mode, true);
+            if (!original) continue;
+            ASSERT_EQ(run(path, mode, false), *original) << mode.name << "\n"
+                                                         << sjis_picture(picture);
+            gave_up += !engine_answered;
+            compared++;
+        }
+    }
+    EXPECT_GT(gave_up, 100 / SCALE);
+    EXPECT_GT(compared, 1500 / SCALE);
+}
+
+// The benchmark's pictures, up to 30 x 37: the guided walk prints the path the
+// search alone prints. The two open rooms of 30 x 37 are left out: the search
+// answers them at once, while a walk guided by the engine takes seconds there
+// (its paths wind nothing like the turning order's spiral); the sanitizer
+// build takes the smaller pictures only.
+TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
+    std::string folder = examples_dir() + "/../bench/puzzles";
+    DIR* listing = opendir(folder.c_str());
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> files;
+    while (dirent* entry = readdir(listing))
+        if (entry->d_name[0] != '.') files.push_back(folder + "/" + entry->d_name);
+    closedir(listing);
+    ASSERT_GT(files.size(), 20u);
+    int walked = 0;
+    guided_probe_budget = 1000;
+    for (const std::string& file : files) {
+        if (file.find("open30") != std::string::npos) continue;
+        if (read_puzzle(file.c_str()) || floor_count > 900 / SCALE) continue;
+        engine_search_budget = INT64_MAX;
+        std::optional<std::string> alone = run(file, MODES[0], false);
+        engine_search_budget = 0;
+        std::optional<std::string> guided = run(file, MODES[0], false);
+        ASSERT_EQ(guided, alone) << file;
+        ASSERT_TRUE(engine_answered) << file;
+        walked += alone->rfind("OK[", 0) == 0;
+    }
+    EXPECT_GT(walked, 16 / (SCALE == 1 ? 1 : 2));
+}
+
+// A picture without a path that keeps the search busy for minutes: the counts
+// of its colours fit, but not square by square. Every mode writes its "no
+// path" at once, as the search would.
+const std::vector<std::string> CROWDED_PICTURE = {
+    "################################", "##.....#..#..................###",
+    "#........................#....##", "#............#............#....#",
+    "#...........##.................#", "#..#...........................#",
+    "#..#..............#......#.....#", "#....#..................#......#",
+    "#...................#..........#", "#..#...........................#",
+    "#.............#................#", "#...............#.......#....###",
+    "#..............#.............###", "#............................###",
+    "#.............#..........#.....#", "#.....##..#....#......##.......#",
+    "#............S.........#.......#", "#..........#..#...........#..#.#",
+    "#.............#....#...........#", "#..............................#",
+    "#.....###......................#", "###...###..............#.......#",
+    "################################"};
+
+TEST(EngineProgram, NoPathInEveryMode) {
+    TempDir dir;
+    dir.write("p", sjis_picture(CROWDED_PICTURE));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, check_file;
+    };
+    const Case cases[] = {{{"p"}, "failed\n", ""},
+                          {{"-a", "p"}, "failed\n", ""},
+                          {{"-c", "p"}, "p Failed\n", ""},
+                          {{"-c", "-a", "p"}, "p 0\n", ""},
+                          {{"-cres", "p"}, "", "p Failed\n"},
+                          {{"-cres", "-a", "p", "p"}, "", "p 0\np 0\n"}};
+    for (const Case& test : cases) {
+        RunOptions options;
+        options.cwd = dir.path();
+        options.input_null = true;
+        RunResult result = run_trazor(test.args, options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, test.out) << test.args[0];
+        EXPECT_EQ(result.err, "");
+        if (test.check_file.empty()) continue;
+        EXPECT_EQ(dir.read("res"), test.check_file);
+        dir.write("res", "");
+    }
+}
+
+} // namespace
