@@ -217,18 +217,22 @@ TEST(Output, ResultsSurviveASignal) {
 }
 
 // A verdict line longer than any stream buffer goes to the check file in one
-// write, so that it cannot interleave with another run's line.
+// write, as a short one does, so that it cannot interleave with another run's
+// line. (The sanitizers make writes of their own; the two runs share those.)
 TEST(Output, LongCheckLineInOneWrite) {
     TempDir dir;
     dir.write("w", sjis_picture(WORKED));
     std::string name;
     while (name.size() < 6000) name += "./";
     name += "w";
-    Ended ended = wait_for(start({"-cres", name}, dir, {.path = "/dev/null"}));
-    ASSERT_EQ(ended.status, 0);
-    EXPECT_EQ(dir.read("res"), name + " OK\n");
-    if (ended.writes < 0) GTEST_SKIP() << "no write count in /proc";
-    EXPECT_EQ(ended.writes, 1);
+    Ended short_line = wait_for(start({"-cshort", "w"}, dir, {.path = "/dev/null"}));
+    Ended long_line = wait_for(start({"-clong", name}, dir, {.path = "/dev/null"}));
+    ASSERT_EQ(short_line.status, 0);
+    ASSERT_EQ(long_line.status, 0);
+    EXPECT_EQ(dir.read("short"), "w OK\n");
+    EXPECT_EQ(dir.read("long"), name + " OK\n");
+    if (long_line.writes < 0) GTEST_SKIP() << "no write count in /proc";
+    EXPECT_EQ(long_line.writes, short_line.writes);
 }
 
 struct DelayCase {
