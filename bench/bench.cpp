@@ -1,7 +1,9 @@
 // Runs every puzzle of the set listed in puzzles.txt through the literal
 // search (every test rescans the grid), the search of the original tests as
 // the program runs it under -d (without the drawing), and the default search,
-// and prints the squares entered and the time of each, with the ratios.
+// and prints the squares entered and the time of each, with the ratios, and
+// the peak memory of the program itself on the row's task. With -c -a the
+// default is the sweep that counts the paths without walking them.
 //
 // The literal search is the tests' copy (tests/literal_search.h), compiled
 // into this program only; the program's own search is asked for its original
@@ -54,6 +56,8 @@ enum class Mode { literal, original, fast_path, fast_check };
 struct Measure {
     int64_t visits = 0;
     int64_t solutions = 0;
+    std::string count;  // the number of paths as decimal text, however large
+    int64_t states = 0; // states the sweep took through its squares, when it counted
     double ms = 0;
     bool capped = false;
 };
@@ -88,6 +92,8 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     std::fclose(stdout);
     stdout = console;
     result.solutions = solution_count;
+    result.count = solution_count_text();
+    if (mode == Mode::fast_check && all) result.states = counted_states;
     result.ms = total / runs;
     result.capped =
         cap && result.visits >= cap && (mode == Mode::literal || mode == Mode::original);
@@ -115,7 +121,8 @@ long peak_memory_kb(const std::string& path, bool all) {
 }
 
 std::string verdict(const Measure& m, bool all) {
-    if (all) return std::to_string(m.solutions) + " paths";
+    if (all && m.states) return m.count + " paths (" + std::to_string(m.states) + " states)";
+    if (all) return m.count + " paths";
     return m.solutions ? "path" : "failed";
 }
 
@@ -125,13 +132,19 @@ int main() {
     std::string dir = TRAZOR_BENCH_DIR;
     std::vector<Entry> set = read_set(dir + "/puzzles.txt");
     std::printf("cores: %u\n\n", std::thread::hardware_concurrency());
-    std::printf("%-13s %5s %4s | %11s %9s | %11s %8s %6s | %9s %8s %6s | %7s %7s | %s\n", "puzzle",
-                "floor", "task", "literal", "ms", "original", "ms", "x lit", "default", "ms",
-                "x orig", "-c", "ms", "result");
+    std::printf("%-13s %5s %4s | %11s %9s | %11s %8s %6s | %9s %8s %6s | %7s %7s | %7s | %s\n",
+                "puzzle", "floor", "task", "literal", "ms", "original", "ms", "x lit", "default",
+                "ms", "x orig", "-c", "ms", "peak KB", "result");
     double literal_ms = 0, original_ms = 0, default_ms = 0;
     int64_t literal_visits = 0, original_visits = 0;
     bool same = true;
     long peak = 0;
+    // The program's own peaks first, while this process is small: a child
+    // starts as a copy of it, and that copy counts toward the child's peak.
+    std::vector<long> peaks;
+    for (const Entry& entry : set)
+        peaks.push_back(peak_memory_kb(dir + "/puzzles/" + entry.file, entry.all));
+    size_t row = 0;
     for (const Entry& entry : set) {
         std::string path = dir + "/puzzles/" + entry.file;
         Measure lit = measure(path, Mode::literal, entry.all, entry.cap);
@@ -141,16 +154,17 @@ int main() {
         same &= lit.visits == orig.visits && lit.solutions == orig.solutions;
         literal_ms += lit.ms, original_ms += orig.ms, default_ms += fast.ms;
         literal_visits += lit.visits, original_visits += orig.visits;
-        peak = std::max(peak, peak_memory_kb(path, entry.all));
+        long row_peak = peaks[row++];
+        peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
         // The default search runs uncapped: against a capped search no ratio.
         char ratio[16] = "     -";
         if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
         std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
-                    " %8.3f %s | %7" PRId64 " %7.3f | %s%s\n",
+                    " %8.3f %s | %7" PRId64 " %7.3f | %7ld | %s%s\n",
                     name.c_str(), floor_count, entry.all ? "all" : "path", lit.visits,
                     lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
-                    fast.visits, fast.ms, ratio, check.visits, check.ms,
+                    fast.visits, fast.ms, ratio, check.visits, check.ms, row_peak,
                     verdict(fast, entry.all).c_str(),
                     lit.visits == orig.visits ? "" : "  NODES DIFFER");
         std::fflush(stdout);
@@ -159,7 +173,7 @@ int main() {
                 " squares in %.1f ms: %.0f times faster\n",
                 literal_visits, literal_ms, original_visits, original_ms, literal_ms / original_ms);
     std::printf("default search %.1f ms over the set\n", default_ms);
-    std::printf("peak resident memory of trazor -c over the set: %ld KB\n", peak);
+    std::printf("peak resident memory of trazor over the set: %ld KB\n", peak);
     std::printf("* capped: both searches of the original tests gave up after that many squares\n");
     return same ? 0 : 1;
 }

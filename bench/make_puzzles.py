@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the benchmark's puzzle files into bench/puzzles (Shift-JIS).
 
-Open rectangles from a corner and from inside, random walls, and walled
-pictures of up to 30 x 37 squares inside their frame. The random ones come
+Open rectangles from a corner and from inside, thin ones, random walls, and
+walled pictures of up to 30 x 37 squares inside their frame. The random ones come
 from fixed seeds, so the set is the same on every run.
 """
 import os
@@ -92,6 +92,10 @@ def main():
     write('open6m.txt', open_rect(6, 6, 3, 4))
     write('open7m.txt', open_rect(7, 7, 4, 4))
     write('open10c.txt', open_rect(10, 10, 1, 1))
+    for n in (8, 12, 14):
+        write('open%dc.txt' % n, open_rect(n, n, 1, 1))
+    for width, height in ((3, 30), (4, 20), (5, 16), (6, 12)):
+        write('thin%dx%d.txt' % (width, height), open_rect(width, height, 1, 1))
     write('open30c.txt', open_rect(30, 37, 1, 1))
     write('open30m.txt', open_rect(30, 37, 19, 15))
     # name: seed, width, height, percentage of walls
@@ -102,7 +106,8 @@ def main():
     # name: seed, length of the walk, percentage of random steps, pockets
     walks = {'walked0': (0, 900, 0, 0), 'walked13': (13, 900, 0, 0), 'walked17': (17, 900, 10, 0),
              'walked18': (18, 900, 10, 0), 'walked6': (6, 900, 25, 0), 'pocket8': (8, 900, 10, 1),
-             'pocket7': (7, 900, 10, 1), 'pockets18': (18, 900, 10, 2)}
+             'pocket7': (7, 900, 10, 1), 'pockets18': (18, 900, 10, 2),
+             'walk31c': (31, 250, 10, 0), 'walk36c': (36, 400, 25, 0)}
     for name, (seed, length, wander, pockets) in walks.items():
         write(name + '.txt', walked(seed, length, wander, pockets))
 

@@ -97,7 +97,7 @@ static void write_check_verdict() {
         std::setvbuf(out, line_buffer.data(), _IOFBF, line_buffer.size());
     }
     if (opt_all)
-        std::fprintf(out, "%s %" PRId64 "\n", current_file, solution_count);
+        std::fprintf(out, "%s %s\n", current_file, solution_count_text());
     else
         std::fprintf(out, "%s %s\n", current_file, solution_count ? "OK" : "Failed");
     flush_output(out, name);

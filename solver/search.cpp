@@ -419,10 +419,15 @@ int visit(int16_t col, int16_t row) {
     if (search_running) return enter_square<ORIGINAL_TESTS>(col, row);
     count_open_squares();
     visit_count = 0;
+    engine_answered = 0;
+    // Only the number of paths is asked for: the sweep counts them without
+    // walking them, unless it runs out of memory.
+    if (opt_check && opt_all && !opt_trace && !opt_replay && !opt_original_tests &&
+        count_paths(col, row))
+        return 0;
     search_running = true;
     search_start_depth = depth;
     begin_round(INT64_MAX);
-    engine_answered = 0;
     int found = 0;
     switch (chosen_variant()) {
     case ORIGINAL_TESTS:

@@ -148,3 +148,20 @@ extern int64_t guided_probe_budget;
 // 1 when the last search's answer came from the engine: its verdict, or the
 // path of the walk it guided.
 extern int16_t engine_answered;
+
+// ---- Counting engine --------------------------------------------------------
+
+// Counts every path from the start square at (col, row) by a sweep over the
+// squares, without walking the paths: exact at any size. Returns 1 with the
+// count in solution_count (INT64_MAX when it is larger; solution_count_text
+// has it whole), or 0 with nothing changed when its state tables would grow
+// past the memory bound: TRAZOR_MEMORY in MiB, 1024 without it. A waiting key
+// ends the program, as in the search.
+int count_paths(int16_t col, int16_t row);
+// The count of the last search or sweep as decimal text.
+const char* solution_count_text();
+// States the last sweep took through its squares (the work it did).
+extern int64_t counted_states;
+// Limbs of 64 bits that every count has from the start (1 unless a test asks
+// for more); they are added as the counts grow.
+extern int16_t count_limbs_first;

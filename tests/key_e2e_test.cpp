@@ -32,8 +32,10 @@ struct Child {
 };
 
 // Starts trazor in the directory with the descriptor as its standard input;
-// -1 starts it with standard input closed.
-Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std::string& cwd) {
+// -1 starts it with standard input closed. The settings (NAME=VALUE) are added
+// to its environment.
+Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std::string& cwd,
+                   const std::vector<std::string>& env = {}) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -46,6 +48,7 @@ Child start_trazor(const std::vector<std::string>& args, int stdin_fd, const std
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        for (const std::string& setting : env) putenv(strdup(setting.c_str()));
         exec_trazor(args);
     }
     close(out[1]);

@@ -128,8 +128,10 @@ TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
 // With no budget for the search the engine answers every picture at once: the
 // first path of the guided walk (each step asked of the engine, or tried by
 // the search for a few squares first), the verdicts, and with -a the search
-// after the engine has found a path.
+// after the engine has found a path. (Held to no memory, the sweep that counts
+// for -c -a leaves the count to the search and the engine.)
 TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
+    setenv("TRAZOR_MEMORY", "0", 1);
     struct Case {
         const Mode& mode;
         int64_t probe;
@@ -158,6 +160,7 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
             with_path += original->rfind("OK[", 0) == 0;
         }
     }
+    unsetenv("TRAZOR_MEMORY");
     EXPECT_GT(compared, 3500 / SCALE);
     EXPECT_GT(with_path, 350 / SCALE);
 }

@@ -253,12 +253,15 @@ TEST(Differential, TheProgramWritesWhatTheOriginalTestsFind) {
 }
 
 // The extra tests refuse some puzzles at the start square, where the
-// original ones search on.
+// original ones search on. (Held to no memory, the sweep that counts for -c -a
+// leaves the count to the search.)
 TEST(Differential, ExtraTestsEnterFewerSquares) {
     TempDir dir;
     std::string path = dir.write("p", sjis_picture({"#####", "#.S.#", "#...#", "#...#", "#####"}));
+    setenv("TRAZOR_MEMORY", "0", 1);
     Outcome original = run(path, Search::original, 1, 1);
     Outcome extra = run(path, Search::extra, 1, 1);
+    unsetenv("TRAZOR_MEMORY");
     EXPECT_EQ(extra.out, "p 0\n");
     EXPECT_EQ(original.out, "p 0\n");
     EXPECT_EQ(extra.visits, 1);

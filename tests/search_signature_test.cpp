@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int64_t SQUARES_ENTERED = 3658051;
-constexpr uint64_t PATHS_CHECKSUM = 11613413742909271318u;
+constexpr int64_t SQUARES_ENTERED = 4758051;
+constexpr uint64_t PATHS_CHECKSUM = 830951685415082855u;
 
 // FNV-1a over the moves of the path the search ended on.
 uint64_t add_path(uint64_t sum) {

@@ -34,6 +34,11 @@ std::vector<std::string> open_square() {
     return open_square_picture(10);
 }
 
+// The runs here search it with -a -c, where the sweep over the squares would
+// count its paths at once; held to no memory, the sweep leaves them to the
+// search. Every trazor started here inherits the setting.
+const bool SEARCH_COUNTS = setenv("TRAZOR_MEMORY", "0", 1) == 0;
+
 struct Pty {
     int master = -1;
     int slave = -1;
@@ -201,6 +206,28 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
         EXPECT_EQ(seen, "") << c.name;
         close_pty(pty);
     }
+}
+
+// -c -a on a 14 x 14 square counts by the sweep over the squares, for
+// seconds; a key typed meanwhile ends it as it ends the search.
+TEST(Terminal, KeyEndsTheSweep) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square_picture(14)));
+    Pty pty = open_pty();
+    termios before = modes_of(pty);
+    // An empty setting leaves the sweep its own memory bound.
+    pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path(), {"TRAZOR_MEMORY="});
+    std::string seen;
+    ASSERT_TRUE(wait_for_run_mode(pty, seen));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "still counting";
+    ASSERT_EQ(write(pty.master, "k", 1), 1);
+    int status = wait_for_end(pid, pty, seen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    expect_same_modes(before, modes_of(pty), "after the key");
+    EXPECT_EQ(waiting_input(pty), 0);
+    EXPECT_EQ(seen, "");
+    close_pty(pty);
 }
 
 // Runs that end by themselves: at the end of main, and through exit after a

@@ -1,0 +1,378 @@
+// The counting engine against the search that walks every path, against known
+// counts, and against a count multiplied from independent parts; its memory
+// bound, in-process and through the program's command line.
+#include "solver/solver.h"
+#include "tests/random_picture.h"
+#include "tests/support.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Picture = std::vector<std::string>;
+
+void load(const TempDir& dir, const Picture& picture) {
+    std::string path = dir.write("p", sjis_picture(picture));
+    ASSERT_EQ(read_puzzle(path.c_str()), 0) << sjis_picture(picture);
+}
+
+// The engine's count of the picture as decimal text; "gave up" when it did.
+std::string engine_count(const TempDir& dir, const Picture& picture) {
+    load(dir, picture);
+    if (!count_paths(start_col, start_row)) return "gave up";
+    return solution_count_text();
+}
+
+// The count of the search of the original tests; "capped" past the squares.
+std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
+    load(dir, picture);
+    opt_original_tests = opt_all = opt_check = 1;
+    visit_limit = cap;
+    depth = 0, moves[0] = -1, solution_count = 0;
+    visit(start_col, start_row);
+    bool capped = visit_count >= cap;
+    opt_original_tests = opt_all = opt_check = 0;
+    visit_limit = 0;
+    return capped ? "capped" : std::to_string(solution_count);
+}
+
+// Engine and search on one picture; false when the search was capped.
+bool same_count(const TempDir& dir, const Picture& picture, int64_t cap) {
+    std::string searched = search_count(dir, picture, cap);
+    if (searched == "capped") return false;
+    EXPECT_EQ(engine_count(dir, picture), searched) << sjis_picture(picture);
+    return true;
+}
+
+int pick(std::mt19937& rng, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+// Puts the start square somewhere of a kind: a corner, an edge or the inside
+// of the framed picture, on the frame itself, or walled in. False when no
+// floor square is left.
+bool place_start(std::mt19937& rng, Picture& picture, int kind) {
+    for (size_t r = 0; r < picture.size(); r++)
+        for (size_t c = 0; c < picture[r].size(); c++)
+            if (picture[r][c] == 'S') picture[r][c] = r && c ? '.' : '#';
+    int height = static_cast<int>(picture.size()) - 2;
+    int width = static_cast<int>(picture[0].size()) - 2;
+    int row = pick(rng, 1, height), col = pick(rng, 1, width);
+    bool flip = pick(rng, 0, 1), far = pick(rng, 0, 1);
+    if (kind == 0) { // a corner
+        row = far ? height : 1, col = flip ? width : 1;
+    } else if (kind == 1) { // an edge
+        if (flip)
+            row = far ? height : 1;
+        else
+            col = far ? width : 1;
+    } else if (kind == 2) { // the frame's first row or column
+        (flip ? row : col) = 0;
+    } else if (kind == 3) { // no floor beside it
+        const int sides[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+        for (const auto& side : sides)
+            if (row + side[0] > 0 && col + side[1] > 0) picture[row + side[0]][col + side[1]] = '#';
+    }
+    picture[row][col] = 'S';
+    for (const std::string& line : picture)
+        if (line.find('.') != std::string::npos) return true;
+    return false;
+}
+
+TEST(Frontier, TheSmallestPictures) {
+    TempDir dir;
+    const struct {
+        Picture picture;
+        const char* count;
+    } cases[] = {
+        {{"###", "#S.#", "###"}, "1"},      {{"#S#", "#.#", "###"}, "1"},
+        {{"####", "#S#.#", "####"}, "0"},   {{"S#", "#.#", "###"}, "0"},
+        {{"#####", "#.S.#", "#####"}, "0"}, {WORKED_PICTURE, "2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine_count(dir, c.picture), c.count);
+}
+
+// Random pictures with walls and holes, several regions, the start in every
+// kind of place.
+TEST(Frontier, MatchesTheSearchOnRandomPictures) {
+    std::mt19937 rng(21);
+    TempDir dir;
+#ifdef TRAZOR_SANITIZE
+    const int pictures = 600;
+#else
+    const int pictures = 4000;
+#endif
+    int compared = 0, with_paths = 0;
+    for (int i = 0; i < pictures; i++) {
+        int side = i % 3 == 0 ? 8 : 6;
+        Picture picture = random_picture(rng, side, side, i % 50);
+        if (!place_start(rng, picture, i % 5) || !same_count(dir, picture, 200000)) continue;
+        compared++;
+        with_paths += solution_count > 0;
+    }
+    EXPECT_GT(compared, pictures * 9 / 10);
+    EXPECT_GT(with_paths, pictures / 4);
+}
+
+// A picture as large as the reader takes: 32 squares wide (the start in the
+// first column), 39 lines. Corridors run to and fro, each joined to the next
+// at one end; openings two squares wide in the walls between them give more
+// than one way through. Swept by rows, its frontier has 33 positions.
+Picture winding_corridors(std::mt19937& rng) {
+    Picture picture(39, std::string(32, '#'));
+    for (int row = 1; row <= 37; row += 2) {
+        for (int col = 1; col <= 31; col++) picture[row][col] = '.';
+        if (row < 37) picture[row + 1][(row / 2) % 2 ? 1 : 31] = '.';
+    }
+    int openings = pick(rng, 1, 6);
+    for (int k = 0; k < openings; k++) {
+        int row = 2 * pick(rng, 1, 18), col = pick(rng, 1, 30);
+        picture[row][col] = picture[row][col + 1] = '.';
+    }
+    picture[1][0] = 'S';
+    return picture;
+}
+
+TEST(Frontier, MatchesTheSearchAtTheReadersLimits) {
+    std::mt19937 rng(22);
+    TempDir dir;
+    int compared = 0, with_paths = 0;
+    for (int i = 0; i < 40; i++) {
+        Picture picture = winding_corridors(rng);
+        if (!same_count(dir, picture, 2000000)) continue;
+        compared++;
+        with_paths += solution_count > 0;
+    }
+    EXPECT_GT(compared, 30);
+    EXPECT_GT(with_paths, 10);
+}
+
+// Open squares entered at a corner: 2, 8, 52, ... paths for sides 2, 3, 4, ...
+TEST(Frontier, CornerCountsOfOpenSquares) {
+    TempDir dir;
+    const char* known[] = {
+        nullptr,
+        nullptr,
+        "2",
+        "8",
+        "52",
+        "824",
+        "22144",
+        "1510446",
+        "180160012",
+        "54986690944",
+        "29805993260994",
+        "41433610713353366",
+        "103271401574007978038",
+    };
+#ifdef TRAZOR_SANITIZE
+    const int largest = 10;
+#else
+    const int largest = 12;
+#endif
+    for (int n = 2; n <= largest; n++)
+        EXPECT_EQ(engine_count(dir, open_square_picture(n)), known[n]) << n;
+}
+
+// Hamiltonian paths of a block of squares from one of its squares, to another
+// or (to == -1) anywhere: a plain depth-first walk.
+struct Block {
+    int width, height;
+    std::vector<bool> used;
+    int to;
+    long paths = 0;
+};
+
+const int STEPS[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+
+// The squares beside a square that the walk can still come from or go to:
+// those not walked yet, and the head.
+int ways_beside(const Block& block, int at, int head) {
+    int row = at / block.width, col = at % block.width, ways = 0;
+    for (const auto& step : STEPS) {
+        int r = row + step[0], c = col + step[1];
+        if (r < 0 || r >= block.height || c < 0 || c >= block.width) continue;
+        int next = r * block.width + c;
+        ways += !block.used[next] || next == head;
+    }
+    return ways;
+}
+
+// Every square not walked yet needs two ways, but the end of the walk one.
+bool dead(const Block& block, int head) {
+    int short_of_ways = 0;
+    for (int at = 0; at < block.width * block.height; at++) {
+        if (block.used[at]) continue;
+        int ways = ways_beside(block, at, head);
+        if (ways == 0 || (ways == 1 && at != block.to && (block.to >= 0 || ++short_of_ways > 1)))
+            return true;
+    }
+    return false;
+}
+
+void walk(Block& block, int at, int left) {
+    if (left == 0) {
+        block.paths += block.to < 0 || at == block.to;
+        return;
+    }
+    if (at == block.to || dead(block, at)) return;
+    int row = at / block.width, col = at % block.width;
+    for (const auto& step : STEPS) {
+        int r = row + step[0], c = col + step[1];
+        if (r < 0 || r >= block.height || c < 0 || c >= block.width) continue;
+        int next = r * block.width + c;
+        if (block.used[next]) continue;
+        block.used[next] = true;
+        walk(block, next, left - 1);
+        block.used[next] = false;
+    }
+}
+
+long block_paths(int width, int height, int from, int to) {
+    Block block{width, height, std::vector<bool>(width * height), to};
+    block.used[from] = true;
+    walk(block, from, width * height - 1);
+    return block.paths;
+}
+
+// Rooms of 6 x 6 squares, two to a row of rooms, the rows of rooms walked to
+// and fro. Each room is joined to the next by one corridor square, so a path
+// crosses the rooms in order, each whole from the corner it enters to the one
+// it leaves, and ends in the last: its count is the product of the rooms'.
+constexpr int ROOM = 6;
+
+struct RoomChain {
+    Picture picture;
+    std::vector<std::pair<int, int>> ends; // per room: entered, left (-1: the path ends)
+};
+
+RoomChain room_chain(int per_row, int room_rows) {
+    RoomChain chain;
+    chain.picture.assign(1 + room_rows * (ROOM + 1), std::string(1 + per_row * (ROOM + 1), '#'));
+    const int top_left = 0, top_right = ROOM - 1, bottom_left = (ROOM - 1) * ROOM,
+              bottom_right = ROOM * ROOM - 1;
+    for (int rr = 0; rr < room_rows; rr++) {
+        bool rightward = rr % 2 == 0;
+        for (int k = 0; k < per_row; k++) {
+            int rc = rightward ? k : per_row - 1 - k;
+            int top = 1 + rr * (ROOM + 1), left = 1 + rc * (ROOM + 1);
+            for (int r = 0; r < ROOM; r++)
+                for (int c = 0; c < ROOM; c++) chain.picture[top + r][left + c] = '.';
+            bool last_in_row = k == per_row - 1;
+            // Entered from above or from the left at the top left corner; from
+            // the right at the bottom right one.
+            int entered = rightward || k == 0 ? top_left : bottom_right;
+            if (last_in_row && rr == room_rows - 1) {
+                chain.ends.push_back({entered, -1});
+            } else if (last_in_row) { // down to the next row of rooms
+                chain.ends.push_back({entered, bottom_left});
+                chain.picture[top + ROOM][left] = '.';
+            } else if (rightward) {
+                chain.ends.push_back({entered, top_right});
+                chain.picture[top][left + ROOM] = '.';
+            } else {
+                chain.ends.push_back({entered, bottom_left});
+                chain.picture[top + ROOM - 1][left - 1] = '.';
+            }
+        }
+    }
+    chain.picture[1][0] = 'S';
+    return chain;
+}
+
+TEST(Frontier, CountPastTenToTheThirtyMultipliesFromItsParts) {
+    RoomChain chain = room_chain(2, 5);
+    std::map<std::pair<int, int>, long> room_paths;
+    mpz_t product;
+    mpz_init_set_ui(product, 1);
+    for (const auto& ends : chain.ends) {
+        if (!room_paths.count(ends))
+            room_paths[ends] = block_paths(ROOM, ROOM, ends.first, ends.second);
+        mpz_mul_ui(product, product, static_cast<unsigned long>(room_paths[ends]));
+    }
+    char* digits = mpz_get_str(nullptr, 10, product);
+    std::string expected = digits;
+    std::free(digits);
+    mpz_clear(product);
+    ASSERT_GT(expected.size(), 31u);
+    TempDir dir;
+    EXPECT_EQ(engine_count(dir, chain.picture), expected);
+    // The verdict line carries every digit.
+    dir.write("rooms", sjis_picture(chain.picture));
+    RunResult r = run_trazor({"-c", "-a", "rooms"}, {.cwd = dir.path(), .input_null = true});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "rooms " + expected + "\n");
+}
+
+// Counts of every width from the first state on give the same totals, past
+// 2^64 and 2^128 too, where the widths are chosen as the counts grow.
+TEST(Frontier, CountsOfEveryWidthAgree) {
+    TempDir dir;
+#ifdef TRAZOR_SANITIZE
+    const int side = 9;
+#else
+    const int side = 11;
+#endif
+    const Picture pictures[] = {open_square_picture(7), open_square_picture(side),
+                                room_chain(2, 3).picture, room_chain(2, 5).picture};
+    for (const Picture& picture : pictures) {
+        count_limbs_first = 1;
+        std::string chosen = engine_count(dir, picture);
+        for (int16_t limbs : {2, 3, 5}) {
+            count_limbs_first = limbs;
+            EXPECT_EQ(engine_count(dir, picture), chosen) << limbs << "\n" << sjis_picture(picture);
+        }
+        count_limbs_first = 1;
+    }
+}
+
+// Past the memory bound the engine gives up and leaves the count alone.
+TEST(Frontier, GivesUpPastTheMemoryBound) {
+    TempDir dir;
+    const struct {
+        const char* setting; // nullptr: not set
+        int side;
+        const char* result;
+    } cases[] = {
+        {"0", 3, "gave up"}, {"1", 11, "gave up"}, {"1", 4, "52"}, {"64", 11, "41433610713353366"},
+        {nullptr, 4, "52"},  {"lots", 4, "52"},
+    };
+    for (const auto& c : cases) {
+        if (c.setting)
+            setenv("TRAZOR_MEMORY", c.setting, 1);
+        else
+            unsetenv("TRAZOR_MEMORY");
+        solution_count = 7;
+        std::string result = engine_count(dir, open_square_picture(c.side));
+        EXPECT_EQ(result, c.result) << (c.setting ? c.setting : "unset") << " " << c.side;
+        if (result == "gave up") {
+            EXPECT_EQ(solution_count, 7);
+        }
+    }
+    unsetenv("TRAZOR_MEMORY");
+}
+
+// Held to no memory, the program counts by the search: the same verdicts.
+TEST(Frontier, TheSearchAnswersAloneWithTheSameOutput) {
+    TempDir dir;
+    dir.write("a", sjis_picture(open_square_picture(5)));
+    dir.write("b", sjis_picture({"#######", "#S....#", "#...#.#", "#.....#", "#######"}));
+    dir.write("c", sjis_picture({"#####", "#.S.#", "#####"}));
+    RunOptions swept{.cwd = dir.path(), .input_null = true};
+    RunOptions searched = swept;
+    searched.env = {"TRAZOR_MEMORY=0"};
+    RunResult by_sweep = run_trazor({"-c", "-a", "a", "b", "c"}, swept);
+    RunResult by_search = run_trazor({"-c", "-a", "a", "b", "c"}, searched);
+    EXPECT_EQ(by_sweep.out, "a 824\nb 13\nc 0\n");
+    EXPECT_EQ(by_search.out, by_sweep.out);
+    EXPECT_EQ(by_search.status, 0);
+    EXPECT_EQ(by_search.err, "");
+}
+
+} // namespace
