@@ -254,6 +254,10 @@ static void begin_round(int64_t budget) {
 constexpr int WALK_GAVE_UP = -1;
 // The conflicts of the engine's first turn beside the rounds of -c.
 constexpr int64_t ENGINE_FIRST_TURN = 2000;
+// Floor squares from which the sweep asks the engine first whether there is a
+// path at all, and the conflicts it may spend on that.
+constexpr int SWEEP_ASKS_ENGINE = 100;
+constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
 constexpr int WALK_FOUND = -2;
 
 static int16_t step_col(int16_t col, int dir) {
@@ -365,6 +369,19 @@ static int search_with_engine(int16_t col, int16_t row) {
     return enter_square<EXTRA_TESTS>(col, row);
 }
 
+// A sweep over a large picture without any path can fill its tables for
+// seconds before it gives up; the engine refutes most such pictures in
+// milliseconds, which costs less than the sweep of any picture that size.
+static bool engine_refutes_sweep() {
+    if (floor_count < SWEEP_ASKS_ENGINE) return false;
+    int verdict = sat_begin(SWEEP_ENGINE_CONFLICTS);
+    sat_end();
+    if (verdict != SAT_NO_PATH) return false;
+    solution_count = 0;
+    engine_answered = 1;
+    return true;
+}
+
 // Whether a path exists does not depend on the order the moves are tried in,
 // but the time to find one does, wildly: a picture that keeps one order busy
 // for minutes is often answered at once from another first step. So the
@@ -423,7 +440,7 @@ int visit(int16_t col, int16_t row) {
     // Only the number of paths is asked for: the sweep counts them without
     // walking them, unless it runs out of memory.
     if (opt_check && opt_all && !opt_trace && !opt_replay && !opt_original_tests &&
-        count_paths(col, row))
+        (engine_refutes_sweep() || count_paths(col, row)))
         return 0;
     search_running = true;
     search_start_depth = depth;

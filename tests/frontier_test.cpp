@@ -376,3 +376,28 @@ TEST(Frontier, TheSearchAnswersAloneWithTheSameOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// A large picture without a path whose colours balance: the 3 x 3 room of the
+// start can only be left from a corner, and its way out leaves from the middle
+// of a side. The engine says so before any sweep begins.
+TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
+    TempDir dir;
+    Picture picture = {"##############", "#S..##########", "#...##########", "#...##########",
+                       "##.###########"};
+    for (int row = 0; row < 10; row++) picture.push_back("#" + std::string(12, '.') + "#");
+    picture.push_back(std::string(14, '#'));
+    load(dir, picture);
+    ASSERT_GE(floor_count, 100);
+    opt_all = opt_check = 1;
+    counted_states = -1;
+    depth = 0, moves[0] = -1, solution_count = 7;
+    visit(start_col, start_row);
+    opt_all = opt_check = 0;
+    EXPECT_EQ(solution_count, 0);
+    EXPECT_EQ(engine_answered, 1);
+    EXPECT_EQ(counted_states, -1) << "the sweep ran";
+}
+
+} // namespace
