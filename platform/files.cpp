@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // Runs before main: a closed standard descriptor gets /dev/null, opened for
@@ -55,15 +56,117 @@ static int same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Finds the entry of a directory that a name stands for: the name itself when
-// the entry exists, else the first entry in byte order that differs from it
-// only in case. The entry's name goes to found; 1 when there is one.
-static int find_component(int dir, const char* name, char* found) {
-    struct stat st;
-    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        std::strcpy(found, name);
-        return 1;
+// The names of the directory last searched by case, each beside its folded
+// form, sorted by that form and then in byte order: the lower-cased paths that
+// a wildcard found in one large directory then cost a lookup each instead of
+// a listing each. A name missing from the copy may be new and a name found in
+// it may be gone, so either lists the directory again, as does any change of
+// its identity or times.
+struct CaseEntry {
+    char* folded;
+    char* name;
+};
+static struct stat cached_dir;
+static CaseEntry* cached_entries;
+static size_t cached_count;
+
+// A copy of the name with single-byte A-Z folded to a-z, or null.
+static char* folded_copy(const char* name) {
+    char* copy = strdup(name);
+    for (char* p = copy; p && *p; p++) {
+        if (is_lead_byte(p))
+            p++;
+        else
+            *p = static_cast<char>(fold(*p));
     }
+    return copy;
+}
+
+static int compare_case_entries(const void* a, const void* b) {
+    auto x = static_cast<const CaseEntry*>(a);
+    auto y = static_cast<const CaseEntry*>(b);
+    int order = std::strcmp(x->folded, y->folded);
+    return order ? order : std::strcmp(x->name, y->name);
+}
+
+static void drop_cached_names() {
+    for (size_t i = 0; i < cached_count; i++) {
+        std::free(cached_entries[i].folded);
+        std::free(cached_entries[i].name);
+    }
+    std::free(cached_entries);
+    cached_entries = nullptr;
+    cached_count = 0;
+}
+
+static int same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+static int names_cached(const struct stat& dir) {
+    return cached_entries && dir.st_dev == cached_dir.st_dev && dir.st_ino == cached_dir.st_ino &&
+           same_time(dir.st_mtim, cached_dir.st_mtim) && same_time(dir.st_ctim, cached_dir.st_ctim);
+}
+
+// Copies and sorts the names of a directory; 0 when it cannot be listed or
+// memory runs out.
+static int cache_names(int dir, const struct stat& st) {
+    drop_cached_names();
+    int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+    if (!entries) {
+        if (listing >= 0) close(listing);
+        return 0;
+    }
+    size_t room = 0;
+    int complete = 1;
+    while (dirent* entry = readdir(entries)) {
+        if (cached_count == room) {
+            room = room ? 2 * room : 64;
+            void* grown = std::realloc(cached_entries, room * sizeof(CaseEntry));
+            if (!grown) {
+                complete = 0;
+                break;
+            }
+            cached_entries = static_cast<CaseEntry*>(grown);
+        }
+        CaseEntry& copy = cached_entries[cached_count++];
+        copy = {folded_copy(entry->d_name), strdup(entry->d_name)};
+        if (!copy.folded || !copy.name) {
+            complete = 0;
+            break;
+        }
+    }
+    closedir(entries);
+    if (!complete) {
+        drop_cached_names();
+        return 0;
+    }
+    std::qsort(cached_entries, cached_count, sizeof(CaseEntry), compare_case_entries);
+    cached_dir = st;
+    return 1;
+}
+
+// The first copied name in byte order that differs from the name only in case.
+static int find_cached(const char* name, char* found) {
+    char* key = folded_copy(name);
+    if (!key) return 0;
+    size_t low = 0, high = cached_count;
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (std::strcmp(cached_entries[middle].folded, key) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    int hit = low < cached_count && std::strcmp(cached_entries[low].folded, key) == 0;
+    if (hit) std::strcpy(found, cached_entries[low].name);
+    std::free(key);
+    return hit;
+}
+
+// The same search over a listing read there and then, when no copy can be made.
+static int scan_for_name(int dir, const char* name, char* found) {
     int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
     if (!entries) {
@@ -77,6 +180,23 @@ static int find_component(int dir, const char* name, char* found) {
     }
     closedir(entries);
     return found[0] != 0;
+}
+
+// Finds the entry of a directory that a name stands for: the name itself when
+// the entry exists, else the first entry in byte order that differs from it
+// only in case. The entry's name goes to found; 1 when there is one.
+static int find_component(int dir, const char* name, char* found) {
+    struct stat st;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        std::strcpy(found, name);
+        return 1;
+    }
+    if (fstat(dir, &st) != 0) return 0;
+    struct stat entry;
+    if (names_cached(st) && find_cached(name, found) &&
+        fstatat(dir, found, &entry, AT_SYMLINK_NOFOLLOW) == 0)
+        return 1;
+    return cache_names(dir, st) ? find_cached(name, found) : scan_for_name(dir, name, found);
 }
 
 static int is_separator(const char* p) {

@@ -182,6 +182,19 @@ TEST_F(DosPaths, ReadingFindsTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Sub/nothere"));
 }
 
+// Lookups by case into a directory that changes between them find what is
+// there now.
+TEST_F(DosPaths, ReadingFollowsADirectoryThatChanges) {
+    EXPECT_EQ(read_through("sub/file.txt"), "file");
+    dir.write("Sub/Late.txt", "late");
+    EXPECT_EQ(read_through("sub/late.txt"), "late");
+    std::filesystem::remove(dir.path() + "/Sub/File.txt");
+    dir.write("Sub/FILE.TXT", "again");
+    EXPECT_EQ(read_through("sub/file.txt"), "again");
+    std::filesystem::remove(dir.path() + "/Sub/FILE.TXT");
+    EXPECT_EQ(read_through("sub/file.txt"), "(none)");
+}
+
 TEST_F(DosPaths, AppendingFindsTheFileOrCreatesItUnderItsOwnName) {
     for (const char* path : {"SUB\\FILE.TXT", "sub/new.TXT", "SUB\\NEW.txt", "fresh"}) {
         FILE* file = open_file(path, "a");

@@ -91,6 +91,12 @@ static void exchange(int in_fd, int out_fd, int err_fd, const std::string& input
     if (in_fd >= 0) close(in_fd);
 }
 
+// Sets both the soft and the hard limit of a resource.
+static void limit_resource(int resource, long bytes) {
+    rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(resource, &limit);
+}
+
 void exec_trazor(const std::vector<std::string>& args) {
     std::string binary = trazor_binary();
     std::vector<std::string> copies(args);
@@ -122,11 +128,8 @@ RunResult run_trazor(const std::vector<std::string>& args, const RunOptions& opt
         dup2(err_pipe[1], 2);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
         for (const std::string& setting : options.env) putenv(strdup(setting.c_str()));
-        if (options.address_space_limit) {
-            rlimit limit{static_cast<rlim_t>(options.address_space_limit),
-                         static_cast<rlim_t>(options.address_space_limit)};
-            setrlimit(RLIMIT_AS, &limit);
-        }
+        if (options.address_space_limit) limit_resource(RLIMIT_AS, options.address_space_limit);
+        if (options.stack_limit) limit_resource(RLIMIT_STACK, options.stack_limit);
         exec_trazor(args);
     }
     close(in_pipe[0]);

@@ -174,37 +174,46 @@ const EndCase END_CASES[] = {
     {"SIGHUP", nullptr, SIGHUP, -1, SIGHUP},
 };
 
+// Runs that do not end by themselves on the open square: a plain search, the
+// trace of -d and the replay of -D of every path found.
+const std::vector<std::string> LONG_RUNS[] = {
+    {"-a", "-c", "open"}, {"-d", "-a", "open"}, {"-D", "-a", "open"}};
+
 TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
-    for (const EndCase& c : END_CASES) {
-        TempDir dir;
-        dir.write("open", sjis_picture(open_square()));
-        Pty pty = open_pty();
-        termios before = modes_of(pty);
-        pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path());
-        std::string seen;
-        ASSERT_TRUE(wait_for_run_mode(pty, seen)) << c.name;
-        termios run = modes_of(pty);
-        EXPECT_FALSE(run.c_lflag & ECHO) << c.name;
-        EXPECT_TRUE(run.c_lflag & ISIG) << c.name;
-        std::this_thread::sleep_for(100ms);
-        if (c.typed) {
-            ssize_t length = static_cast<ssize_t>(std::strlen(c.typed));
-            ASSERT_EQ(write(pty.master, c.typed, std::strlen(c.typed)), length);
+    for (const std::vector<std::string>& args : LONG_RUNS) {
+        for (const EndCase& c : END_CASES) {
+            const std::string where = args[0] + " " + c.name;
+            TempDir dir;
+            dir.write("open", sjis_picture(open_square()));
+            Pty pty = open_pty();
+            termios before = modes_of(pty);
+            pid_t pid = start_in_pty(pty, args, dir.path());
+            std::string seen;
+            ASSERT_TRUE(wait_for_run_mode(pty, seen)) << where;
+            termios run = modes_of(pty);
+            EXPECT_FALSE(run.c_lflag & ECHO) << where;
+            EXPECT_TRUE(run.c_lflag & ISIG) << where;
+            std::this_thread::sleep_for(100ms);
+            if (c.typed) {
+                ssize_t length = static_cast<ssize_t>(std::strlen(c.typed));
+                ASSERT_EQ(write(pty.master, c.typed, std::strlen(c.typed)), length);
+            }
+            if (c.signal_sent) kill(pid, c.signal_sent);
+            int status = wait_for_end(pid, pty, seen);
+            if (c.exit_status >= 0) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status) << where;
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal) << where;
+            }
+            expect_same_modes(before, modes_of(pty), where);
+            // The key that ended the run does not reach whatever reads next.
+            if (c.exit_status == 255) {
+                EXPECT_EQ(waiting_input(pty), 0) << where;
+            }
+            // A plain check writes nothing before its verdict; -d and -D draw.
+            EXPECT_EQ(seen.empty(), args[0] == "-a") << where;
+            close_pty(pty);
         }
-        if (c.signal_sent) kill(pid, c.signal_sent);
-        int status = wait_for_end(pid, pty, seen);
-        if (c.exit_status >= 0) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status) << c.name;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal) << c.name;
-        }
-        expect_same_modes(before, modes_of(pty), c.name);
-        // The key that ended the run does not reach whatever reads next.
-        if (c.exit_status == 255) {
-            EXPECT_EQ(waiting_input(pty), 0);
-        }
-        EXPECT_EQ(seen, "") << c.name;
-        close_pty(pty);
     }
 }
 
@@ -352,28 +361,32 @@ int end_shell(Shell& shell) {
 // Ctrl-Z gives the terminal its modes back and stops the run; continued in
 // the background it leaves the terminal alone and sees no keys; brought to
 // the foreground it takes its mode again, and the key typed meanwhile ends it.
+// So in a plain search, a trace and a replay.
 TEST(Terminal, JobControlStopBackgroundForeground) {
-    TempDir dir;
-    dir.write("open", sjis_picture(open_square()));
-    Shell shell;
-    shell.pty = open_pty();
-    termios before = modes_of(shell.pty);
-    start_shell(shell, {"-a", "-c", "open"}, dir.path(), true);
-    ASSERT_EQ(next_report(shell, 20s), 'R');
-    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
-    ASSERT_EQ(write(shell.pty.master, "\x1a", 1), 1);
-    EXPECT_EQ(next_report(shell, 20s), 'S');
-    expect_same_modes(before, modes_of(shell.pty), "stopped");
-    command(shell, 'b');
-    EXPECT_EQ(next_report(shell, 300ms), 0);
-    expect_same_modes(before, modes_of(shell.pty), "in the background");
-    ASSERT_EQ(write(shell.pty.master, "x", 1), 1);
-    EXPECT_EQ(next_report(shell, 300ms), 0);
-    command(shell, 'f');
-    EXPECT_EQ(end_shell(shell), 255);
-    expect_same_modes(before, modes_of(shell.pty), "after the end");
-    EXPECT_EQ(waiting_input(shell.pty), 0);
-    close_pty(shell.pty);
+    for (const std::vector<std::string>& args : LONG_RUNS) {
+        TempDir dir;
+        dir.write("open", sjis_picture(open_square()));
+        Shell shell;
+        shell.pty = open_pty();
+        termios before = modes_of(shell.pty);
+        start_shell(shell, args, dir.path(), true);
+        ASSERT_EQ(next_report(shell, 20s), 'R') << args[0];
+        ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen)) << args[0];
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(write(shell.pty.master, "\x1a", 1), 1);
+        EXPECT_EQ(next_report(shell, 20s), 'S') << args[0];
+        expect_same_modes(before, modes_of(shell.pty), args[0] + " stopped");
+        command(shell, 'b');
+        EXPECT_EQ(next_report(shell, 300ms), 0) << args[0];
+        expect_same_modes(before, modes_of(shell.pty), args[0] + " in the background");
+        ASSERT_EQ(write(shell.pty.master, "x", 1), 1);
+        EXPECT_EQ(next_report(shell, 300ms), 0) << args[0];
+        command(shell, 'f');
+        EXPECT_EQ(end_shell(shell), 255) << args[0];
+        expect_same_modes(before, modes_of(shell.pty), args[0] + " after the end");
+        EXPECT_EQ(waiting_input(shell.pty), 0) << args[0];
+        close_pty(shell.pty);
+    }
 }
 
 TEST(Terminal, StartedInTheBackgroundWaitsForTheForeground) {
