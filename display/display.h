@@ -9,9 +9,10 @@ void draw_path_square(int16_t col, int16_t row);
 void draw_floor_square(int16_t col, int16_t row);
 void draw_replay_square(int16_t col, int16_t row);
 void move_below_board();
+// On a terminal, puts the cursor below the picture unless it is there already;
+// the driver calls it before the results and messages that follow a search.
+void leave_picture();
 
-// Clock readings per delay step; UINT64_MAX until measured at the first step.
-extern uint64_t delay_calibration;
-
+// Waits n steps of replay_weight thousandths of a second each.
 void step_delay(int16_t n);
 void replay_solution();

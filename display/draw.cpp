@@ -23,8 +23,31 @@ static void write_out(const std::string& out) {
     console_write(out.data(), out.size());
 }
 
+// On a terminal: whether the screen has been cleared for the first picture,
+// and whether the cursor may stand inside the picture, which every way out of
+// the run then leaves first.
+static bool screen_cleared;
+static bool cursor_in_picture;
+
+// Puts the cursor at the start of the line below the picture.
+static std::string below_board_sequence() {
+    char sequence[24];
+    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\n", row_extent + 1);
+    return std::string(sequence, static_cast<size_t>(length));
+}
+
+static void enter_picture() {
+    if (cursor_in_picture || !console_is_terminal()) return;
+    cursor_in_picture = true;
+    std::string below = below_board_sequence();
+    set_leave_sequence(below.data(), below.size());
+}
+
 void draw_board() {
     std::string out = "\x1b[1;1H";
+    // Nothing older shows through the first picture on a terminal.
+    if (!screen_cleared && console_is_terminal()) out += "\x1b[J";
+    screen_cleared = true;
     for (int row = 0; row <= row_extent; row++) {
         for (int col = 0; col <= col_extent; col++)
             out += cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR ? WALL_GLYPH : FLOOR_GLYPH;
@@ -33,6 +56,7 @@ void draw_board() {
     append_position(out, start_col, start_row);
     out += START_GLYPH;
     append_position(out, start_col, start_row);
+    enter_picture();
     write_out(out);
 }
 
@@ -41,6 +65,7 @@ static void draw_square(int16_t col, int16_t row, const char* glyph, bool cursor
     append_position(out, col, row);
     out += glyph;
     if (cursor_back) append_position(out, col, row);
+    enter_picture();
     write_out(out);
 }
 
@@ -57,7 +82,11 @@ void draw_replay_square(int16_t col, int16_t row) {
 }
 
 void move_below_board() {
-    char sequence[24];
-    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\n", row_extent + 1);
-    console_write(sequence, static_cast<size_t>(length));
+    write_out(below_board_sequence());
+    cursor_in_picture = false;
+    set_leave_sequence(nullptr, 0);
+}
+
+void leave_picture() {
+    if (cursor_in_picture) move_below_board();
 }

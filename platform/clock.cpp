@@ -1,15 +1,23 @@
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <ctime>
 
-ClockReading read_clock() {
-    // Whoever reads the clock is waiting: the next key poll asks the system.
+void sleep_ms(int64_t milliseconds) {
+    if (milliseconds > 0) {
+        timespec wake;
+        clock_gettime(CLOCK_MONOTONIC, &wake);
+        wake.tv_sec += static_cast<time_t>(milliseconds / 1000);
+        wake.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000;
+        if (wake.tv_nsec >= 1'000'000'000) {
+            wake.tv_sec++;
+            wake.tv_nsec -= 1'000'000'000;
+        }
+        // A signal handled meanwhile wakes the sleep early; the wake-up time
+        // stays where it was.
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+        }
+    }
+    // Whoever waited polls next: that poll must not lag.
     key_poll_soon();
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
-    return ClockReading{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-                        static_cast<uint8_t>(local.tm_sec),
-                        static_cast<uint8_t>(now.tv_nsec / 10000000)};
 }

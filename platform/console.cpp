@@ -7,12 +7,14 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 
 constexpr int CONSOLE_UNDECIDED = 0;
@@ -34,8 +36,9 @@ static bool is_utf8_locale(locale_t locale) {
     return std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
 }
 
-// The user's locale when its codeset is UTF-8, else C.UTF-8 for a forced
-// translation; 0 when neither exists.
+// The user's locale when the system has it and its codeset is UTF-8, else
+// C.UTF-8 (for a locale that is not installed, or a forced translation); 0 when
+// neither exists.
 static locale_t open_width_locale() {
     locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (user && is_utf8_locale(user)) return user;
@@ -43,17 +46,37 @@ static locale_t open_width_locale() {
     return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
 }
 
+// The name of the locale that sets the character type: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty; null when none is.
+static const char* ctype_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name && name[0]) return name;
+    }
+    return nullptr;
+}
+
+// 1 when a locale name names the UTF-8 character set ("en_US.UTF-8",
+// "C.utf8"), whether or not the system has that locale.
+static bool names_utf8(const char* name) {
+    for (const char* p = name; *p; p++)
+        if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
+    return false;
+}
+
 // The translation is on for a terminal with a UTF-8 locale, or when forced.
 static bool want_translation() {
     const char* setting = std::getenv("TRAZOR_CONSOLE");
     if (setting && std::strcmp(setting, "raw") == 0) return false;
     if (setting && std::strcmp(setting, "utf8") == 0) return true;
-    if (!isatty(2)) return false;
-    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (!user) return false;
-    bool utf8 = is_utf8_locale(user);
-    freelocale(user);
-    return utf8;
+    if (!console_is_terminal()) return false;
+    const char* name = ctype_locale_name();
+    return name && names_utf8(name);
+}
+
+int console_is_terminal() {
+    static const int terminal = isatty(2);
+    return terminal;
 }
 
 // A lead byte held at the end of the run still goes out, as it came.

@@ -14,6 +14,25 @@
 #include <cstdlib>
 #include <cstring>
 
+// Runs before main: a closed standard descriptor gets /dev/null, opened for
+// reading only, so that no file the program opens later takes its number.
+// Standard input then holds no key, and a write to standard output or error
+// fails as a write to a closed descriptor does, instead of landing in a
+// puzzle or check file.
+static int open_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+    return 1;
+}
+
+[[maybe_unused]] static const int standard_descriptors_open = open_closed_standard_descriptors();
+
 // The first byte of a Shift-JIS double-byte character, when a second follows.
 static int is_lead_byte(const char* p) {
     unsigned char c = static_cast<unsigned char>(p[0]);
@@ -298,7 +317,22 @@ int read_text_char(FILE* stream) {
     return EOF;
 }
 
+char* read_text_line(char* buffer, int size, FILE* stream) {
+    int length = 0;
+    while (length < size - 1) {
+        int c = read_text_char(stream);
+        if (c == EOF) break;
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[length] = 0;
+    return length ? buffer : nullptr;
+}
+
 void error_write(const char* bytes, size_t length) {
+    // What the program has put out so far goes first, so that both keep
+    // their order when they share a file.
+    std::fflush(stdout);
     while (length > 0) {
         ssize_t written = write(2, bytes, length);
         if (written < 0 && errno == EINTR) continue;

@@ -1,7 +1,9 @@
-// The keyboard poll: a key waits when standard input holds unread bytes. A
-// terminal on standard input is switched to non-canonical, no-echo mode for the
-// run, so that a single keystroke counts without Enter and is not shown, and it
-// gets its modes back on every way out.
+// The keyboard poll: a key waits when the terminal on standard input holds
+// unread bytes. That terminal is switched to non-canonical, no-echo mode for
+// the run, so that a single keystroke counts without Enter and is not shown,
+// and it gets its modes back on every way out. The ways out (the end of the
+// program, the signals that end or stop it) also write the leave sequence of
+// the display.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -14,14 +16,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 
 // What standard input is, decided at the first poll.
 constexpr int STDIN_UNKNOWN = 0;
-constexpr int STDIN_NEVER = 1;    // /dev/null and other devices: no key ever waits
-constexpr int STDIN_STREAM = 2;   // pipe, FIFO, regular file or socket
-constexpr int STDIN_TERMINAL = 3; // keys count only while in the foreground
+constexpr int STDIN_NEVER = 1;    // anything but a terminal: no key ever waits
+constexpr int STDIN_TERMINAL = 2; // keys count only while in the foreground
 
 // Asking the system costs about a microsecond, a search step far less: the
 // calls are counted, the coarse clock is read every CALLS_PER_CLOCK_LOOK calls,
@@ -43,25 +45,16 @@ static volatile sig_atomic_t saved_modes_valid;
 static volatile sig_atomic_t terminal_ours;
 static pid_t own_group;
 
-// Runs before main: a closed standard input gets /dev/null, so that no file
-// the program opens later takes descriptor 0 and passes for waiting keys.
-static int open_closed_stdin() {
-    if (fcntl(0, F_GETFD) != -1 || errno != EBADF) return 0;
-    int fd = open("/dev/null", O_RDONLY);
-    if (fd > 0) {
-        dup2(fd, 0);
-        close(fd);
-    }
-    return 1;
-}
-
-[[maybe_unused]] static const int stdin_reopened = open_closed_stdin();
+// The leave sequence, and whether the handlers of the ways out are in place.
+static char leave_bytes[LEAVE_SEQUENCE_MAX];
+static volatile sig_atomic_t leave_length;
+static bool ways_out_caught;
 
 // Puts the terminal in the run's mode if this process group is in the
 // foreground; a background run leaves it alone and sees no keys. Safe in a
 // signal handler.
 static void apply_terminal_mode() {
-    if (tcgetpgrp(0) != own_group) {
+    if (stdin_kind != STDIN_TERMINAL || tcgetpgrp(0) != own_group) {
         terminal_ours = 0;
         return;
     }
@@ -83,6 +76,17 @@ static void restore_terminal() {
     if (tcgetpgrp(0) == own_group) tcsetattr(0, TCSANOW, &saved_modes);
 }
 
+// Writes the leave sequence, if one is set. Safe in a signal handler.
+static void write_leave_sequence() {
+    size_t length = static_cast<size_t>(leave_length);
+    for (size_t done = 0; done < length;) {
+        ssize_t written = write(2, leave_bytes + done, length - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<size_t>(written);
+    }
+}
+
 static void set_action(int signal_number, void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
@@ -94,6 +98,7 @@ static void set_action(int signal_number, void (*handler)(int)) {
 // INT, TERM, HUP, QUIT: modes back, then the signal's own default action.
 static void on_end_signal(int signal_number) {
     restore_terminal();
+    write_leave_sequence();
     set_action(signal_number, SIG_DFL);
     raise(signal_number); // delivered as the handler returns
 }
@@ -103,6 +108,7 @@ static void on_end_signal(int signal_number) {
 static void on_stop_signal(int) {
     int saved_errno = errno;
     restore_terminal();
+    write_leave_sequence();
     set_action(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -131,34 +137,33 @@ static void catch_signal(int signal_number, void (*handler)(int)) {
 
 static void exit_restore() {
     restore_terminal();
+    write_leave_sequence();
 }
 
-static void take_terminal() {
+// Puts the handlers of every way out in place, once.
+static void catch_ways_out() {
+    if (ways_out_caught) return;
+    ways_out_caught = true;
     own_group = getpgrp();
     std::atexit(exit_restore);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         catch_signal(signal_number, on_end_signal);
     catch_signal(SIGTSTP, on_stop_signal);
     catch_signal(SIGCONT, on_continue_signal);
-    apply_terminal_mode();
 }
 
 static void classify_stdin() {
     struct stat status;
     stdin_kind = STDIN_NEVER;
-    if (fstat(0, &status) != 0) return;
-    if (S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode) || S_ISSOCK(status.st_mode)) {
-        stdin_kind = STDIN_STREAM;
-    } else if (S_ISCHR(status.st_mode) && isatty(0)) {
-        stdin_kind = STDIN_TERMINAL;
-        take_terminal();
-    }
+    if (fstat(0, &status) != 0 || !S_ISCHR(status.st_mode) || !isatty(0)) return;
+    stdin_kind = STDIN_TERMINAL;
+    catch_ways_out();
+    apply_terminal_mode();
 }
 
 static int stdin_holds_key() {
     if (stdin_kind == STDIN_UNKNOWN) classify_stdin();
-    if (stdin_kind == STDIN_NEVER) return 0;
-    if (stdin_kind == STDIN_TERMINAL && !terminal_ours) return 0;
+    if (stdin_kind != STDIN_TERMINAL || !terminal_ours) return 0;
     int waiting = 0;
     return ioctl(0, FIONREAD, &waiting) == 0 && waiting > 0;
 }
@@ -196,4 +201,14 @@ void exit_on_key() {
     // reach the shell's next command line.
     if (stdin_kind == STDIN_TERMINAL && terminal_ours) tcflush(0, TCIFLUSH);
     std::exit(255);
+}
+
+void set_leave_sequence(const char* bytes, size_t length) {
+    if (length > LEAVE_SEQUENCE_MAX) length = 0;
+    // Emptied first, so that a signal meanwhile never writes half of it.
+    leave_length = 0;
+    if (length == 0) return;
+    catch_ways_out();
+    std::memcpy(leave_bytes, bytes, length);
+    leave_length = static_cast<sig_atomic_t>(length);
 }

@@ -10,44 +10,52 @@
 // ---- Keyboard -------------------------------------------------------------
 
 // 1 when a keystroke waits on standard input (it is not consumed), else 0.
-// A terminal, pipe, FIFO, regular file or socket can hold one; /dev/null and
-// other devices never do, nor does a terminal while the run is in the
-// background. Cheap enough to call at every search step: the system is asked
-// at the first call and then every few thousand calls or few milliseconds.
-// A terminal is in non-canonical, no-echo mode from the first call to the end
-// of the run.
+// Only a terminal holds keys, and only while the run is in the foreground:
+// bytes waiting on a pipe, FIFO, regular file or socket are data for whatever
+// reads it next, and no key. Cheap enough to call at every search step: the
+// system is asked at the first call and then every few thousand calls or few
+// milliseconds. A terminal is in non-canonical, no-echo mode from the first
+// call to the end of the run.
 int key_pending();
 
-// Makes the next key_pending ask the system at once. read_clock calls it: a
-// caller that reads the clock is waiting, and its next poll must not lag.
+// Makes the next key_pending ask the system at once. sleep_ms calls it: a
+// caller that has waited polls next, and that poll must not lag.
 void key_poll_soon();
 
 // Ends the program with status 255 because a key was pressed: drops the
 // waiting input of a terminal first, so it does not reach the shell.
 [[noreturn]] void exit_on_key();
 
+// ---- Way out ----------------------------------------------------------------
+
+// Sets the bytes (at most LEAVE_SEQUENCE_MAX) that go to standard error on
+// every way out of the run while they are set: the end of the program, a
+// signal that ends it, and a stop (Ctrl-Z), before the shell writes again. The
+// display puts the cursor below its picture so. A length of 0 clears them.
+constexpr size_t LEAVE_SEQUENCE_MAX = 32;
+void set_leave_sequence(const char* bytes, size_t length);
+
 // ---- Clock ----------------------------------------------------------------
 
-struct ClockReading {
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-    uint8_t hundredths;
-};
-
-// The local time of day.
-ClockReading read_clock();
+// Waits the given thousandths of a second by the system's monotonic clock;
+// signals handled meanwhile do not shorten the wait, and 0 or less returns at
+// once.
+void sleep_ms(int64_t milliseconds);
 
 // ---- Console --------------------------------------------------------------
 
 // Writes drawing bytes (Shift-JIS glyphs and cursor sequences) to standard
-// error at once. They go unchanged, except to a terminal whose locale is UTF-8:
-// there each glyph is written in UTF-8 and padded with spaces to the columns
-// it takes on a Shift-JIS console (two for a double-byte character), so the
-// cursor positions still fit. TRAZOR_CONSOLE=raw or TRAZOR_CONSOLE=utf8 in the
-// environment forces one or the other. A lead byte at the end of one call is
-// held for the next.
+// error at once. They go unchanged, except to a terminal whose locale name (the
+// first of LC_ALL, LC_CTYPE and LANG that is set) names UTF-8, installed or
+// not: there each glyph is written in UTF-8 and padded with spaces to the
+// columns it takes on a Shift-JIS console (two for a double-byte character),
+// so the cursor positions still fit. TRAZOR_CONSOLE=raw or TRAZOR_CONSOLE=utf8
+// in the environment forces one or the other. A lead byte at the end of one
+// call is held for the next.
 void console_write(const char* bytes, size_t length);
+
+// 1 when standard error is a terminal, else 0.
+int console_is_terminal();
 
 // ---- Files ----------------------------------------------------------------
 
@@ -77,10 +85,16 @@ FileIdentity file_identity(FILE* stream);
 // Ctrl-Z ends the file. EOF at the end, as fgetc.
 int read_text_char(FILE* stream);
 
+// Reads one line of DOS text as fgets reads a line: the bytes of
+// read_text_char up to and with the line feed, at most size - 1 of them, and a
+// terminating zero. Null when the file had nothing more to give.
+char* read_text_line(char* buffer, int size, FILE* stream);
+
 // ---- Error output ---------------------------------------------------------
 
 // Writes bytes to standard error (handle 2) at once, past any stream buffer and
-// untranslated.
+// untranslated. Standard output's buffer is flushed first, so that the two keep
+// their order when they go to one file.
 void error_write(const char* bytes, size_t length);
 
 // ---- Command tail ---------------------------------------------------------

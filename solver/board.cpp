@@ -102,11 +102,13 @@ static int frame_is_clear() {
     return 1;
 }
 
-// Reads every line; 1 after a bad square or too many lines.
+// Reads every line, as DOS text: a carriage return before the line feed is
+// no byte of the line, nor of the 127-byte pieces a long line is read in, and
+// a Ctrl-Z ends the file. 1 after a bad square or too many lines.
 static int read_lines(FILE* file) {
     char line[LINE_BUFFER_SIZE];
     int row = 0;
-    while (std::fgets(line, sizeof line, file)) {
+    while (read_text_line(line, sizeof line, file)) {
         if (read_row(reinterpret_cast<const unsigned char*>(line), row)) return 1;
         // A 40th line is refused whatever it holds.
         if (++row > MAX_LINES) return 1;

@@ -30,6 +30,13 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
+// The same text with every line feed after a carriage return.
+std::string dos_text(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 struct ReadCase {
     const char* what;
     std::string bytes;
@@ -63,6 +70,11 @@ TEST(ReadPuzzle, AcceptsAndRefuses) {
         {"start in the first line", sjis_picture({"#S##", "#.##", "####"}), ""},
         {"start first in its line", sjis_picture({"####", "S.##", "####"}), ""},
         {"start with no floor beside it", sjis_picture({"#####", "#S#.#", "#####"}), ""},
+        {"39 DOS lines and a closing Ctrl-Z", dos_text(lines39) + "\x1A", ""},
+        {"Ctrl-Z line after 39 lines", lines39 + "\x1A\n", ""},
+        {"nothing after a Ctrl-Z is read", worked + "\x1A\n" + sjis_picture({".S##"}), ""},
+        {"Ctrl-Z before the first floor square", sjis_picture({"####", "#S\x1A", "#..#", "####"}),
+         NOT_GAME},
     };
     for (const ReadCase& c : cases) {
         auto [result, err] = read_bytes(c.bytes);
@@ -81,9 +93,7 @@ TEST(ReadPuzzle, CarriageReturnsReadLikeNewlines) {
     std::string lf = sjis_picture({"#####", "#S..#", "#...#", "#####"});
     ASSERT_EQ(read_bytes(lf).first, 0);
     std::vector<uint8_t> expected(cells, cells + BOARD_CELLS);
-    std::string crlf;
-    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    ASSERT_EQ(read_bytes(crlf).first, 0);
+    ASSERT_EQ(read_bytes(dos_text(lf)).first, 0);
     EXPECT_EQ(std::vector<uint8_t>(cells, cells + BOARD_CELLS), expected);
 }
 
@@ -124,6 +134,14 @@ TEST(ReadPuzzle, LongLineSplitsIntoRows) {
         sjis_picture({"####"}) + WALL + START + FLOOR + WALL + std::string(119, 'x');
     EXPECT_EQ(read_bytes(head + FLOOR + WALL + "\n" + sjis_picture({"####"})).second, TOO_LARGE);
     ASSERT_EQ(read_bytes(head + WALL + FLOOR + WALL + "\n" + sjis_picture({"####"})).first, 0);
+    EXPECT_EQ(floor_count, 2);
+    EXPECT_FALSE(cell_at(2, 1) & CELL_NOT_FLOOR);
+    EXPECT_EQ(row_extent, 3);
+    // A line of 126 bytes fills a read with its line end, also when that is a
+    // carriage return and a line feed: the next line is the next row.
+    const std::string squares = WALL + START + FLOOR + WALL + std::string(118, 'x');
+    ASSERT_EQ(squares.size(), 126u);
+    ASSERT_EQ(read_bytes(dos_text(sjis_picture({"####", squares, "#.#", "####"}))).first, 0);
     EXPECT_EQ(floor_count, 2);
     EXPECT_FALSE(cell_at(2, 1) & CELL_NOT_FLOOR);
     EXPECT_EQ(row_extent, 3);

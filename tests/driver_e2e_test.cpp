@@ -23,7 +23,7 @@ TEST(Usage, ShownForMissingFilesAndBadOptions) {
         {}, {"-a", "-c"}, {"-x", "p"}, {"-A", "p"}, {"-C", "p"}, {"-", "p"}, {"-d"}};
     for (const auto& args : cases) {
         RunResult r = run_trazor(args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, USAGE) << "args: " << (args.empty() ? "" : args[0]);
     }
@@ -90,7 +90,7 @@ TEST(Check, UnopenableFileStopsTheRun) {
     dir.write("w", sjis_picture(WORKED));
     dir.make_dir("res");
     RunResult r = run_trazor({"-cres", "w", "w"}, {.cwd = dir.path()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "can't open res\n");
 }
@@ -99,7 +99,7 @@ TEST(Files, EveryArgumentAfterTheFirstFileIsAFile) {
     TempDir dir;
     dir.write("w", sjis_picture(WORKED));
     RunResult r = run_trazor({"w", "-a"}, {.cwd = dir.path()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "OK[w]\ndxs\n");
     EXPECT_EQ(r.err, "can't open -a\n");
 }
@@ -117,7 +117,7 @@ TEST(Files, ABadFileEndsTheRun) {
     };
     for (const auto& [args, message] : cases) {
         RunResult r = run_trazor(args, {.cwd = dir.path()});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, message);
         EXPECT_EQ(r.out, args[0] == "-c" ? "w OK\n" : "");
     }

@@ -73,7 +73,7 @@ TEST(Expansion, OptionsAndFilesFromAResponseFile) {
 TEST(Expansion, MissingResponseFileIsAnArgument) {
     TempDir dir;
     RunResult r = run_trazor({"@nothere"}, {.cwd = dir.path()});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "can't open @nothere\n");
 }
@@ -135,7 +135,7 @@ TEST(Expansion, UnmatchedWordPassedOnUnchanged) {
     TempDir dir;
     for (const char* word : {"zz*.pz", "a:*.pz", "nodir*/x"}) {
         RunResult r = run_trazor({word}, {.cwd = dir.path()});
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "can't open " + std::string(word) + "\n");
     }
@@ -151,7 +151,7 @@ TEST(Expansion, ExhaustedMemoryEndsWithStatusOne) {
     dir.write("words", words + "\n");
     dir.write("lists", lists + "\n");
     RunResult unlimited = run_trazor({"@lists"}, {.cwd = dir.path()});
-    EXPECT_EQ(unlimited.status, 0);
+    EXPECT_EQ(unlimited.status, 2);
     EXPECT_EQ(unlimited.err, "can't open x\n");
     RunResult r = run_trazor({"@lists"}, {.cwd = dir.path(), .address_space_limit = 32L << 20});
     EXPECT_EQ(r.status, 1);

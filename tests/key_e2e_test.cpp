@@ -1,5 +1,7 @@
-// A key waiting on standard input ends the run with status 255, whatever
-// standard input is; inputs that cannot hold a key let the run finish.
+// Bytes waiting on standard input are no key unless standard input is a
+// terminal (the terminal itself is tried in terminal_test.cpp): a pipe, a
+// file, a socket or a closed standard input lets the run finish, and the
+// bytes stay there for whatever reads next.
 #include "tests/support.h"
 
 #include <fcntl.h>
@@ -91,29 +93,13 @@ RunResult finish(Child& child, std::chrono::seconds deadline = std::chrono::seco
     return result;
 }
 
-// Reads standard error of the child until it holds the text.
-void wait_for_err(Child& child, RunResult& seen, const std::string& text) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen.err.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd fd = {child.err, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0) continue;
-        char buffer[4096];
-        ssize_t n = read(child.err, buffer, sizeof buffer);
-        if (n <= 0) break;
-        seen.err.append(buffer, static_cast<size_t>(n));
-    }
-    ASSERT_NE(seen.err.find(text), std::string::npos) << "never written";
-}
-
 void write_byte(int fd) {
     ASSERT_EQ(write(fd, "k", 1), 1);
 }
 
-// What standard input is, how it is made, and whether the worked example then
-// runs to its result or ends with 255 before any result.
+// What standard input is and how it is made.
 struct StdinCase {
     const char* name;
-    bool holds_key;
     // Returns the descriptor to give the child (-1: closed); keeps in *keep
     // any descriptor that must stay open while the child runs.
     int (*make)(const TempDir& dir, int* keep);
@@ -131,21 +117,16 @@ int pipe_with(const char* bytes, bool keep_writer, int* keep) {
 }
 
 const StdinCase STDIN_CASES[] = {
-    {"pipe holding a byte", true,
-     [](const TempDir&, int* keep) { return pipe_with("x", false, keep); }},
-    {"pipe holding a byte, writer open", true,
+    {"pipe holding a byte", [](const TempDir&, int* keep) { return pipe_with("x", false, keep); }},
+    {"pipe holding a byte, writer open",
      [](const TempDir&, int* keep) { return pipe_with("x", true, keep); }},
-    {"empty pipe, writer closed", false,
-     [](const TempDir&, int* keep) { return pipe_with("", false, keep); }},
-    {"empty pipe, writer open", false,
+    {"empty pipe, writer open",
      [](const TempDir&, int* keep) { return pipe_with("", true, keep); }},
-    {"file holding bytes", true,
+    {"file holding bytes",
      [](const TempDir& dir, int*) { return open(dir.write("in", "y\n").c_str(), O_RDONLY); }},
-    {"empty file", false,
-     [](const TempDir& dir, int*) { return open(dir.write("in", "").c_str(), O_RDONLY); }},
-    {"/dev/null", false, [](const TempDir&, int*) { return open("/dev/null", O_RDONLY); }},
-    {"/dev/zero", false, [](const TempDir&, int*) { return open("/dev/zero", O_RDONLY); }},
-    {"socket holding a byte", true,
+    {"/dev/null", [](const TempDir&, int*) { return open("/dev/null", O_RDONLY); }},
+    {"/dev/zero", [](const TempDir&, int*) { return open("/dev/zero", O_RDONLY); }},
+    {"socket holding a byte",
      [](const TempDir&, int* keep) {
          int ends[2];
          if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends)) return -1;
@@ -153,106 +134,67 @@ const StdinCase STDIN_CASES[] = {
          *keep = ends[1];
          return ends[0];
      }},
-    // Closed: the puzzle file opened later must not take descriptor 0 and
-    // pass for waiting input.
-    {"closed", false, [](const TempDir&, int*) { return -1; }},
+    // Closed: the puzzle file opened later must not take descriptor 0.
+    {"closed", [](const TempDir&, int*) { return -1; }},
 };
 
-TEST(Key, WaitingKeyEndsTheRunByWhatStdinIs) {
+TEST(Key, NoKeyWaitsOnAnythingButATerminal) {
     for (const StdinCase& c : STDIN_CASES) {
         TempDir dir;
         dir.write("w", sjis_picture(WORKED));
         int keep = -1;
         int in = c.make(dir, &keep);
         ASSERT_TRUE(in >= 0 || std::strcmp(c.name, "closed") == 0) << c.name;
-        Child child = start_trazor({"w"}, in, dir.path());
+        Child child = start_trazor({"-D0", "w"}, in, dir.path());
         if (in >= 0) close(in);
         RunResult r = finish(child);
         if (keep >= 0) close(keep);
-        if (c.holds_key) {
-            EXPECT_EQ(r.status, 255) << c.name;
-            EXPECT_EQ(r.out, "") << c.name;
-        } else {
-            EXPECT_EQ(r.status, 0) << c.name;
-            EXPECT_EQ(r.out, "OK[w]\ndxs\n") << c.name;
-        }
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, "OK[w]\ndxs\n") << c.name;
     }
 }
 
-TEST(Key, WaitingKeyWritesNoVerdictInCheckMode) {
+// `while read f; do trazor -c "$f"; done < list`: every name of the list is
+// checked, and the program reads nothing of it.
+TEST(Key, ListOnStandardInputIsLeftForTheLoop) {
     TempDir dir;
     dir.write("w", sjis_picture(WORKED));
-    RunResult to_stdout = run_trazor({"-c", "w", "w"}, {.cwd = dir.path(), .input = "x"});
-    EXPECT_EQ(to_stdout.status, 255);
-    EXPECT_EQ(to_stdout.out, "");
-    RunResult to_file = run_trazor({"-cresult", "-a", "w"}, {.cwd = dir.path(), .input = "x"});
-    EXPECT_EQ(to_file.status, 255);
-    EXPECT_EQ(to_file.out, "");
-    EXPECT_EQ(dir.read("result"), "");
-}
-
-// The key counts before the first square is marked: the trace shows the board
-// and nothing of the path.
-TEST(Key, WaitingKeyEndsTheTraceBeforeTheStartSquare) {
-    TempDir dir;
-    dir.write("w", sjis_picture(WORKED));
-    RunResult r = run_trazor({"-d", "w"}, {.cwd = dir.path(), .input = "x"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
-    const std::string W = "\x81\xA1", F = "\x81\x40";
-    EXPECT_EQ(r.err, "\x1b[1;1H" + W + W + W + W + "\n" + W + W + F + W + "\n" + W + F + F + W +
-                         "\n" + W + W + W + W + "\n\x1b[2;3H\x81\x9F\x1b[2;3H");
-}
-
-// -c -a counts by the sweep over the squares, which takes seconds on a 14 x 14
-// square; held to no memory, it leaves the count to the search, which does not
-// end on the 10 x 10 one. A key ends either.
-TEST(Key, KeyArrivingMidSearchEndsIt) {
-    struct Case {
-        const char* name;
-        int side;
-        std::vector<std::string> env;
-    };
-    const Case cases[] = {{"search", 10, {"TRAZOR_MEMORY=0"}}, {"sweep", 14, {}}};
-    for (const Case& c : cases) {
-        TempDir dir;
-        dir.write("open", sjis_picture(open_square_picture(c.side)));
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        Child child = start_trazor({"-a", "-c", "open"}, ends[0], dir.path(), c.env);
-        close(ends[0]);
-        usleep(300 * 1000);
-        EXPECT_TRUE(still_running(child)) << c.name;
-        write_byte(ends[1]);
+    int list = open(dir.write("list", "w\nw\n").c_str(), O_RDONLY);
+    ASSERT_GE(list, 0);
+    for (int i = 0; i < 2; i++) {
+        Child child = start_trazor({"-c", "w"}, list, dir.path());
         RunResult r = finish(child);
-        close(ends[1]);
-        EXPECT_EQ(r.status, 255) << c.name;
-        EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "w OK\n");
+        EXPECT_EQ(lseek(list, 0, SEEK_CUR), 0);
     }
+    close(list);
+    RunResult piped = run_trazor({"-cresult", "-a", "w"}, {.cwd = dir.path(), .input = "x"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(dir.read("result"), "w 2\n");
 }
 
-// A replay polls once a step, after the step's wait: with steps of a second,
-// the key must count at the next step, not after many.
-TEST(Key, KeyArrivingMidReplayEndsItAtTheNextStep) {
+// Bytes that arrive on a pipe during a replay, which polls at every step, do
+// not end it, and stay unread.
+TEST(Key, BytesArrivingMidReplayAreNoKey) {
     TempDir dir;
     dir.write("open", sjis_picture(open_square()));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    Child child = start_trazor({"-D1000", "open"}, ends[0], dir.path());
-    close(ends[0]);
-    RunResult seen;
-    // The first replay square after the board: line 2, column 5.
-    const std::string first_step = "\x1b[2;5H\x81\x9E\x1b[2;5H";
-    wait_for_err(child, seen, first_step);
+    // 99 steps of a tenth of a second.
+    Child child = start_trazor({"-D100", "open"}, ends[0], dir.path());
+    usleep(200 * 1000);
     write_byte(ends[1]);
-    RunResult r = finish(child, std::chrono::seconds(15));
+    usleep(400 * 1000);
+    EXPECT_TRUE(still_running(child));
+    kill(child.pid, SIGTERM);
+    RunResult r = finish(child);
     close(ends[1]);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "");
-    // At most the square of the step that was under way when the key came.
-    EXPECT_LE(r.err.size(), first_step.size());
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    char byte = 0;
+    EXPECT_EQ(read(ends[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'k');
+    close(ends[0]);
 }
 
 } // namespace

@@ -241,9 +241,7 @@ TEST(Limits, DeepestSearchOnASmallStack) {
 
 // Twenty runs at once append their verdicts to one check file; the names are
 // longer than a stream buffer, so a line written in pieces would tear.
-// Disabled while a verdict line longer than the stream buffer still goes out
-// in two writes: enable it together with the one-write verdict.
-TEST(Limits, DISABLED_TwentyRunsAppendToOneCheckFile) {
+TEST(Limits, TwentyRunsAppendToOneCheckFile) {
     TempDir dir;
     dir.write("w", WORKED);
     const int runs = 20, files = 20;

@@ -1,7 +1,7 @@
 // A key that waits while the SAT engine works ends the program with status
 // 255, as it does during the search. Its own program: the keyboard poll
 // settles what standard input is at its first call, so nothing may poll
-// before the test has put a file there.
+// before the test has put its input there.
 #include "platform/platform.h"
 #include "solver/solver.h"
 #include "tests/support.h"
@@ -9,17 +9,46 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
-// Puts a file holding `bytes` on standard input, reads an open room of
-// 10 x 10 (the engine needs decisions there, so it looks at its terminator)
-// and asks the engine.
+// Puts the bytes on standard input as keys: typed on a pseudo-terminal that
+// becomes this process's controlling terminal (only a terminal holds keys),
+// and waiting there before the engine starts. Without bytes standard input is
+// an empty file.
+void put_keys_on_input(const TempDir& dir, const std::string& bytes) {
+    if (bytes.empty()) {
+        int input = open(dir.write("input", "").c_str(), O_RDONLY);
+        dup2(input, 0);
+        close(input);
+        return;
+    }
+    // Runs in the child of the death test, which may start a session.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) || unlockpt(master) || setsid() < 0) std::abort();
+    int slave = open(ptsname(master), O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) std::abort();
+    dup2(slave, 0);
+    termios modes;
+    tcgetattr(0, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    tcsetattr(0, TCSANOW, &modes);
+    if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    int waiting = 0;
+    while (ioctl(0, FIONREAD, &waiting) == 0 && waiting < static_cast<int>(bytes.size()))
+        usleep(1000);
+}
+
+// Puts the keys on standard input, reads an open room of 10 x 10 (the engine
+// needs decisions there, so it looks at its terminator) and asks the engine.
 int engine_with_input(const TempDir& dir, const std::string& bytes) {
-    int input = open(dir.write("input", bytes).c_str(), O_RDONLY);
-    dup2(input, 0);
-    close(input);
+    put_keys_on_input(dir, bytes);
     key_poll_soon();
     if (read_puzzle(dir.write("p", sjis_picture(open_square_picture(10))).c_str())) return -1;
     int verdict = sat_begin(INT64_MAX);

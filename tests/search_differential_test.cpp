@@ -189,7 +189,7 @@ TEST(Differential, PathOfALaterRoundCoversTheFloor) {
 TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
     std::mt19937 rng(14);
     TempDir dir;
-    delay_calibration = 0; // no pauses between the solutions under -d -a
+    replay_weight = 0; // no pauses between the solutions under -d -a
     original_limit = LITERAL_LIMIT;
     int compared = 0;
     for (int i = 0; i < 600; i++) {
@@ -213,7 +213,7 @@ TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
 TEST(Differential, ReplaysAreTheSame) {
     std::mt19937 rng(15);
     TempDir dir;
-    delay_calibration = 0;
+    replay_weight = 0;
     for (int i = 0; i < 300; i++) {
         std::vector<std::string> picture = random_picture(rng, 5, 5, i % 40);
         std::string path = dir.write("p", sjis_picture(picture));

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <stdexcept>
 #include <thread>
 
@@ -98,19 +99,22 @@ void take_pty(const Pty& pty) {
 [[noreturn]] void exec_in(const std::vector<std::string>& args, const std::string& cwd,
                           const std::vector<std::string>& env) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    unsetenv("TRAZOR_CONSOLE");
+    for (const char* name : {"TRAZOR_CONSOLE", "LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
     for (const std::string& setting : env) putenv(strdup(setting.c_str()));
     rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     exec_trazor(args);
 }
 
+// Starts the program on the terminal; with stdin_null its standard input is
+// /dev/null instead.
 pid_t start_in_pty(const Pty& pty, const std::vector<std::string>& args, const std::string& cwd,
-                   const std::vector<std::string>& env = {}) {
+                   const std::vector<std::string>& env = {}, bool stdin_null = false) {
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         take_pty(pty);
+        if (stdin_null) dup2(open("/dev/null", O_RDONLY), 0);
         exec_in(args, cwd, env);
     }
     return pid;
@@ -213,11 +217,34 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
     }
 }
 
+// -c -a on a 14 x 14 square counts by the sweep over the squares, for
+// seconds; a key typed meanwhile ends it as it ends the search.
+TEST(Terminal, KeyEndsTheSweep) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square_picture(14)));
+    Pty pty = open_pty();
+    termios before = modes_of(pty);
+    // An empty setting leaves the sweep its own memory bound.
+    pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path(), {"TRAZOR_MEMORY="});
+    std::string seen;
+    ASSERT_TRUE(wait_for_run_mode(pty, seen));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "still counting";
+    ASSERT_EQ(write(pty.master, "k", 1), 1);
+    int status = wait_for_end(pid, pty, seen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    expect_same_modes(before, modes_of(pty), "after the key");
+    EXPECT_EQ(waiting_input(pty), 0);
+    EXPECT_EQ(seen, "");
+    close_pty(pty);
+}
+
 // Runs that end by themselves: at the end of main, and through exit after a
 // file error. The replay of -D200 keeps them going long enough to be seen.
 TEST(Terminal, ModesComeBackWhenTheRunEnds) {
     const std::vector<std::vector<std::string>> cases = {{"-D200", "w"}, {"-D200", "w", "missing"}};
     for (const auto& args : cases) {
+        const int exit_status = args.size() == 3 ? 2 : 0;
         TempDir dir;
         dir.write("w", sjis_picture(WORKED));
         Pty pty = open_pty();
@@ -226,7 +253,7 @@ TEST(Terminal, ModesComeBackWhenTheRunEnds) {
         std::string seen;
         EXPECT_TRUE(wait_for_run_mode(pty, seen)) << args.size();
         int status = wait_for_end(pid, pty, seen);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args.size();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_status) << args.size();
         expect_same_modes(before, modes_of(pty), "end of run");
         EXPECT_NE(seen.find("OK[w]\r\ndxs\r\n"), std::string::npos);
         if (args.size() == 3) {
@@ -391,9 +418,14 @@ TEST(Terminal, GlyphsInUtf8WhenTheLocaleIsUtf8) {
         for (char c : r.err + r.out) onlcr += c == '\n' ? std::string("\r\n") : std::string(1, c);
         return onlcr;
     };
-    const std::string utf8 = through_pipe("TRAZOR_CONSOLE=utf8");
-    const std::string raw = through_pipe("TRAZOR_CONSOLE=raw");
+    // On the terminal the screen is cleared after the first cursor sequence.
+    const std::string home = "\x1b[1;1H";
+    const std::string utf8 =
+        home + "\x1b[J" + through_pipe("TRAZOR_CONSOLE=utf8").substr(home.size());
+    const std::string raw =
+        home + "\x1b[J" + through_pipe("TRAZOR_CONSOLE=raw").substr(home.size());
     ASSERT_NE(utf8, raw);
+    // The locale's name counts, whether or not the system has that locale.
     const struct {
         std::vector<std::string> env;
         const std::string& expected;
@@ -402,6 +434,12 @@ TEST(Terminal, GlyphsInUtf8WhenTheLocaleIsUtf8) {
         {{"LC_ALL=C"}, raw},
         {{"LC_ALL=C.UTF-8", "TRAZOR_CONSOLE=raw"}, raw},
         {{"LC_ALL=C", "TRAZOR_CONSOLE=utf8"}, utf8},
+        {{"LANG=xx_YY.UTF-8"}, utf8},
+        {{"LC_CTYPE=zz_ZZ.utf8", "LANG=C"}, utf8},
+        {{"LC_ALL=C", "LANG=en_US.UTF-8"}, raw},
+        {{"LC_CTYPE=C", "LANG=xx_YY.UTF-8"}, raw},
+        {{"LC_ALL=", "LANG=xx_YY.UTF-8"}, utf8},
+        {{"LANG="}, raw},
     };
     for (const auto& c : cases) {
         Pty pty = open_pty();
@@ -409,9 +447,168 @@ TEST(Terminal, GlyphsInUtf8WhenTheLocaleIsUtf8) {
         std::string seen;
         int status = wait_for_end(pid, pty, seen);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(seen, c.expected) << c.env[0] << " " << c.env.size();
+        EXPECT_EQ(seen, c.expected) << c.env[0] << " " << c.env.back();
         close_pty(pty);
     }
+}
+
+// ---- The cursor below the picture ------------------------------------------
+
+const std::string W = "\x81\xA1", F = "\x81\x40";
+// The worked example's board as the terminal gets it, the screen cleared first.
+const std::string WORKED_BOARD = "\x1b[1;1H\x1b[J" + W + W + W + W + "\r\n" + W + W + F + W +
+                                 "\r\n" + W + F + F + W + "\r\n" + W + W + W + W +
+                                 "\r\n\x1b[2;3H\x81\x9F\x1b[2;3H";
+// The line below the picture of the 10 x 10 open square.
+const std::string BELOW_OPEN = "\x1b[12;1H\r\n";
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// A key typed before the run counts before the first square is marked: the
+// board and nothing of the path, then the cursor below the picture.
+TEST(Terminal, KeyBeforeTheStartSquareEndsTheTrace) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED));
+    Pty pty = open_pty();
+    ASSERT_EQ(write(pty.master, "x", 1), 1);
+    // The terminal's echo shows that the key has reached its input.
+    std::string seen;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (seen.empty() && std::chrono::steady_clock::now() < end) drain(pty, seen);
+    ASSERT_EQ(seen, "x");
+    pid_t pid = start_in_pty(pty, {"-d", "w"}, dir.path(), {"TRAZOR_CONSOLE=raw"});
+    int status = wait_for_end(pid, pty, seen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    EXPECT_EQ(seen, "x" + WORKED_BOARD + "\x1b[4;1H\r\n");
+    close_pty(pty);
+}
+
+// A replay polls once a step, after the step's wait: with steps of a second,
+// the key counts at the next step, not after many.
+TEST(Terminal, KeyMidReplayEndsItAtTheNextStep) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square()));
+    Pty pty = open_pty();
+    pid_t pid = start_in_pty(pty, {"-D1000", "open"}, dir.path(), {"TRAZOR_CONSOLE=raw"});
+    std::string seen;
+    // The first replay square after the board: line 2, column 5.
+    const std::string first_step = "\x1b[2;5H\x81\x9E\x1b[2;5H";
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (seen.find(first_step) == std::string::npos && std::chrono::steady_clock::now() < end)
+        drain(pty, seen);
+    ASSERT_NE(seen.find(first_step), std::string::npos);
+    ASSERT_EQ(write(pty.master, "k", 1), 1);
+    int status = wait_for_end(pid, pty, seen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    // At most the square of the step that was under way when the key came.
+    EXPECT_LE(count_of(seen, "\x81\x9E"), 2u);
+    EXPECT_EQ(seen.substr(seen.size() - BELOW_OPEN.size()), BELOW_OPEN);
+    close_pty(pty);
+}
+
+// How a run that drew on the terminal ends, and what the terminal shows last.
+struct LeaveCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool stdin_null;   // standard input is /dev/null, not the terminal
+    const char* typed; // typed once the picture is drawn, or null
+    int signal_sent;   // sent once the picture is drawn, or 0
+    int status;        // the wait status expected
+    std::string tail;  // the last bytes on the terminal
+};
+
+// A 9 x 9 room entered from above at a square of the colour it has fewer of:
+// no path covers it, which the search under -d finds out only after a very
+// long time, the cursor inside the picture all along.
+std::vector<std::string> hopeless_room() {
+    std::vector<std::string> rows(11, "#.........#");
+    rows.front() = "##S########";
+    rows.back() = "###########";
+    return rows;
+}
+
+TEST(Terminal, CursorBelowThePictureOnEveryWayOut) {
+    const std::vector<std::string> unsolvable = {"#####", "#.S.#", "#####"};
+    const std::vector<std::string> hopeless = {"-d", "hopeless"};
+    const std::string below_hopeless = "\x1b[11;1H\r\n";
+    const LeaveCase cases[] = {
+        {"failed", {"-d", "u"}, false, nullptr, 0, 0 << 8, "\x1b[3;1H\r\nfailed\r\n"},
+        {"error after the search",
+         {"-d", "-a", "w", "missing"},
+         false,
+         nullptr,
+         0,
+         2 << 8,
+         "\x1b[4;1H\r\ncan't open missing\r\n"},
+        {"key", hopeless, false, "k", 0, 255 << 8, below_hopeless},
+        {"SIGTERM", hopeless, false, nullptr, SIGTERM, SIGTERM, below_hopeless},
+        {"Ctrl-C in a replay", {"-D1000", "open"}, false, "\x03", 0, SIGINT, BELOW_OPEN},
+        {"SIGHUP, input not the terminal", hopeless, true, nullptr, SIGHUP, SIGHUP, below_hopeless},
+    };
+    for (const LeaveCase& c : cases) {
+        TempDir dir;
+        dir.write("w", sjis_picture(WORKED));
+        dir.write("u", sjis_picture(unsolvable));
+        dir.write("open", sjis_picture(open_square()));
+        dir.write("hopeless", sjis_picture(hopeless_room()));
+        Pty pty = open_pty();
+        pid_t pid = start_in_pty(pty, c.args, dir.path(), {"TRAZOR_CONSOLE=raw"}, c.stdin_null);
+        std::string seen;
+        if (c.typed || c.signal_sent) {
+            auto end = std::chrono::steady_clock::now() + 20s;
+            while (count_of(seen, "\x81\x9F") == 0 && std::chrono::steady_clock::now() < end)
+                drain(pty, seen);
+            std::this_thread::sleep_for(100ms);
+            if (c.typed) {
+                ASSERT_EQ(write(pty.master, c.typed, 1), 1) << c.name;
+            }
+            if (c.signal_sent) kill(pid, c.signal_sent);
+        }
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_EQ(status, c.status) << c.name;
+        const std::string cleared = "\x1b[1;1H\x1b[J";
+        EXPECT_EQ(seen.substr(0, cleared.size()), cleared) << c.name;
+        EXPECT_EQ(count_of(seen, "\x1b[J"), 1u) << c.name;
+        ASSERT_GE(seen.size(), c.tail.size()) << c.name;
+        EXPECT_EQ(seen.substr(seen.size() - c.tail.size()), c.tail) << c.name;
+        close_pty(pty);
+    }
+}
+
+// Ctrl-Z puts the cursor below the picture before the shell takes the
+// terminal back; in the foreground again the trace goes on, and the key that
+// ends it leaves the picture once more.
+TEST(Terminal, StopLeavesThePicture) {
+    TempDir dir;
+    dir.write("hopeless", sjis_picture(hopeless_room()));
+    const std::string below = "\x1b[11;1H\r\n";
+    Shell shell;
+    shell.pty = open_pty();
+    start_shell(shell, {"-d", "hopeless"}, dir.path(), true);
+    ASSERT_EQ(next_report(shell, 20s), 'R');
+    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
+    ASSERT_EQ(write(shell.pty.master, "\x1a", 1), 1);
+    ASSERT_EQ(next_report(shell, 20s), 'S');
+    drain(shell.pty, shell.seen);
+    ASSERT_GE(shell.seen.size(), below.size());
+    EXPECT_EQ(shell.seen.substr(shell.seen.size() - below.size()), below);
+    const size_t stopped = shell.seen.size();
+    command(shell, 'f');
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (shell.seen.size() < stopped + 100 && std::chrono::steady_clock::now() < end)
+        drain(shell.pty, shell.seen);
+    ASSERT_GE(shell.seen.size(), stopped + 100);
+    ASSERT_TRUE(wait_for_run_mode(shell.pty, shell.seen));
+    ASSERT_EQ(write(shell.pty.master, "k", 1), 1);
+    EXPECT_EQ(end_shell(shell), 255);
+    drain(shell.pty, shell.seen);
+    EXPECT_EQ(shell.seen.substr(shell.seen.size() - below.size()), below);
+    close_pty(shell.pty);
 }
 
 // ---- The translation called directly ---------------------------------------

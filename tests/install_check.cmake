@@ -1,0 +1,29 @@
+# Installs the build into PREFIX and checks what arrived there.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+execute_process(COMMAND ${PREFIX}/bin/trazor -a worked.txt WORKING_DIRECTORY ${EXAMPLES}
+  OUTPUT_VARIABLE out RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT out STREQUAL "OK(1)[worked.txt]\ndxs\nOK(2)[worked.txt]\nxde\n")
+  message(FATAL_ERROR "installed trazor gave ${result}: ${out}")
+endif()
+
+file(GLOB pages ${PREFIX}/share/man/man1/*.1)
+list(TRANSFORM pages REPLACE ".*/" "" OUTPUT_VARIABLE names)
+if(NOT "trazor.1" IN_LIST names)
+  message(FATAL_ERROR "no manual page trazor.1 installed: ${names}")
+endif()
+if(GROFF)
+  foreach(page ${pages})
+    execute_process(COMMAND ${GROFF} -man -ww -z ${page} ERROR_VARIABLE warnings
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "${page}: ${warnings}")
+    endif()
+  endforeach()
+endif()
