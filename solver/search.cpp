@@ -252,13 +252,13 @@ static void begin_round(int64_t budget) {
 // ---- The engine's answers ---------------------------------------------------
 
 constexpr int WALK_GAVE_UP = -1;
+constexpr int WALK_FOUND = -2;
 // The conflicts of the engine's first turn beside the rounds of -c.
 constexpr int64_t ENGINE_FIRST_TURN = 2000;
 // Floor squares from which the sweep asks the engine first whether there is a
 // path at all, and the conflicts it may spend on that.
 constexpr int SWEEP_ASKS_ENGINE = 100;
 constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
-constexpr int WALK_FOUND = -2;
 
 static int16_t step_col(int16_t col, int dir) {
     return static_cast<int16_t>(col + DIR_COL[dir]);
@@ -423,6 +423,12 @@ static int search_existence(int16_t col, int16_t row) {
     }
 }
 
+// Only the number of paths is asked for, and nothing is drawn: the sweep
+// counts them without walking them.
+static bool only_count_asked() {
+    return opt_check && opt_all && !opt_trace && !opt_replay && !opt_original_tests;
+}
+
 static int chosen_variant() {
     if (opt_trace || opt_original_tests) return ORIGINAL_TESTS;
     if (opt_replay) return EXTRA_TESTS;
@@ -437,11 +443,8 @@ int visit(int16_t col, int16_t row) {
     count_open_squares();
     visit_count = 0;
     engine_answered = 0;
-    // Only the number of paths is asked for: the sweep counts them without
-    // walking them, unless it runs out of memory.
-    if (opt_check && opt_all && !opt_trace && !opt_replay && !opt_original_tests &&
-        (engine_refutes_sweep() || count_paths(col, row)))
-        return 0;
+    // The sweep answers unless it runs out of memory; then the search does.
+    if (only_count_asked() && (engine_refutes_sweep() || count_paths(col, row))) return 0;
     search_running = true;
     search_start_depth = depth;
     begin_round(INT64_MAX);

@@ -1,5 +1,6 @@
 // The wildcard matcher and the Shift-JIS string helpers.
 #include "expand/expand.h"
+#include "tests/fuzz/reference_match.h"
 
 #include <gtest/gtest.h>
 
@@ -23,130 +24,6 @@ void check_matches(const std::vector<MatchCase>& cases, bool dot_rules) {
             << "pattern '" << c.pattern << "' name '" << c.name << "' dot rules " << dot_rules;
     set_expand_settings(saved);
 }
-
-// The plain recursive matcher, shortest run of a '*' first, kept here as the
-// reference: its results are the ones the matcher must give.
-namespace reference {
-
-using Text = const unsigned char*;
-
-int is_lead(Text p) {
-    return ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1] && p[1] != '/';
-}
-
-int dot_rules() {
-    return (expand_settings & EXP_DOT_RULES) != 0;
-}
-
-int at_component_end(Text p) {
-    return !*p || (*p == '.' && dot_rules());
-}
-
-uint16_t take_unit(Text* p) {
-    Text s = *p;
-    if (!*s) return 0;
-    if (is_lead(s)) {
-        *p = s + 2;
-        return static_cast<uint16_t>(s[0] << 8 | s[1]);
-    }
-    *p = s + 1;
-    return *s >= 'A' && *s <= 'Z' ? *s | 0x20 : *s;
-}
-
-int match_class(Text* name, Text* pattern) {
-    if (at_component_end(*name)) return 0;
-    Text p = *pattern + 1;
-    int negated = *p == '^';
-    if (negated) p++;
-    uint16_t c = take_unit(name);
-    int hit = 0;
-    do {
-        if (at_component_end(p)) return 0;
-        uint16_t low = take_unit(&p);
-        uint16_t high = low;
-        if (p[0] == '-' && p[1] != ']') {
-            p++;
-            if (at_component_end(p)) return 0;
-            high = take_unit(&p);
-        }
-        if (low <= c && c <= high) hit = 1;
-    } while (*p != ']');
-    if (hit == negated) return 0;
-    *pattern = p + 1;
-    return 1;
-}
-
-int match_group(Text* name, Text* pattern) {
-    if (at_component_end(*name)) return 0;
-    Text p = *pattern + 1;
-    Text start = *name;
-    Text best = start;
-    for (;;) {
-        Text n = start;
-        int equal = 1;
-        do {
-            if (at_component_end(p)) return 0;
-            if (take_unit(&n) != take_unit(&p)) equal = 0;
-        } while (*p != ',' && *p != '}');
-        if (equal && n > best) best = n;
-        if (*p == ',') p++;
-        if (*p == '}') break;
-    }
-    if (best == start) return 0;
-    *name = best;
-    *pattern = p + 1;
-    return 1;
-}
-
-int match_from(Text name, Text pattern);
-
-int match_star(Text name, Text rest) {
-    for (;;) {
-        if (match_from(name, rest)) return 1;
-        if (!*name || (dot_rules() && *name == '.')) return 0;
-        take_unit(&name);
-    }
-}
-
-int match_from(Text name, Text pattern) {
-    while (*pattern) {
-        switch (*pattern) {
-        case '?':
-            if (at_component_end(name)) return 0;
-            take_unit(&name);
-            pattern++;
-            break;
-        case '*':
-            return match_star(name, pattern + 1);
-        case '[':
-            if (!match_class(&name, &pattern)) return 0;
-            break;
-        case '{':
-            if (!match_group(&name, &pattern)) return 0;
-            break;
-        case '.':
-            if (dot_rules()) {
-                if (*name == '.')
-                    name++;
-                else if (*name)
-                    return 0;
-                pattern++;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            if (take_unit(&name) != take_unit(&pattern)) return 0;
-        }
-    }
-    return !*name;
-}
-
-int match(const std::string& name, const std::string& pattern) {
-    return match_from(reinterpret_cast<Text>(name.c_str()),
-                      reinterpret_cast<Text>(pattern.c_str()));
-}
-
-} // namespace reference
 
 #ifdef TRAZOR_SANITIZE
 constexpr int RANDOM_CASES = 30000;
@@ -183,7 +60,7 @@ TEST(Match, SameResultsAsThePlainRecursion) {
         uint32_t saved = change_expand_settings(EXP_DOT_RULES, dots ? EXP_DOT_RULES : 0);
         std::string name = i % 4 < 2 ? text(name_bytes, 8) : text("aab.", 6);
         std::string pattern = i % 4 < 2 ? text(pattern_bytes, 10) : built();
-        int expected = reference::match(name, pattern);
+        int expected = reference_match(name.c_str(), pattern.c_str(), dots);
         matched += expected;
         ASSERT_EQ(match_pattern(name.c_str(), pattern.c_str()), expected)
             << "pattern '" << pattern << "' name '" << name << "' dot rules " << dots;

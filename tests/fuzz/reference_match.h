@@ -1,5 +1,5 @@
-// A plain matcher written from the matching rules, for the fuzz targets to
-// hold the real one against: it walks name and pattern as arrays of bytes by
+// A plain matcher written from the matching rules, for the tests and the fuzz
+// targets to hold the real one against: it walks name and pattern as arrays of bytes by
 // index and tries every length of a '*' by recursion. It takes exponential
 // time in the number of stars, so the targets keep their texts short.
 #pragma once
