@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 static_assert(sizeof(mp_limb_t) == sizeof(uint64_t), "a count limb is one 64-bit word");
 
@@ -52,6 +53,7 @@ constexpr uint64_t POLL_EVERY = 4096;
 
 int64_t counted_states;
 int16_t count_limbs_first = 1;
+int16_t count_sweep = SWEEP_CHOSEN;
 
 // ---- The sweep ---------------------------------------------------------------
 
@@ -252,11 +254,14 @@ constexpr auto make_pair_offsets() {
 }
 constexpr auto PAIR_OFFSETS = make_pair_offsets();
 
+// A sweep in any order hashes the whole key: its states change anywhere.
+static bool hash_whole_key;
+
 template <int KW>
 [[gnu::always_inline]] static inline size_t first_slot(const StateTable& table, Key<KW> key) {
     int shift = 2 * square_position;
-    unsigned pair = static_cast<unsigned>(key >> shift) & 15;
-    Key<KW> rest = key & ~(static_cast<Key<KW>>(15) << shift);
+    unsigned pair = hash_whole_key ? 0 : static_cast<unsigned>(key >> shift) & 15;
+    Key<KW> rest = hash_whole_key ? key : key & ~(static_cast<Key<KW>>(15) << shift);
     uint64_t mixed = static_cast<uint64_t>(rest);
     if constexpr (KW == 2) mixed ^= static_cast<uint64_t>(rest >> 64) * 0xC2B2AE3D27D4EB4FULL;
     mixed ^= mixed >> 29;
@@ -498,6 +503,355 @@ template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
     return true;
 }
 
+// ---- Sweeps in any order -----------------------------------------------------
+
+// A picture of rooms joined by corridors has no one direction that keeps the
+// frontier narrow: rows cross a tall corridor lengthwise, columns a wide one.
+// The squares can then be taken in an order grown along the picture, and the
+// frontier is the set of edges between the squares taken and the rest. Each
+// such edge keeps one slot while it is on the frontier; a slot says whether a
+// path edge runs there and, if so, where the piece behind it ends: at another
+// slot (whose number it holds) or at an end of the path. Slots are fixed per
+// step, not per state, so equal states have equal keys without renaming.
+constexpr unsigned LINK_NONE = 0;
+constexpr unsigned LINK_TAIL = 1; // the piece's other end is an end of the path
+constexpr unsigned LINK_TO = 2;   // LINK_TO + s: the other end crosses at slot s
+constexpr int LINK_BITS = 5;
+constexpr int SLOTS_ONE_WORD = 12; // 60 bits, the far end's mark above them
+constexpr int SLOTS_TWO_WORDS = 25;
+static_assert(LINK_TO + SLOTS_TWO_WORDS <= 31, "a slot number and the two marks fit a link");
+
+constexpr int MAX_PATH_SQUARES = MAX_FLOOR + 1;
+
+// What one step of such a sweep does: the square it takes, the slots of the
+// edges that arrive from squares taken before, and for each edge on to a
+// square not yet taken its slot and what that square needs afterwards.
+struct Beyond {
+    int8_t slot;     // the slot of the edge from the square to this neighbour
+    int8_t rest;     // the neighbour's neighbours not yet taken after the step
+    bool is_start;   // one path edge, else two unless it is the far end
+    bool may_end;    // it may be the far end
+    int16_t square;  // its sweep index
+    uint64_t ins[2]; // the low bit of every slot of an edge into it, as a key
+};
+struct Step {
+    int16_t square; // sweep index
+    int8_t in_count, out_count;
+    int8_t in_slot[4];
+    bool is_start, may_end, last;
+    int8_t growth_bits; // a state sends on at most 2^growth_bits states
+    Beyond out[4];
+};
+static_assert(sizeof(Beyond) == 24, "a step's neighbour stays small");
+
+static Step steps[MAX_PATH_SQUARES];
+static int step_count;
+static int slot_count_used; // the slots the order needs at once
+static int far_bit;         // the mark that the far end has been placed
+
+static int neighbour(int at, int dir) {
+    int i = at / sweep_width, j = at % sweep_width;
+    int di = dir == 1 ? 1 : dir == 3 ? -1 : 0, dj = dir == 0 ? 1 : dir == 2 ? -1 : 0;
+    if (i + di < 0 || j + dj < 0 || !path_at(i + di, j + dj)) return -1;
+    return at + di * sweep_width + dj;
+}
+
+// The frontier's cost of taking the squares in this order: the states a
+// frontier of k edges can hold grow about 2.4 times with every edge.
+static double order_cost(const int16_t* order, int count) {
+    static bool taken[SWEEP_SIDE * SWEEP_SIDE];
+    std::memset(taken, 0, sizeof taken);
+    int cut = 0;
+    double cost = 0;
+    for (int t = 0; t < count; t++) {
+        for (int dir = 0; dir < 4; dir++) {
+            int beside = neighbour(order[t], dir);
+            if (beside >= 0) cut += taken[beside] ? -1 : 1;
+        }
+        taken[order[t]] = true;
+        cost += std::exp2(1.263 * cut);
+    }
+    return cost;
+}
+
+// The squares in sweep order, row after row.
+static int order_by_rows(int16_t* order) {
+    int count = 0;
+    for (int at = 0; at < sweep_width * sweep_height; at++)
+        if (sweep_path[at]) order[count++] = static_cast<int16_t>(at);
+    return count;
+}
+
+// Grows an order from one square: next always the square beside those taken
+// that adds the fewest edges to the frontier, the earliest by rows (or by
+// columns) among equals. A square of another region follows when one is done.
+static int grow_order(int16_t* order, int seed, bool by_columns) {
+    static int8_t gain[SWEEP_SIDE * SWEEP_SIDE]; // edges it would add, less those it removes
+    static uint8_t state[SWEEP_SIDE * SWEEP_SIDE]; // 0 untouched, 1 beside, 2 taken
+    static int16_t beside[SWEEP_SIDE * SWEEP_SIDE];
+    int squares = sweep_width * sweep_height, count = 0, besides = 0;
+    auto rank = [&](int at) {
+        return by_columns ? at % sweep_width * sweep_height + at / sweep_width : at;
+    };
+    for (int at = 0; at < squares; at++) {
+        state[at] = 0, gain[at] = 0;
+        for (int dir = 0; dir < 4; dir++) gain[at] += neighbour(at, dir) >= 0;
+    }
+    for (int next = seed;;) {
+        // 1. Take the square and bring its neighbours beside.
+        state[next] = 2;
+        order[count++] = static_cast<int16_t>(next);
+        for (int dir = 0; dir < 4; dir++) {
+            int at = neighbour(next, dir);
+            if (at < 0 || state[at] == 2) continue;
+            gain[at] -= 2;
+            if (state[at] == 0) state[at] = 1, beside[besides++] = static_cast<int16_t>(at);
+        }
+        // 2. Pick the cheapest square beside, or begin another region.
+        int best = -1, best_at = 0;
+        for (int k = 0; k < besides; k++) {
+            int at = beside[k];
+            if (best < 0 || gain[at] < gain[beside[best]] ||
+                (gain[at] == gain[beside[best]] && rank(at) < rank(beside[best])))
+                best = k;
+        }
+        if (best >= 0) {
+            best_at = beside[best];
+            beside[best] = beside[--besides];
+        } else {
+            best_at = -1;
+            for (int at = 0; at < squares && best_at < 0; at++)
+                if (sweep_path[at] && state[at] == 0) best_at = at;
+            if (best_at < 0) return count;
+        }
+        next = best_at;
+    }
+}
+
+// The cheapest of the orders grown from a spread of squares, and its cost.
+static double grow_cheapest_order(int16_t* order, int count) {
+    static int16_t seeds[MAX_PATH_SQUARES], trial[MAX_PATH_SQUARES];
+    constexpr int SEEDS = 24;
+    order_by_rows(seeds);
+    double best = HUGE_VAL;
+    for (int k = 0; k < SEEDS && k < count; k++)
+        for (bool by_columns : {false, true}) {
+            int taken = grow_order(trial, seeds[static_cast<int64_t>(k) * count / SEEDS], by_columns);
+            double cost = order_cost(trial, taken);
+            if (cost >= best) continue;
+            best = cost;
+            std::memcpy(order, trial, sizeof(int16_t) * static_cast<size_t>(taken));
+        }
+    return best;
+}
+
+// Gives every frontier edge of the order a slot, the lowest free one, and
+// lays out the steps; false when the order needs more slots than a key holds.
+static bool lay_out_steps(const int16_t* order, int count) {
+    static int8_t edge_slot[SWEEP_SIDE * SWEEP_SIDE * 4]; // square * 4 + direction
+    static int8_t untaken[SWEEP_SIDE * SWEEP_SIDE];       // neighbours not yet taken
+    static bool taken[SWEEP_SIDE * SWEEP_SIDE];
+    for (int t = 0; t < count; t++) {
+        int at = order[t], sides = 0;
+        for (int dir = 0; dir < 4; dir++) sides += neighbour(at, dir) >= 0;
+        untaken[at] = static_cast<int8_t>(sides), taken[at] = false;
+    }
+    uint32_t free_slots = ~0u;
+    slot_count_used = 0;
+    for (int t = 0; t < count; t++) {
+        int at = order[t];
+        Step& step = steps[t];
+        step = {};
+        step.square = static_cast<int16_t>(at);
+        step.is_start = at == sweep_start;
+        step.may_end = sweep_may_end[at];
+        step.last = t == count - 1;
+        taken[at] = true;
+        // 1. The edges from squares taken before arrive, and free their slots.
+        for (int dir = 0; dir < 4; dir++) {
+            int beside = neighbour(at, dir);
+            if (beside < 0) continue;
+            untaken[beside]--;
+            if (!taken[beside]) continue;
+            int slot = edge_slot[beside * 4 + (dir ^ 2)];
+            step.in_slot[step.in_count++] = static_cast<int8_t>(slot);
+            free_slots |= 1u << slot;
+        }
+        // 2. The edges on to the squares not taken take the lowest free slots.
+        for (int dir = 0; dir < 4; dir++) {
+            int beside = neighbour(at, dir);
+            if (beside < 0 || taken[beside]) continue;
+            int slot = std::countr_zero(free_slots);
+            free_slots &= ~(1u << slot);
+            slot_count_used = slot + 1 > slot_count_used ? slot + 1 : slot_count_used;
+            if (slot_count_used > SLOTS_TWO_WORDS) return false;
+            edge_slot[at * 4 + dir] = static_cast<int8_t>(slot);
+            Beyond& out = step.out[step.out_count++];
+            out.slot = static_cast<int8_t>(slot);
+            out.is_start = beside == sweep_start;
+            out.may_end = sweep_may_end[beside];
+            out.square = static_cast<int16_t>(beside);
+        }
+        int m = step.out_count, most = m * (m - 1) / 2 + m;
+        step.growth_bits = static_cast<int8_t>(most > 1 ? std::bit_width(static_cast<unsigned>(most - 1)) : 0);
+    }
+    // 3. What each neighbour beyond has and needs once its step is done.
+    for (int t = 0; t < count; t++) taken[order[t]] = false;
+    for (int t = 0; t < count; t++) {
+        taken[order[t]] = true;
+        for (int k = 0; k < steps[t].out_count; k++) {
+            Beyond& out = steps[t].out[k];
+            int beside = out.square;
+            int rest = 0;
+            for (int dir = 0; dir < 4; dir++) {
+                int next = neighbour(beside, dir);
+                if (next < 0) continue;
+                if (!taken[next]) {
+                    rest++;
+                    continue;
+                }
+                int bit = LINK_BITS * edge_slot[next * 4 + (dir ^ 2)];
+                out.ins[bit / 64] |= 1ULL << bit % 64;
+            }
+            out.rest = static_cast<int8_t>(rest);
+        }
+    }
+    step_count = count;
+    return true;
+}
+
+template <int KW> static unsigned link(Key<KW> key, int slot) {
+    return static_cast<unsigned>(key >> (LINK_BITS * slot)) & 31;
+}
+
+template <int KW> static Key<KW> with_link(Key<KW> key, int slot, unsigned value) {
+    int shift = LINK_BITS * slot;
+    return (key & ~(static_cast<Key<KW>>(31) << shift)) | static_cast<Key<KW>>(value) << shift;
+}
+
+// Joins two piece ends at the square, each given as what its slot would hold
+// (LINK_TAIL for an end of the path, LINK_TO + s for the piece ending at s):
+// each end's slot now names the other.
+template <int KW> static Key<KW> connect(Key<KW> key, unsigned one, unsigned other) {
+    if (one != LINK_TAIL) key = with_link<KW>(key, static_cast<int>(one - LINK_TO), other);
+    if (other != LINK_TAIL) key = with_link<KW>(key, static_cast<int>(other - LINK_TO), one);
+    return key;
+}
+
+template <int KW> static int ones(Key<KW> bits) {
+    if constexpr (KW == 1)
+        return std::popcount(bits);
+    else
+        return std::popcount(static_cast<uint64_t>(bits)) +
+               std::popcount(static_cast<uint64_t>(bits >> 64));
+}
+
+// Sends a state on unless a square beside the one just taken can no longer
+// get its path edges: it has more than it may, or too few edges left to come.
+template <int KW, int LIMBS>
+static bool send_on(Key<KW> key, const uint64_t* count, const Step& step) {
+    Key<KW> used = key | key >> 1 | key >> 2 | key >> 3 | key >> 4; // a slot's low bit: a link
+    bool far_free = !(key >> far_bit & 1);
+    for (int k = 0; k < step.out_count; k++) {
+        const Beyond& out = step.out[k];
+        int edges = ones<KW>(used & read_key<KW>(out.ins));
+        int most = out.is_start ? 1 : 2, least = out.is_start || (out.may_end && far_free) ? 1 : 2;
+        if (edges > most || edges + out.rest < least) return true;
+    }
+    return add_state<KW, LIMBS>(key, count);
+}
+
+// The path is whole: right when no square is left and no other piece open.
+template <int KW> static void finish_grown(Key<KW> rest, const Step& step, const uint64_t* count) {
+    Key<KW> far_mark = static_cast<Key<KW>>(1) << far_bit;
+    if (step.last && (rest & ~far_mark) == 0) mpn_add(total, total, limbs_max, count, limbs);
+}
+
+// Sends one state through the step's square.
+template <int KW, int LIMBS>
+static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& step) {
+    // 1. The pieces that arrive: their slots' links, the slots cleared.
+    unsigned arrived[2];
+    int arriving_slot = -1, pieces = 0;
+    Key<KW> rest = key;
+    for (int k = 0; k < step.in_count; k++) {
+        unsigned symbol = link<KW>(key, step.in_slot[k]);
+        if (symbol == LINK_NONE) continue;
+        if (pieces == 2) return true; // a third edge
+        arriving_slot = step.in_slot[k];
+        arrived[pieces++] = symbol;
+        rest = with_link<KW>(rest, step.in_slot[k], LINK_NONE);
+    }
+    bool far_free = !(key >> far_bit & 1);
+    bool may_end = step.is_start || (step.may_end && far_free);
+    Key<KW> ending = step.is_start ? 0 : static_cast<Key<KW>>(1) << far_bit;
+    const Beyond* out = step.out;
+    // 2. No piece: a new one through the square, or from an end of the path.
+    if (pieces == 0) {
+        for (int x = 0; !step.is_start && x < step.out_count; x++)
+            for (int y = x + 1; y < step.out_count; y++)
+                if (!send_on<KW, LIMBS>(connect<KW>(rest, LINK_TO + out[x].slot, LINK_TO + out[y].slot),
+                                        count, step))
+                    return false;
+        for (int x = 0; may_end && x < step.out_count; x++)
+            if (!send_on<KW, LIMBS>(with_link<KW>(rest, out[x].slot, LINK_TAIL) | ending, count, step))
+                return false;
+        return true;
+    }
+    // 3. One piece: it goes on, or ends here.
+    if (pieces == 1) {
+        for (int x = 0; !step.is_start && x < step.out_count; x++)
+            if (!send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TO + out[x].slot), count, step))
+                return false;
+        if (!may_end) return true;
+        if (arrived[0] == LINK_TAIL) {
+            finish_grown<KW>(rest, step, count);
+            return true;
+        }
+        return send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TAIL) | ending, count, step);
+    }
+    // 4. Two pieces join, unless they are one (a loop) or the square is the start.
+    if (step.is_start) return true;
+    if (arrived[0] == LINK_TAIL && arrived[1] == LINK_TAIL) {
+        finish_grown<KW>(rest, step, count);
+        return true;
+    }
+    return send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], arrived[1]), count, step);
+}
+
+// Takes the step's square into every state of the current table.
+template <int KW, int LIMBS> static bool sweep_step(int t) {
+    const StateTable& from = tables[current_table];
+    const Step& step = steps[t];
+    size_t width = stride();
+    for (size_t s = 0; s < from.slot_count; s++) {
+        const uint64_t* entry = from.words + s * width;
+        if (entry[0] == FREE_SLOT) continue;
+        if (--poll_countdown == 0) {
+            poll_countdown = POLL_EVERY;
+            if (key_pending()) exit_on_key();
+        }
+        if (!take_grown_state<KW, LIMBS>(read_key<KW>(entry), entry + KW, step)) return false;
+    }
+    if (!flush_batch<KW, LIMBS>()) return false;
+    counted_states += static_cast<int64_t>(from.size);
+    return true;
+}
+
+// Whether to sweep in a grown order (laid out in steps) rather than by rows.
+// Rows are kept where they are cheap or nearly as cheap as the best order.
+static bool choose_sweep() {
+    static int16_t order[MAX_PATH_SQUARES];
+    constexpr double ROWS_CHEAP = 1e6; // about a million states: a few tens of ms
+    if (count_sweep == SWEEP_BY_ROWS) return false;
+    int count = order_by_rows(order);
+    double rows_cost = order_cost(order, count);
+    if (count_sweep == SWEEP_CHOSEN && rows_cost < ROWS_CHEAP) return false;
+    double grown_cost = grow_cheapest_order(order, count);
+    if (count_sweep == SWEEP_CHOSEN && grown_cost * 2 >= rows_cost) return false;
+    return lay_out_steps(order, count);
+}
+
 // ---- Count widths ------------------------------------------------------------
 
 // The bits of the sum of the current counts.
@@ -549,32 +903,38 @@ static size_t slots_for(size_t states) {
     return count > MIN_SLOTS ? count : MIN_SLOTS;
 }
 
-template <int KW, int LIMBS> static bool sweep_and_swap(int i, int j) {
-    if (!clear_table(tables[current_table ^ 1], slots_for(tables[current_table].size)) ||
-        !sweep_square<KW, LIMBS>(i, j))
+// Takes one square into every state: the square at row i, column j of a sweep
+// by rows, or the square of step i of a grown order.
+template <int KW, int LIMBS, bool GROWN> static bool sweep_and_swap(int i, int j) {
+    if (!clear_table(tables[current_table ^ 1], slots_for(tables[current_table].size)))
         return false;
+    if constexpr (GROWN) {
+        if (!sweep_step<KW, LIMBS>(i)) return false;
+    } else if (!sweep_square<KW, LIMBS>(i, j)) {
+        return false;
+    }
     current_table ^= 1;
     rows_behind = 0;
     return true;
 }
 
-static bool take_square(int i, int j) {
+template <bool GROWN> static bool take_square(int i, int j) {
     if (!keep_counts_exact()) return false;
-    sum_bits += 2;
+    sum_bits += GROWN ? steps[i].growth_bits : 2;
     int width = limbs > 2 ? 0 : limbs;
     switch (key_words * 4 + width) {
     case 5:
-        return sweep_and_swap<1, 1>(i, j);
+        return sweep_and_swap<1, 1, GROWN>(i, j);
     case 6:
-        return sweep_and_swap<1, 2>(i, j);
+        return sweep_and_swap<1, 2, GROWN>(i, j);
     case 4:
-        return sweep_and_swap<1, 0>(i, j);
+        return sweep_and_swap<1, 0, GROWN>(i, j);
     case 9:
-        return sweep_and_swap<2, 1>(i, j);
+        return sweep_and_swap<2, 1, GROWN>(i, j);
     case 10:
-        return sweep_and_swap<2, 2>(i, j);
+        return sweep_and_swap<2, 2, GROWN>(i, j);
     default:
-        return sweep_and_swap<2, 0>(i, j);
+        return sweep_and_swap<2, 0, GROWN>(i, j);
     }
 }
 
@@ -587,24 +947,40 @@ static size_t memory_allowed() {
     return mib > SIZE_MAX / MIB ? SIZE_MAX : static_cast<size_t>(mib) * MIB;
 }
 
-// The sweep itself: false when it ran past the memory bound.
-static bool sweep_all() {
+// The first table: one way to have taken nothing.
+static bool begin_sweep() {
     StateTable& first = tables[current_table];
     if (!clear_table(first, MIN_SLOTS)) return false;
     std::memset(first.words, 0, stride() * 8);
-    first.words[key_words] = 1; // one way to have taken nothing
+    first.words[key_words] = 1;
     first.size = 1;
     sum_bits = 1;
     rows_behind = 0;
+    return true;
+}
+
+// The sweep by rows: false when it ran past the memory bound.
+static bool sweep_rows() {
+    if (!begin_sweep()) return false;
     for (int i = 0; i < sweep_height; i++) {
         for (int j = 0; j < sweep_width; j++) {
             if (!sweep_path[i * sweep_width + j]) continue;
-            if (!take_square(i, j)) return false;
+            if (!take_square<false>(i, j)) return false;
             if (tables[current_table].size == 0) return true;
         }
         // The position beside the square is empty at the end of a row; the
         // positions move one along, so that the next row begins with it.
         rows_behind++;
+    }
+    return true;
+}
+
+// The sweep in the grown order laid out in steps.
+static bool sweep_grown() {
+    if (!begin_sweep()) return false;
+    for (int t = 0; t < step_count; t++) {
+        if (!take_square<true>(t, 0)) return false;
+        if (tables[current_table].size == 0) return true;
     }
     return true;
 }
@@ -633,14 +1009,17 @@ int count_paths(int16_t col, int16_t row) {
     poll_countdown = POLL_EVERY;
     double bits = lay_out_sweep(row * BOARD_WIDTH + col);
     limbs_max = static_cast<int>(bits + 1) / 64 + 1;
-    key_words = sweep_width + 1 > 32 ? 2 : 1;
+    bool grown = !sweep_hopeless && choose_sweep();
+    hash_whole_key = grown;
+    key_words = grown ? (slot_count_used > SLOTS_ONE_WORD ? 2 : 1) : sweep_width + 1 > 32 ? 2 : 1;
+    far_bit = LINK_BITS * (key_words == 1 ? SLOTS_ONE_WORD : SLOTS_TWO_WORDS);
     limbs = count_limbs_first;
     if (limbs_max < limbs) limbs_max = limbs;
     current_table = 0;
     bytes_allowed = memory_allowed();
     std::memset(total, 0, sizeof total);
     // No memory at all leaves every count to the search.
-    bool counted = bytes_allowed > 0 && (sweep_hopeless || sweep_all());
+    bool counted = bytes_allowed > 0 && (sweep_hopeless || (grown ? sweep_grown() : sweep_rows()));
     release_tables();
     if (counted) report_total();
     return counted;

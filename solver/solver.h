@@ -194,3 +194,9 @@ extern int64_t counted_states;
 // Limbs of 64 bits that every count has from the start (1 unless a test asks
 // for more); they are added as the counts grow.
 extern int16_t count_limbs_first;
+// How the sweep takes the squares: by rows or columns, or in an order grown
+// along the picture, whichever is cheaper for it (tests may fix one).
+constexpr int16_t SWEEP_CHOSEN = 0;
+constexpr int16_t SWEEP_BY_ROWS = 1;
+constexpr int16_t SWEEP_GROWN = 2;
+extern int16_t count_sweep;

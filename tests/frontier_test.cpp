@@ -22,12 +22,18 @@ void load(const TempDir& dir, const Picture& picture) {
     ASSERT_EQ(read_puzzle(path.c_str()), 0) << sjis_picture(picture);
 }
 
-// The engine's count of the picture as decimal text; "gave up" when it did.
-std::string engine_count(const TempDir& dir, const Picture& picture) {
+// The engine's count of the picture as decimal text, the squares taken in
+// the order given; "gave up" when it did.
+std::string engine_count(const TempDir& dir, const Picture& picture,
+                         int16_t sweep = SWEEP_CHOSEN) {
     load(dir, picture);
-    if (!count_paths(start_col, start_row)) return "gave up";
-    return solution_count_text();
+    count_sweep = sweep;
+    bool counted = count_paths(start_col, start_row);
+    count_sweep = SWEEP_CHOSEN;
+    return counted ? solution_count_text() : "gave up";
 }
+
+constexpr int16_t EVERY_SWEEP[] = {SWEEP_BY_ROWS, SWEEP_GROWN};
 
 // The count of the search of the original tests; "capped" past the squares.
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
@@ -46,7 +52,9 @@ std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap
 bool same_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     std::string searched = search_count(dir, picture, cap);
     if (searched == "capped") return false;
-    EXPECT_EQ(engine_count(dir, picture), searched) << sjis_picture(picture);
+    for (int16_t sweep : EVERY_SWEEP)
+        EXPECT_EQ(engine_count(dir, picture, sweep), searched) << sweep << "\n"
+                                                               << sjis_picture(picture);
     return true;
 }
 
@@ -95,7 +103,9 @@ TEST(Frontier, TheSmallestPictures) {
         {{"####", "#S#.#", "####"}, "0"},   {{"S#", "#.#", "###"}, "0"},
         {{"#####", "#.S.#", "#####"}, "0"}, {WORKED_PICTURE, "2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine_count(dir, c.picture), c.count);
+    for (const auto& c : cases)
+        for (int16_t sweep : EVERY_SWEEP)
+            EXPECT_EQ(engine_count(dir, c.picture, sweep), c.count) << sweep;
 }
 
 // Random pictures with walls and holes, several regions, the start in every
@@ -176,8 +186,12 @@ TEST(Frontier, CornerCountsOfOpenSquares) {
 #else
     const int largest = 12;
 #endif
-    for (int n = 2; n <= largest; n++)
+    for (int n = 2; n <= largest; n++) {
         EXPECT_EQ(engine_count(dir, open_square_picture(n)), known[n]) << n;
+        if (n <= largest - 2) {
+            EXPECT_EQ(engine_count(dir, open_square_picture(n), SWEEP_GROWN), known[n]) << n;
+        }
+    }
 }
 
 // Hamiltonian paths of a block of squares from one of its squares, to another
@@ -324,9 +338,12 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
     for (const Picture& picture : pictures) {
         count_limbs_first = 1;
         std::string chosen = engine_count(dir, picture);
-        for (int16_t limbs : {2, 3, 5}) {
+        for (int16_t limbs : {1, 2, 3, 5}) {
             count_limbs_first = limbs;
-            EXPECT_EQ(engine_count(dir, picture), chosen) << limbs << "\n" << sjis_picture(picture);
+            for (int16_t sweep : EVERY_SWEEP)
+                EXPECT_EQ(engine_count(dir, picture, sweep), chosen)
+                    << limbs << " " << sweep << "\n"
+                    << sjis_picture(picture);
         }
         count_limbs_first = 1;
     }
