@@ -811,7 +811,7 @@ static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& ste
         return send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TAIL) | ending, count, step);
     }
     // 4. Two pieces join, unless they are one (a loop) or the square is the start.
-    if (step.is_start) return true;
+    if (step.is_start || arrived[0] == LINK_TO + static_cast<unsigned>(arriving_slot)) return true;
     if (arrived[0] == LINK_TAIL && arrived[1] == LINK_TAIL) {
         finish_grown<KW>(rest, step, count);
         return true;
