@@ -516,10 +516,13 @@ template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
 constexpr unsigned LINK_NONE = 0;
 constexpr unsigned LINK_TAIL = 1; // the piece's other end is an end of the path
 constexpr unsigned LINK_TO = 2;   // LINK_TO + s: the other end crosses at slot s
-constexpr int LINK_BITS = 5;
-constexpr int SLOTS_ONE_WORD = 12; // 60 bits, the far end's mark above them
+// A link has four bits in a key of one word, five in one of two; the mark
+// that the far end has been placed lies above the slots.
+template <int KW> constexpr int LINK_BITS = KW == 1 ? 4 : 5;
+constexpr int SLOTS_ONE_WORD = 14;
 constexpr int SLOTS_TWO_WORDS = 25;
-static_assert(LINK_TO + SLOTS_TWO_WORDS <= 31, "a slot number and the two marks fit a link");
+static_assert(LINK_TO + SLOTS_ONE_WORD - 1 <= 15 && SLOTS_ONE_WORD * 4 < 64, "links fit one word");
+static_assert(LINK_TO + SLOTS_TWO_WORDS - 1 <= 31 && SLOTS_TWO_WORDS * 5 < 128, "links fit two");
 
 constexpr int MAX_PATH_SQUARES = MAX_FLOOR + 1;
 
@@ -696,6 +699,7 @@ static bool lay_out_steps(const int16_t* order, int count) {
         step.growth_bits = static_cast<int8_t>(most > 1 ? std::bit_width(static_cast<unsigned>(most - 1)) : 0);
     }
     // 3. What each neighbour beyond has and needs once its step is done.
+    int bits = slot_count_used > SLOTS_ONE_WORD ? LINK_BITS<2> : LINK_BITS<1>;
     for (int t = 0; t < count; t++) taken[order[t]] = false;
     for (int t = 0; t < count; t++) {
         taken[order[t]] = true;
@@ -710,7 +714,7 @@ static bool lay_out_steps(const int16_t* order, int count) {
                     rest++;
                     continue;
                 }
-                int bit = LINK_BITS * edge_slot[next * 4 + (dir ^ 2)];
+                int bit = bits * edge_slot[next * 4 + (dir ^ 2)];
                 out.ins[bit / 64] |= 1ULL << bit % 64;
             }
             out.rest = static_cast<int8_t>(rest);
@@ -721,12 +725,13 @@ static bool lay_out_steps(const int16_t* order, int count) {
 }
 
 template <int KW> static unsigned link(Key<KW> key, int slot) {
-    return static_cast<unsigned>(key >> (LINK_BITS * slot)) & 31;
+    return static_cast<unsigned>(key >> (LINK_BITS<KW> * slot)) & ((1u << LINK_BITS<KW>) - 1);
 }
 
 template <int KW> static Key<KW> with_link(Key<KW> key, int slot, unsigned value) {
-    int shift = LINK_BITS * slot;
-    return (key & ~(static_cast<Key<KW>>(31) << shift)) | static_cast<Key<KW>>(value) << shift;
+    int shift = LINK_BITS<KW> * slot;
+    Key<KW> field = static_cast<Key<KW>>((1u << LINK_BITS<KW>) - 1) << shift;
+    return (key & ~field) | static_cast<Key<KW>>(value) << shift;
 }
 
 // Joins two piece ends at the square, each given as what its slot would hold
@@ -738,23 +743,24 @@ template <int KW> static Key<KW> connect(Key<KW> key, unsigned one, unsigned oth
     return key;
 }
 
-template <int KW> static int ones(Key<KW> bits) {
-    if constexpr (KW == 1)
-        return std::popcount(bits);
-    else
-        return std::popcount(static_cast<uint64_t>(bits)) +
-               std::popcount(static_cast<uint64_t>(bits >> 64));
+// How many bits are set, counted up to three (edges into one square).
+template <int KW> static int up_to_three(Key<KW> bits) {
+    if (!bits) return 0;
+    bits &= bits - 1;
+    if (!bits) return 1;
+    return (bits & (bits - 1)) ? 3 : 2;
 }
 
 // Sends a state on unless a square beside the one just taken can no longer
 // get its path edges: it has more than it may, or too few edges left to come.
 template <int KW, int LIMBS>
 static bool send_on(Key<KW> key, const uint64_t* count, const Step& step) {
-    Key<KW> used = key | key >> 1 | key >> 2 | key >> 3 | key >> 4; // a slot's low bit: a link
+    Key<KW> used = key | key >> 1 | key >> 2 | key >> 3; // a slot's low bit: a link
+    if constexpr (KW == 2) used |= key >> 4;
     bool far_free = !(key >> far_bit & 1);
     for (int k = 0; k < step.out_count; k++) {
         const Beyond& out = step.out[k];
-        int edges = ones<KW>(used & read_key<KW>(out.ins));
+        int edges = up_to_three<KW>(used & read_key<KW>(out.ins));
         int most = out.is_start ? 1 : 2, least = out.is_start || (out.may_end && far_free) ? 1 : 2;
         if (edges > most || edges + out.rest < least) return true;
     }
@@ -1012,7 +1018,7 @@ int count_paths(int16_t col, int16_t row) {
     bool grown = !sweep_hopeless && choose_sweep();
     hash_whole_key = grown;
     key_words = grown ? (slot_count_used > SLOTS_ONE_WORD ? 2 : 1) : sweep_width + 1 > 32 ? 2 : 1;
-    far_bit = LINK_BITS * (key_words == 1 ? SLOTS_ONE_WORD : SLOTS_TWO_WORDS);
+    far_bit = key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
     limbs = count_limbs_first;
     if (limbs_max < limbs) limbs_max = limbs;
     current_table = 0;
