@@ -586,15 +586,17 @@ static int order_by_rows(int16_t* order) {
 }
 
 // Grows an order from one square: next always the square beside those taken
-// that adds the fewest edges to the frontier, the earliest by rows (or by
-// columns) among equals. A square of another region follows when one is done.
-static int grow_order(int16_t* order, int seed, bool by_columns) {
-    static int8_t gain[SWEEP_SIDE * SWEEP_SIDE]; // edges it would add, less those it removes
+// that adds the fewest edges to the frontier; among equals the first by rows
+// or by columns (ties bit 0), or the last (bit 1). A square of another region
+// follows when one is done.
+static int grow_order(int16_t* order, int seed, int ties) {
+    static int8_t gain[SWEEP_SIDE * SWEEP_SIDE];   // edges it would add, less those it removes
     static uint8_t state[SWEEP_SIDE * SWEEP_SIDE]; // 0 untouched, 1 beside, 2 taken
     static int16_t beside[SWEEP_SIDE * SWEEP_SIDE];
     int squares = sweep_width * sweep_height, count = 0, besides = 0;
     auto rank = [&](int at) {
-        return by_columns ? at % sweep_width * sweep_height + at / sweep_width : at;
+        int by_rows = ties & 1 ? at % sweep_width * sweep_height + at / sweep_width : at;
+        return ties & 2 ? -by_rows : by_rows;
     };
     for (int at = 0; at < squares; at++) {
         state[at] = 0, gain[at] = 0;
@@ -631,15 +633,16 @@ static int grow_order(int16_t* order, int seed, bool by_columns) {
     }
 }
 
-// The cheapest of the orders grown from a spread of squares, and its cost.
+// The cheapest of the orders grown from a spread of squares, each with every
+// way of breaking ties, and its cost.
 static double grow_cheapest_order(int16_t* order, int count) {
     static int16_t seeds[MAX_PATH_SQUARES], trial[MAX_PATH_SQUARES];
-    constexpr int SEEDS = 24;
+    constexpr int SEEDS = 64, TIES = 4;
     order_by_rows(seeds);
     double best = HUGE_VAL;
     for (int k = 0; k < SEEDS && k < count; k++)
-        for (bool by_columns : {false, true}) {
-            int taken = grow_order(trial, seeds[static_cast<int64_t>(k) * count / SEEDS], by_columns);
+        for (int ties = 0; ties < TIES; ties++) {
+            int taken = grow_order(trial, seeds[static_cast<int64_t>(k) * count / SEEDS], ties);
             double cost = order_cost(trial, taken);
             if (cost >= best) continue;
             best = cost;
@@ -696,7 +699,8 @@ static bool lay_out_steps(const int16_t* order, int count) {
             out.square = static_cast<int16_t>(beside);
         }
         int m = step.out_count, most = m * (m - 1) / 2 + m;
-        step.growth_bits = static_cast<int8_t>(most > 1 ? std::bit_width(static_cast<unsigned>(most - 1)) : 0);
+        step.growth_bits =
+            static_cast<int8_t>(most > 1 ? std::bit_width(static_cast<unsigned>(most - 1)) : 0);
     }
     // 3. What each neighbour beyond has and needs once its step is done.
     int bits = slot_count_used > SLOTS_ONE_WORD ? LINK_BITS<2> : LINK_BITS<1>;
@@ -725,12 +729,12 @@ static bool lay_out_steps(const int16_t* order, int count) {
 }
 
 template <int KW> static unsigned link(Key<KW> key, int slot) {
-    return static_cast<unsigned>(key >> (LINK_BITS<KW> * slot)) & ((1u << LINK_BITS<KW>) - 1);
+    return static_cast<unsigned>(key >> (LINK_BITS<KW> * slot)) & ((1u << LINK_BITS<KW>)-1);
 }
 
 template <int KW> static Key<KW> with_link(Key<KW> key, int slot, unsigned value) {
     int shift = LINK_BITS<KW> * slot;
-    Key<KW> field = static_cast<Key<KW>>((1u << LINK_BITS<KW>) - 1) << shift;
+    Key<KW> field = static_cast<Key<KW>>((1u << LINK_BITS<KW>)-1) << shift;
     return (key & ~field) | static_cast<Key<KW>>(value) << shift;
 }
 
@@ -796,18 +800,21 @@ static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& ste
     if (pieces == 0) {
         for (int x = 0; !step.is_start && x < step.out_count; x++)
             for (int y = x + 1; y < step.out_count; y++)
-                if (!send_on<KW, LIMBS>(connect<KW>(rest, LINK_TO + out[x].slot, LINK_TO + out[y].slot),
-                                        count, step))
+                if (!send_on<KW, LIMBS>(
+                        connect<KW>(rest, LINK_TO + out[x].slot, LINK_TO + out[y].slot), count,
+                        step))
                     return false;
         for (int x = 0; may_end && x < step.out_count; x++)
-            if (!send_on<KW, LIMBS>(with_link<KW>(rest, out[x].slot, LINK_TAIL) | ending, count, step))
+            if (!send_on<KW, LIMBS>(with_link<KW>(rest, out[x].slot, LINK_TAIL) | ending, count,
+                                    step))
                 return false;
         return true;
     }
     // 3. One piece: it goes on, or ends here.
     if (pieces == 1) {
         for (int x = 0; !step.is_start && x < step.out_count; x++)
-            if (!send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TO + out[x].slot), count, step))
+            if (!send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TO + out[x].slot), count,
+                                    step))
                 return false;
         if (!may_end) return true;
         if (arrived[0] == LINK_TAIL) {

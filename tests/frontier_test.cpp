@@ -24,8 +24,7 @@ void load(const TempDir& dir, const Picture& picture) {
 
 // The engine's count of the picture as decimal text, the squares taken in
 // the order given; "gave up" when it did.
-std::string engine_count(const TempDir& dir, const Picture& picture,
-                         int16_t sweep = SWEEP_CHOSEN) {
+std::string engine_count(const TempDir& dir, const Picture& picture, int16_t sweep = SWEEP_CHOSEN) {
     load(dir, picture);
     count_sweep = sweep;
     bool counted = count_paths(start_col, start_row);
