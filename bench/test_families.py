@@ -12,6 +12,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import count_walks  # noqa: E402
 import families  # noqa: E402
 
 # Pictures as text: '#' wall, '.' floor, 'S' start; the first line is row 0.
@@ -59,6 +60,20 @@ class Generators(unittest.TestCase):
                     with open(os.path.join(folder, family, name), 'rb') as a, \
                             open(os.path.join(families.FAMILY_DIR, family, name), 'rb') as b:
                         self.assertEqual(a.read(), b.read(), name)
+
+    def test_counted_pictures_are_what_their_generator_writes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            count_walks.generate(folder)
+            fresh = sorted(os.listdir(folder))
+            self.assertEqual(fresh, sorted(os.listdir(count_walks.FOLDER)))
+            self.assertEqual(len(fresh), count_walks.PICTURES)
+            for name in fresh:
+                with open(os.path.join(folder, name), 'rb') as a, \
+                        open(os.path.join(count_walks.FOLDER, name), 'rb') as b:
+                    self.assertEqual(a.read(), b.read(), name)
+        for name, pic in committed('counted'):
+            self.assertTrue(250 <= len(pic.open_squares()) <= 400, name)
+            self.assertTrue(connected(pic), name)
 
     def test_every_size_of_the_sweep_fits_its_area_and_the_file_limits(self):
         for family in families.FAMILIES:
