@@ -254,14 +254,13 @@ constexpr auto make_pair_offsets() {
 }
 constexpr auto PAIR_OFFSETS = make_pair_offsets();
 
-// A sweep in any order hashes the whole key: its states change anywhere.
-static bool hash_whole_key;
-
-template <int KW>
+// A sweep in a grown order hashes the whole key (WHOLE): its states change
+// anywhere.
+template <int KW, bool WHOLE>
 [[gnu::always_inline]] static inline size_t first_slot(const StateTable& table, Key<KW> key) {
     int shift = 2 * square_position;
-    unsigned pair = hash_whole_key ? 0 : static_cast<unsigned>(key >> shift) & 15;
-    Key<KW> rest = hash_whole_key ? key : key & ~(static_cast<Key<KW>>(15) << shift);
+    unsigned pair = WHOLE ? 0 : static_cast<unsigned>(key >> shift) & 15;
+    Key<KW> rest = WHOLE ? key : key & ~(static_cast<Key<KW>>(15) << shift);
     uint64_t mixed = static_cast<uint64_t>(rest);
     if constexpr (KW == 2) mixed ^= static_cast<uint64_t>(rest >> 64) * 0xC2B2AE3D27D4EB4FULL;
     mixed ^= mixed >> 29;
@@ -342,7 +341,7 @@ static bool crowded(const StateTable& table) {
 }
 
 // More slots for the receiving table, its states put back.
-template <int KW> static bool grow_slots(StateTable& table) {
+template <int KW, bool WHOLE> static bool grow_slots(StateTable& table) {
     StateTable old = table;
     table = {};
     if (!clear_table(table, old.slot_count * 3 / 2)) {
@@ -356,7 +355,7 @@ template <int KW> static bool grow_slots(StateTable& table) {
         const uint64_t* entry = old.words + s * width;
         if (entry[0] == FREE_SLOT) continue;
         Key<KW> key = read_key<KW>(entry);
-        put_state<KW, 0>(table, key, first_slot<KW>(table, key), entry + KW);
+        put_state<KW, 0>(table, key, first_slot<KW, WHOLE>(table, key), entry + KW);
     }
     // put_state<KW, 0> copies the counts whole and never adds: keys are distinct.
     std::free(old.words);
@@ -372,15 +371,15 @@ static const uint64_t* batch_counts[BATCH];
 static size_t batch_slots[BATCH];
 static int batch_size;
 
-template <int KW, int LIMBS> static bool flush_batch() {
+template <int KW, int LIMBS, bool WHOLE> static bool flush_batch() {
     StateTable& table = tables[current_table ^ 1];
     bool moved = false; // the slots found ahead are stale once the table grows
     for (int b = 0; b < batch_size; b++) {
         Key<KW> key = batch_keys<KW>[b];
-        put_state<KW, LIMBS>(table, key, moved ? first_slot<KW>(table, key) : batch_slots[b],
+        put_state<KW, LIMBS>(table, key, moved ? first_slot<KW, WHOLE>(table, key) : batch_slots[b],
                              batch_counts[b]);
         if (!crowded(table)) continue;
-        if (!grow_slots<KW>(table)) return false;
+        if (!grow_slots<KW, WHOLE>(table)) return false;
         moved = true;
     }
     batch_size = 0;
@@ -388,15 +387,15 @@ template <int KW, int LIMBS> static bool flush_batch() {
 }
 
 // Adds count to the state key of the receiving table; false past the bound.
-template <int KW, int LIMBS>
+template <int KW, int LIMBS, bool WHOLE = false>
 [[gnu::always_inline]] static inline bool add_state(Key<KW> key, const uint64_t* count) {
     const StateTable& table = tables[current_table ^ 1];
-    size_t at = first_slot<KW>(table, key);
+    size_t at = first_slot<KW, WHOLE>(table, key);
     __builtin_prefetch(table.words + at * stride(), 1);
     batch_slots[batch_size] = at;
     batch_keys<KW>[batch_size] = key;
     batch_counts[batch_size] = count;
-    return ++batch_size < BATCH || flush_batch<KW, LIMBS>();
+    return ++batch_size < BATCH || flush_batch<KW, LIMBS, WHOLE>();
 }
 
 // A whole path: its ends met with no other piece open and no square left.
@@ -498,7 +497,7 @@ template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
         Key<KW> key = read_key<KW>(entry) << shift;
         if (!take_state<KW, LIMBS>(key, entry + KW, index, j, right, down)) return false;
     }
-    if (!flush_batch<KW, LIMBS>()) return false;
+    if (!flush_batch<KW, LIMBS, false>()) return false;
     counted_states += static_cast<int64_t>(from.size);
     return true;
 }
@@ -559,8 +558,17 @@ static int neighbour(int at, int dir) {
     return at + di * sweep_width + dj;
 }
 
-// The frontier's cost of taking the squares in this order: the states a
-// frontier of k edges can hold grow about 2.4 times with every edge.
+// What a frontier of `cut` edges costs: the states it can hold grow about
+// 2.4 times with every edge.
+static double cut_cost(int cut) {
+    constexpr int COSTS = 800; // 2.4^800 is past the largest double
+    static double costs[COSTS];
+    if (costs[0] == 0)
+        for (int k = 0; k < COSTS; k++) costs[k] = k ? costs[k - 1] * 2.4 : 1;
+    return cut < COSTS ? costs[cut] : HUGE_VAL;
+}
+
+// The cost of taking the squares in this order: the sum over its steps.
 static double order_cost(const int16_t* order, int count) {
     static bool taken[SWEEP_SIDE * SWEEP_SIDE];
     std::memset(taken, 0, sizeof taken);
@@ -572,7 +580,7 @@ static double order_cost(const int16_t* order, int count) {
             if (beside >= 0) cut += taken[beside] ? -1 : 1;
         }
         taken[order[t]] = true;
-        cost += std::exp2(1.263 * cut);
+        cost += cut_cost(cut);
     }
     return cost;
 }
@@ -588,12 +596,14 @@ static int order_by_rows(int16_t* order) {
 // Grows an order from one square: next always the square beside those taken
 // that adds the fewest edges to the frontier; among equals the first by rows
 // or by columns (ties bit 0), or the last (bit 1). A square of another region
-// follows when one is done.
-static int grow_order(int16_t* order, int seed, int ties) {
+// follows when one is done. Returns the order's cost, or HUGE_VAL as soon as
+// it reaches the budget.
+static double grow_order(int16_t* order, int seed, int ties, double budget) {
     static int8_t gain[SWEEP_SIDE * SWEEP_SIDE];   // edges it would add, less those it removes
     static uint8_t state[SWEEP_SIDE * SWEEP_SIDE]; // 0 untouched, 1 beside, 2 taken
     static int16_t beside[SWEEP_SIDE * SWEEP_SIDE];
-    int squares = sweep_width * sweep_height, count = 0, besides = 0;
+    int squares = sweep_width * sweep_height, count = 0, besides = 0, cut = 0;
+    double cost = 0;
     auto rank = [&](int at) {
         int by_rows = ties & 1 ? at % sweep_width * sweep_height + at / sweep_width : at;
         return ties & 2 ? -by_rows : by_rows;
@@ -604,6 +614,9 @@ static int grow_order(int16_t* order, int seed, int ties) {
     }
     for (int next = seed;;) {
         // 1. Take the square and bring its neighbours beside.
+        cut += gain[next];
+        cost += cut_cost(cut);
+        if (cost >= budget) return HUGE_VAL;
         state[next] = 2;
         order[count++] = static_cast<int16_t>(next);
         for (int dir = 0; dir < 4; dir++) {
@@ -627,28 +640,29 @@ static int grow_order(int16_t* order, int seed, int ties) {
             best_at = -1;
             for (int at = 0; at < squares && best_at < 0; at++)
                 if (sweep_path[at] && state[at] == 0) best_at = at;
-            if (best_at < 0) return count;
+            if (best_at < 0) return cost;
         }
         next = best_at;
     }
 }
 
 // The cheapest of the orders grown from a spread of squares, each with every
-// way of breaking ties, and its cost.
-static double grow_cheapest_order(int16_t* order, int count) {
+// way of breaking ties, and its cost; HUGE_VAL when none costs less than the
+// budget.
+static double grow_cheapest_order(int16_t* order, int count, double budget) {
     static int16_t seeds[MAX_PATH_SQUARES], trial[MAX_PATH_SQUARES];
     constexpr int SEEDS = 64, TIES = 4;
     order_by_rows(seeds);
-    double best = HUGE_VAL;
+    double best = budget;
     for (int k = 0; k < SEEDS && k < count; k++)
         for (int ties = 0; ties < TIES; ties++) {
-            int taken = grow_order(trial, seeds[static_cast<int64_t>(k) * count / SEEDS], ties);
-            double cost = order_cost(trial, taken);
+            double cost =
+                grow_order(trial, seeds[static_cast<int64_t>(k) * count / SEEDS], ties, best);
             if (cost >= best) continue;
             best = cost;
-            std::memcpy(order, trial, sizeof(int16_t) * static_cast<size_t>(taken));
+            std::memcpy(order, trial, sizeof(int16_t) * static_cast<size_t>(count));
         }
-    return best;
+    return best < budget ? best : HUGE_VAL;
 }
 
 // Gives every frontier edge of the order a slot, the lowest free one, and
@@ -768,7 +782,7 @@ static bool send_on(Key<KW> key, const uint64_t* count, const Step& step) {
         int most = out.is_start ? 1 : 2, least = out.is_start || (out.may_end && far_free) ? 1 : 2;
         if (edges > most || edges + out.rest < least) return true;
     }
-    return add_state<KW, LIMBS>(key, count);
+    return add_state<KW, LIMBS, true>(key, count);
 }
 
 // The path is whole: right when no square is left and no other piece open.
@@ -846,7 +860,7 @@ template <int KW, int LIMBS> static bool sweep_step(int t) {
         }
         if (!take_grown_state<KW, LIMBS>(read_key<KW>(entry), entry + KW, step)) return false;
     }
-    if (!flush_batch<KW, LIMBS>()) return false;
+    if (!flush_batch<KW, LIMBS, true>()) return false;
     counted_states += static_cast<int64_t>(from.size);
     return true;
 }
@@ -860,8 +874,9 @@ static bool choose_sweep() {
     int count = order_by_rows(order);
     double rows_cost = order_cost(order, count);
     if (count_sweep == SWEEP_CHOSEN && rows_cost < ROWS_CHEAP) return false;
-    double grown_cost = grow_cheapest_order(order, count);
-    if (count_sweep == SWEEP_CHOSEN && grown_cost * 2 >= rows_cost) return false;
+    // The rows' sweep is the faster per state: a grown order must save half.
+    double budget = count_sweep == SWEEP_GROWN ? HUGE_VAL : rows_cost / 2;
+    if (grow_cheapest_order(order, count, budget) == HUGE_VAL) return false;
     return lay_out_steps(order, count);
 }
 
@@ -1023,7 +1038,6 @@ int count_paths(int16_t col, int16_t row) {
     double bits = lay_out_sweep(row * BOARD_WIDTH + col);
     limbs_max = static_cast<int>(bits + 1) / 64 + 1;
     bool grown = !sweep_hopeless && choose_sweep();
-    hash_whole_key = grown;
     key_words = grown ? (slot_count_used > SLOTS_ONE_WORD ? 2 : 1) : sweep_width + 1 > 32 ? 2 : 1;
     far_bit = key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
     limbs = count_limbs_first;
