@@ -3,8 +3,10 @@
 count of every path (`trazor -c -a`) on each.
 
   count_walks.py generate          writes bench/families/counted/ again
-  count_walks.py run BUILD [opts]  times every picture (BUILD: the build folder
-                                   or the trazor binary); see --help
+  count_walks.py run BUILD [opts] [FAMILY ...]
+                                   times every picture (BUILD: the build folder
+                                   or the trazor binary) of the counted family,
+                                   or of the families named; see --help
 
 The pictures are those of bench/puzzles' walked ones (make_puzzles.walked,
 30 x 37 squares at most): from seeded walks of 250 to 450 steps, 0, 10 or
@@ -80,24 +82,30 @@ def run(args):
     trazor = os.path.join(args.build, 'trazor') if os.path.isdir(args.build) else args.build
     if not os.access(trazor, os.X_OK):
         sys.exit('count_walks.py: no program at %s' % trazor)
-    head = '%-14s %6s %5s %7s %10s %9s' % ('picture', 'size', 'floor', 'digits', 'ms', 'peak MB')
+    for family in args.families or ['counted']:
+        run_family(trazor, family, args.timeout)
+
+
+def run_family(trazor, family, timeout):
+    print('\n%s, trazor -c -a (timeout %g s)' % (family, timeout))
+    head = '%-18s %6s %5s %7s %10s %9s' % ('picture', 'size', 'floor', 'digits', 'ms', 'peak MB')
     print(head)
     print('-' * len(head))
     times, fast = [], 0
-    for name, path in families.family_files('counted'):
+    for name, path in families.family_files(family):
         picture = families.read_picture(path)
-        ms, peak_kb, out = timed_count(trazor, path, args.timeout)
+        ms, peak_kb, out = timed_count(trazor, path, timeout)
         words = out.split()
         digits = '-' if ms is None or len(words) != 2 else str(len(words[1]))
-        shown = '>%d' % (args.timeout * 1000) if ms is None else '%.1f' % ms
-        print('%-14s %6s %5d %7s %10s %9.1f' % (name, '%dx%d' % picture.size(),
+        shown = '>%d' % (timeout * 1000) if ms is None else '%.1f' % ms
+        print('%-18s %6s %5d %7s %10s %9.1f' % (name, '%dx%d' % picture.size(),
                                                len(picture.open_squares()), digits, shown,
                                                peak_kb / 1024))
         times.append(float('inf') if ms is None else ms)
         fast += ms is not None and ms < TARGET_MS
     median = statistics.median_low(times)
     print('median %s ms; counted in under %d ms: %d of %d' % (
-        '%.1f' % median if median != float('inf') else '>%d' % (args.timeout * 1000),
+        '%.1f' % median if median != float('inf') else '>%d' % (timeout * 1000),
         TARGET_MS, fast, len(times)))
 
 
@@ -109,10 +117,12 @@ def main(argv):
                                      description='Times trazor -c -a on the counted pictures.')
     parser.add_argument('build', help='the build folder, or the trazor binary')
     parser.add_argument('--timeout', type=float, default=10, help='seconds per picture')
+    parser.add_argument('families', nargs='*', help='counted (the default), walked, pocket, '
+                        'walls, puzzles')
     if argv[:1] != ['run']:
         parser.print_usage()
         sys.exit(2)
-    run(parser.parse_args(argv[1:]))
+    run(parser.parse_intermixed_args(argv[1:]))
 
 
 if __name__ == '__main__':

@@ -975,8 +975,10 @@ static size_t memory_allowed() {
     return mib > SIZE_MAX / MIB ? SIZE_MAX : static_cast<size_t>(mib) * MIB;
 }
 
-// The first table: one way to have taken nothing.
+// The first table: one way to have taken nothing. A sweep that gave up may
+// have left states waiting in the batch; they belong to tables now gone.
 static bool begin_sweep() {
+    batch_size = 0;
     StateTable& first = tables[current_table];
     if (!clear_table(first, MIN_SLOTS)) return false;
     std::memset(first.words, 0, stride() * 8);

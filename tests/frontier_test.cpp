@@ -364,14 +364,49 @@ TEST(Frontier, GivesUpPastTheMemoryBound) {
             setenv("TRAZOR_MEMORY", c.setting, 1);
         else
             unsetenv("TRAZOR_MEMORY");
-        solution_count = 7;
-        std::string result = engine_count(dir, open_square_picture(c.side));
-        EXPECT_EQ(result, c.result) << (c.setting ? c.setting : "unset") << " " << c.side;
-        if (result == "gave up") {
-            EXPECT_EQ(solution_count, 7);
+        for (int16_t sweep : EVERY_SWEEP) {
+            solution_count = 7;
+            std::string result = engine_count(dir, open_square_picture(c.side), sweep);
+            EXPECT_EQ(result, c.result)
+                << (c.setting ? c.setting : "unset") << " " << c.side << " " << sweep;
+            if (result == "gave up") {
+                EXPECT_EQ(solution_count, 7);
+            }
         }
     }
     unsetenv("TRAZOR_MEMORY");
+}
+
+// A band two squares high along the top, a corridor two squares wide down the
+// right side and another band along the bottom: every row or column crosses a
+// band or the corridor lengthwise, so a sweep by lines holds states of 20 and
+// more crossings, while an order grown along the picture holds two or three.
+Picture hook(int across, int down) {
+    Picture picture(down + 6, std::string(across + 2, '#'));
+    for (int col = 1; col <= across; col++)
+        for (int row : {1, 2, down + 3, down + 4}) picture[row][col] = '.';
+    for (int row = 3; row < down + 3; row++) picture[row][across - 1] = picture[row][across] = '.';
+    picture[1][1] = 'S';
+    return picture;
+}
+
+TEST(Frontier, AnOrderGrownAlongThePictureCountsWhereLinesCannot) {
+    TempDir dir;
+    // Small enough for lines too: both sweeps give the same count.
+    Picture small = hook(14, 12);
+    std::string lines = engine_count(dir, small, SWEEP_BY_ROWS);
+    EXPECT_EQ(engine_count(dir, small, SWEEP_GROWN), lines);
+    EXPECT_EQ(engine_count(dir, small), lines);
+    EXPECT_NE(lines, "0");
+    // Larger, within 8 MiB: lines give up, the chosen sweep counts at once.
+    setenv("TRAZOR_MEMORY", "8", 1);
+    Picture large = hook(30, 30);
+    EXPECT_EQ(engine_count(dir, large, SWEEP_BY_ROWS), "gave up");
+    std::string grown = engine_count(dir, large);
+    EXPECT_NE(grown, "gave up");
+    EXPECT_LT(counted_states, 100000);
+    unsetenv("TRAZOR_MEMORY");
+    EXPECT_EQ(engine_count(dir, large, SWEEP_GROWN), grown);
 }
 
 // Held to no memory, the program counts by the search: the same verdicts.
