@@ -23,6 +23,7 @@
 
 #include <gmp.h>
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cmath>
@@ -585,6 +586,28 @@ static double order_cost(const int16_t* order, int count) {
     return cost;
 }
 
+// The cost of an order taken forwards or backwards, where from the start
+// square on each frontier costs as many times more as it has edges (the
+// start's piece may cross at any of them).
+static double tailed_cost(const int16_t* order, int count, bool backwards) {
+    static bool taken[SWEEP_SIDE * SWEEP_SIDE];
+    std::memset(taken, 0, sizeof taken);
+    int cut = 0;
+    bool started = false;
+    double cost = 0;
+    for (int k = 0; k < count; k++) {
+        int at = order[backwards ? count - 1 - k : k];
+        for (int dir = 0; dir < 4; dir++) {
+            int beside = neighbour(at, dir);
+            if (beside >= 0) cut += taken[beside] ? -1 : 1;
+        }
+        taken[at] = true;
+        started = started || at == sweep_start;
+        cost += cut_cost(cut) * (started ? cut + 1 : 1);
+    }
+    return cost;
+}
+
 // The squares in sweep order, row after row.
 static int order_by_rows(int16_t* order) {
     int count = 0;
@@ -877,6 +900,11 @@ static bool choose_sweep() {
     // The rows' sweep is the faster per state: a grown order must save half.
     double budget = count_sweep == SWEEP_GROWN ? HUGE_VAL : rows_cost / 2;
     if (grow_cheapest_order(order, count, budget) == HUGE_VAL) return false;
+    // Taken backwards an order holds the same frontiers, but fewer states stay
+    // open while the start square is still ahead: the direction that takes
+    // it later where the frontier is wide.
+    double forwards = tailed_cost(order, count, false), backwards = tailed_cost(order, count, true);
+    if (backwards < forwards) std::reverse(order, order + count);
     return lay_out_steps(order, count);
 }
 
