@@ -559,37 +559,51 @@ static int neighbour(int at, int dir) {
     return at + di * sweep_width + dj;
 }
 
-// What a frontier of `cut` edges costs: the states it can hold grow about
-// 2.4 times with every edge.
-static double cut_cost(int cut) {
-    constexpr int COSTS = 800; // 2.4^800 is past the largest double
+// What a frontier costs, its edges weighed in quarters: the states it can
+// hold grow about 2.4 times with every edge. An edge between two squares of a
+// corridor (two neighbours each) weighs a quarter: the path runs along it
+// unless one of them is an end, so it adds little to the states.
+constexpr int EDGE_WEIGHT = 4;
+constexpr int CORRIDOR_WEIGHT = 1;
+
+static double cut_cost(int quarters) {
+    constexpr int COSTS = 3200; // 2.4^800 is past the largest double
     static double costs[COSTS];
     if (costs[0] == 0)
-        for (int k = 0; k < COSTS; k++) costs[k] = k ? costs[k - 1] * 2.4 : 1;
-    return cut < COSTS ? costs[cut] : HUGE_VAL;
+        for (int k = 0; k < COSTS; k++) costs[k] = k ? costs[k - 1] * std::pow(2.4, 0.25) : 1;
+    return quarters < COSTS ? costs[quarters] : HUGE_VAL;
 }
 
-// The cost of taking the squares in this order: the sum over its steps.
-static double order_cost(const int16_t* order, int count) {
-    static bool taken[SWEEP_SIDE * SWEEP_SIDE];
-    std::memset(taken, 0, sizeof taken);
-    int cut = 0;
-    double cost = 0;
-    for (int t = 0; t < count; t++) {
-        for (int dir = 0; dir < 4; dir++) {
-            int beside = neighbour(order[t], dir);
-            if (beside >= 0) cut += taken[beside] ? -1 : 1;
-        }
-        taken[order[t]] = true;
-        cost += cut_cost(cut);
+// The weight of the edge from a square toward its neighbour in direction
+// dir, 0 when there is none: square * 4 + direction, set by weigh_edges.
+static int8_t edge_weights[SWEEP_SIDE * SWEEP_SIDE * 4];
+
+static void weigh_edges() {
+    static int8_t sides[SWEEP_SIDE * SWEEP_SIDE];
+    int squares = sweep_width * sweep_height;
+    for (int at = 0; at < squares; at++) {
+        sides[at] = 0;
+        for (int dir = 0; dir < 4; dir++) sides[at] += neighbour(at, dir) >= 0;
     }
-    return cost;
+    for (int at = 0; at < squares; at++)
+        for (int dir = 0; dir < 4; dir++) {
+            int beside = neighbour(at, dir);
+            edge_weights[at * 4 + dir] =
+                static_cast<int8_t>(beside < 0                             ? 0
+                                    : sides[at] <= 2 && sides[beside] <= 2 ? CORRIDOR_WEIGHT
+                                                                           : EDGE_WEIGHT);
+        }
 }
 
-// The cost of an order taken forwards or backwards, where from the start
-// square on each frontier costs as many times more as it has edges (the
-// start's piece may cross at any of them).
-static double tailed_cost(const int16_t* order, int count, bool backwards) {
+static int edge_weight(int at, int dir) {
+    return edge_weights[at * 4 + dir];
+}
+
+// The cost of an order taken forwards or backwards, the sum over its steps;
+// with `tailed`, from the start square on each frontier costs as many times
+// more as it has edges (the start's piece may cross at any of them).
+static double order_cost(const int16_t* order, int count, bool backwards = false,
+                         bool tailed = false) {
     static bool taken[SWEEP_SIDE * SWEEP_SIDE];
     std::memset(taken, 0, sizeof taken);
     int cut = 0;
@@ -598,12 +612,12 @@ static double tailed_cost(const int16_t* order, int count, bool backwards) {
     for (int k = 0; k < count; k++) {
         int at = order[backwards ? count - 1 - k : k];
         for (int dir = 0; dir < 4; dir++) {
-            int beside = neighbour(at, dir);
-            if (beside >= 0) cut += taken[beside] ? -1 : 1;
+            int weight = edge_weight(at, dir);
+            if (weight) cut += taken[neighbour(at, dir)] ? -weight : weight;
         }
         taken[at] = true;
         started = started || at == sweep_start;
-        cost += cut_cost(cut) * (started ? cut + 1 : 1);
+        cost += cut_cost(cut) * (tailed && started ? cut / EDGE_WEIGHT + 1 : 1);
     }
     return cost;
 }
@@ -622,7 +636,7 @@ static int order_by_rows(int16_t* order) {
 // follows when one is done. Returns the order's cost, or HUGE_VAL as soon as
 // it reaches the budget.
 static double grow_order(int16_t* order, int seed, int ties, double budget) {
-    static int8_t gain[SWEEP_SIDE * SWEEP_SIDE];   // edges it would add, less those it removes
+    static int8_t gain[SWEEP_SIDE * SWEEP_SIDE];   // the weight it would add, less what it removes
     static uint8_t state[SWEEP_SIDE * SWEEP_SIDE]; // 0 untouched, 1 beside, 2 taken
     static int16_t beside[SWEEP_SIDE * SWEEP_SIDE];
     int squares = sweep_width * sweep_height, count = 0, besides = 0, cut = 0;
@@ -633,7 +647,7 @@ static double grow_order(int16_t* order, int seed, int ties, double budget) {
     };
     for (int at = 0; at < squares; at++) {
         state[at] = 0, gain[at] = 0;
-        for (int dir = 0; dir < 4; dir++) gain[at] += neighbour(at, dir) >= 0;
+        for (int dir = 0; dir < 4; dir++) gain[at] += edge_weight(at, dir);
     }
     for (int next = seed;;) {
         // 1. Take the square and bring its neighbours beside.
@@ -645,7 +659,7 @@ static double grow_order(int16_t* order, int seed, int ties, double budget) {
         for (int dir = 0; dir < 4; dir++) {
             int at = neighbour(next, dir);
             if (at < 0 || state[at] == 2) continue;
-            gain[at] -= 2;
+            gain[at] -= 2 * edge_weight(next, dir);
             if (state[at] == 0) state[at] = 1, beside[besides++] = static_cast<int16_t>(at);
         }
         // 2. Pick the cheapest square beside, or begin another region.
@@ -895,6 +909,7 @@ static bool choose_sweep() {
     constexpr double ROWS_CHEAP = 1e6; // about a million states: a few tens of ms
     if (count_sweep == SWEEP_BY_ROWS) return false;
     int count = order_by_rows(order);
+    weigh_edges();
     double rows_cost = order_cost(order, count);
     if (count_sweep == SWEEP_CHOSEN && rows_cost < ROWS_CHEAP) return false;
     // The rows' sweep is the faster per state: a grown order must save half.
@@ -903,7 +918,8 @@ static bool choose_sweep() {
     // Taken backwards an order holds the same frontiers, but fewer states stay
     // open while the start square is still ahead: the direction that takes
     // it later where the frontier is wide.
-    double forwards = tailed_cost(order, count, false), backwards = tailed_cost(order, count, true);
+    double forwards = order_cost(order, count, false, true);
+    double backwards = order_cost(order, count, true, true);
     if (backwards < forwards) std::reverse(order, order + count);
     return lay_out_steps(order, count);
 }
