@@ -107,7 +107,10 @@ def main():
     walks = {'walked0': (0, 900, 0, 0), 'walked13': (13, 900, 0, 0), 'walked17': (17, 900, 10, 0),
              'walked18': (18, 900, 10, 0), 'walked6': (6, 900, 25, 0), 'pocket8': (8, 900, 10, 1),
              'pocket7': (7, 900, 10, 1), 'pockets18': (18, 900, 10, 2),
-             'walk31c': (31, 250, 10, 0), 'walk36c': (36, 400, 25, 0)}
+             'walk31c': (31, 250, 10, 0), 'walk36c': (36, 400, 25, 0),
+             # rooms joined by corridors: no one direction of lines keeps them narrow
+             'walk1002c': (1002, 250, 0, 0), 'walk1007c': (1007, 350, 0, 0),
+             'walk1038c': (1038, 400, 10, 0)}
     for name, (seed, length, wander, pockets) in walks.items():
         write(name + '.txt', walked(seed, length, wander, pockets))
 

@@ -206,7 +206,10 @@ TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
     int walked = 0;
     guided_probe_budget = 1000;
     for (const std::string& file : files) {
-        if (file.find("open30") != std::string::npos) continue;
+        // Where the search alone wanders for minutes before its first path:
+        // the largest open pictures and the rooms joined by corridors.
+        if (file.find("open30") != std::string::npos || file.find("walk10") != std::string::npos)
+            continue;
         if (read_puzzle(file.c_str()) || floor_count > 900 / SCALE) continue;
         engine_search_budget = INT64_MAX;
         std::optional<std::string> alone = run(file, MODES[0], false);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int64_t SQUARES_ENTERED = 4758051;
-constexpr uint64_t PATHS_CHECKSUM = 830951685415082855u;
+constexpr int64_t SQUARES_ENTERED = 5058051;
+constexpr uint64_t PATHS_CHECKSUM = 5529668850179889257u;
 
 // FNV-1a over the moves of the path the search ended on.
 uint64_t add_path(uint64_t sum) {
