@@ -749,9 +749,10 @@ static bool lay_out_steps(const int16_t* order, int count) {
             out.may_end = sweep_may_end[beside];
             out.square = static_cast<int16_t>(beside);
         }
-        int m = step.out_count, most = m * (m - 1) / 2 + m;
-        step.growth_bits =
-            static_cast<int8_t>(most > 1 ? std::bit_width(static_cast<unsigned>(most - 1)) : 0);
+        // No piece: a new one through two edges, or an end on one; one piece:
+        // on along an edge, or its end here.
+        int m = step.out_count, most = std::max(m * (m - 1) / 2 + m, m + 1);
+        step.growth_bits = static_cast<int8_t>(std::bit_width(static_cast<unsigned>(most - 1)));
     }
     // 3. What each neighbour beyond has and needs once its step is done.
     int bits = slot_count_used > SLOTS_ONE_WORD ? LINK_BITS<2> : LINK_BITS<1>;
@@ -955,14 +956,15 @@ static bool widen_counts() {
     return true;
 }
 
-// A square takes each state to at most three, so the sum of the counts at most
-// triples: the counts are widened before they could overflow, up to the width
-// that holds any possible count, past which no count needs to be exact but the
-// total (sums taken modulo the width stay right for a total that fits it).
-static bool keep_counts_exact() {
-    if (limbs >= limbs_max || sum_bits + 2 <= 64 * limbs) return true;
+// A square sends each state on to at most 2^growth states (three, in a sweep
+// by lines), so the sum of the counts grows by at most growth bits: the counts
+// are widened before they could overflow, up to the width that holds any
+// possible count, past which no count needs to be exact but the total (sums
+// taken modulo the width stay right for a total that fits it).
+static bool keep_counts_exact(int growth) {
+    if (limbs >= limbs_max || sum_bits + growth <= 64 * limbs) return true;
     sum_bits = exact_sum_bits();
-    if (sum_bits + 2 <= 64 * limbs) return true;
+    if (sum_bits + growth <= 64 * limbs) return true;
     return widen_counts();
 }
 
@@ -991,8 +993,9 @@ template <int KW, int LIMBS, bool GROWN> static bool sweep_and_swap(int i, int j
 }
 
 template <bool GROWN> static bool take_square(int i, int j) {
-    if (!keep_counts_exact()) return false;
-    sum_bits += GROWN ? steps[i].growth_bits : 2;
+    int growth = GROWN ? steps[i].growth_bits : 2;
+    if (!keep_counts_exact(growth)) return false;
+    sum_bits += growth;
     int width = limbs > 2 ? 0 : limbs;
     switch (key_words * 4 + width) {
     case 5:

@@ -332,8 +332,20 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
 #else
     const int side = 11;
 #endif
-    const Picture pictures[] = {open_square_picture(7), open_square_picture(side),
-                                room_chain(2, 3).picture, room_chain(2, 5).picture};
+    std::vector<Picture> pictures = {open_square_picture(7), open_square_picture(side),
+                                     room_chain(2, 3).picture, room_chain(2, 5).picture};
+    // Rooms with a wall square or two, whose counts pass 2^64 and 2^128 at
+    // squares of every kind.
+    std::mt19937 rng(23);
+    for (int k = 0; k < 6; k++) {
+        Picture picture = room_chain(2, 3 + k % 3).picture;
+        for (int walls = 0; walls < 1 + k % 2; walls++) {
+            int row = pick(rng, 2, static_cast<int>(picture.size()) - 2);
+            int col = pick(rng, 2, static_cast<int>(picture[row].size()) - 2);
+            if (picture[row][col] == '.') picture[row][col] = '#';
+        }
+        pictures.push_back(picture);
+    }
     for (const Picture& picture : pictures) {
         count_limbs_first = 1;
         std::string chosen = engine_count(dir, picture);
