@@ -479,15 +479,12 @@ static bool take_state(Key<KW> key, const uint64_t* count, int index, int left_a
     return is_start || join_pieces<KW, LIMBS>(key, rest, left_at, index, count);
 }
 
-// Takes the square at sweep row i, column j into every state of the current
-// table, which the rows ended since the last square leave shifted.
-template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
+// Sends every state of the current table on through take(key, count),
+// polling the keyboard on the way; false past the memory bound.
+template <int KW, int LIMBS, bool WHOLE, typename Take>
+[[gnu::always_inline]] static inline bool take_every_state(Take take) {
     const StateTable& from = tables[current_table];
-    int index = i * sweep_width + j;
-    bool right = path_at(i, j + 1), down = path_at(i + 1, j);
     size_t width = stride();
-    int shift = 2 * rows_behind;
-    square_position = j;
     for (size_t s = 0; s < from.slot_count; s++) {
         const uint64_t* entry = from.words + s * width;
         if (entry[0] == FREE_SLOT) continue;
@@ -495,12 +492,23 @@ template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
             poll_countdown = POLL_EVERY;
             if (key_pending()) exit_on_key();
         }
-        Key<KW> key = read_key<KW>(entry) << shift;
-        if (!take_state<KW, LIMBS>(key, entry + KW, index, j, right, down)) return false;
+        if (!take(read_key<KW>(entry), entry + KW)) return false;
     }
-    if (!flush_batch<KW, LIMBS, false>()) return false;
+    if (!flush_batch<KW, LIMBS, WHOLE>()) return false;
     counted_states += static_cast<int64_t>(from.size);
     return true;
+}
+
+// Takes the square at sweep row i, column j into every state of the current
+// table, which the rows ended since the last square leave shifted.
+template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
+    int index = i * sweep_width + j;
+    bool right = path_at(i, j + 1), down = path_at(i + 1, j);
+    int shift = 2 * rows_behind;
+    square_position = j;
+    return take_every_state<KW, LIMBS, false>([&](Key<KW> key, const uint64_t* count) {
+        return take_state<KW, LIMBS>(key << shift, count, index, j, right, down);
+    });
 }
 
 // ---- Sweeps in any order -----------------------------------------------------
@@ -683,13 +691,13 @@ static double grow_order(int16_t* order, int seed, int ties, double budget) {
     }
 }
 
-// The cheapest of the orders grown from a spread of squares, each with every
-// way of breaking ties, and its cost; HUGE_VAL when none costs less than the
-// budget.
+// The cheapest of the orders grown from a spread of the squares that order
+// holds, each with every way of breaking ties, into order, and its cost;
+// HUGE_VAL (order unchanged) when none costs less than the budget.
 static double grow_cheapest_order(int16_t* order, int count, double budget) {
     static int16_t seeds[MAX_PATH_SQUARES], trial[MAX_PATH_SQUARES];
     constexpr int SEEDS = 64, TIES = 4;
-    order_by_rows(seeds);
+    std::memcpy(seeds, order, sizeof(int16_t) * static_cast<size_t>(count));
     double best = budget;
     for (int k = 0; k < SEEDS && k < count; k++)
         for (int ties = 0; ties < TIES; ties++) {
@@ -886,21 +894,10 @@ static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& ste
 
 // Takes the step's square into every state of the current table.
 template <int KW, int LIMBS> static bool sweep_step(int t) {
-    const StateTable& from = tables[current_table];
     const Step& step = steps[t];
-    size_t width = stride();
-    for (size_t s = 0; s < from.slot_count; s++) {
-        const uint64_t* entry = from.words + s * width;
-        if (entry[0] == FREE_SLOT) continue;
-        if (--poll_countdown == 0) {
-            poll_countdown = POLL_EVERY;
-            if (key_pending()) exit_on_key();
-        }
-        if (!take_grown_state<KW, LIMBS>(read_key<KW>(entry), entry + KW, step)) return false;
-    }
-    if (!flush_batch<KW, LIMBS, true>()) return false;
-    counted_states += static_cast<int64_t>(from.size);
-    return true;
+    return take_every_state<KW, LIMBS, true>([&](Key<KW> key, const uint64_t* count) {
+        return take_grown_state<KW, LIMBS>(key, count, step);
+    });
 }
 
 // Whether to sweep in a grown order (laid out in steps) rather than by rows.
