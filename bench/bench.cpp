@@ -7,12 +7,12 @@
 //
 // The literal search is the tests' copy (tests/literal_search.h), compiled
 // into this program only; the program's own search is asked for its original
-// tests through opt_original_tests, read once when a search begins. A row
+// tests through the question's original_tests. A row
 // whose literal search would run for minutes gives both searches of the
 // original tests the same cap on squares entered (visit_limit), so they still
 // enter the same squares.
-#include "solver/solver.h"
-#include "tests/literal_search.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,37 +68,39 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     Measure result;
     FILE* console = stdout;
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
+    bool check = mode != Mode::fast_path || all;
+    void (*print_first)() = [] { print_solution("p", 0); };
+    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first});
+    Question question{static_cast<int16_t>(all ? ASK_COUNT : check ? ASK_EXISTS : ASK_FIRST_PATH),
+                      SHOW_NOTHING, mode == Mode::original};
+    int64_t limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
+    Knob program_limit(visit_limit, limit);
+    Knob literal_limit(literal::visit_limit, limit);
+    Verdict verdict{};
     double total = 0;
     int runs = 0;
     do {
-        opt_all = all;
-        opt_check = mode != Mode::fast_path || all;
-        opt_original_tests = mode == Mode::original;
         if (read_puzzle(path.c_str())) std::exit(1);
-        visit_limit = literal::visit_limit =
-            mode == Mode::literal || mode == Mode::original ? cap : 0;
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
-            literal::search();
+            literal::search(all);
+            verdict = Verdict{solution_count, "", BY_SEARCH, literal::visit_count, 0};
         } else {
-            depth = 0, moves[0] = -1, solution_count = 0;
-            visit(start_col, start_row);
+            verdict = solve_puzzle(question);
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
-        result.visits = mode == Mode::literal ? literal::visit_count : visit_count;
+        result.visits = verdict.squares_entered;
     } while (total < 200 && runs < 1000);
     std::fclose(stdout);
     stdout = console;
-    result.solutions = solution_count;
-    result.count = solution_count_text();
-    if (mode == Mode::fast_check && all) result.states = counted_states;
+    result.solutions = verdict.paths;
+    result.count = mode == Mode::literal ? std::to_string(verdict.paths) : verdict.paths_text;
+    if (mode == Mode::fast_check && all) result.states = verdict.states;
     result.ms = total / runs;
     result.capped =
         cap && result.visits >= cap && (mode == Mode::literal || mode == Mode::original);
-    opt_all = opt_check = opt_original_tests = 0;
-    visit_limit = literal::visit_limit = 0;
     return result;
 }
 

@@ -1,8 +1,13 @@
 // The console display: the board, the search trace, the step delay and the
-// replay of solutions. Everything goes to standard error.
+// replay of solutions, drawn from the Board with cursor sequences. Everything
+// goes to standard error. The driver calls it, and hands the trace functions
+// to the search as its hooks.
 #pragma once
 
 #include <cstdint>
+
+// One step of the replay lasts replay_weight thousandths of a second.
+extern int16_t replay_weight;
 
 void draw_board();
 void draw_path_square(int16_t col, int16_t row);
@@ -15,4 +20,6 @@ void leave_picture();
 
 // Waits n steps of replay_weight thousandths of a second each.
 void step_delay(int16_t n);
-void replay_solution();
+// Draws the board and the path of `count` moves from the start square, square
+// by square, a step apart.
+void replay_solution(const int16_t* moves, int count);

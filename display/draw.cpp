@@ -1,6 +1,12 @@
+// Drawing the Board on the console: each square as the full-width character
+// the puzzle file writes for it, at its console position (board row r on line
+// r + 1, column c at column 2c + 1), the path as a white diamond. On a
+// terminal the screen is cleared for the first picture, and every way out of
+// the run leaves the cursor below the picture, not inside it.
 #include "display/display.h"
+
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 
 #include <cstdio>
 #include <string>

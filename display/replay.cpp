@@ -1,8 +1,14 @@
+// The replay of a solution: the board drawn afresh, then the path from the
+// start square one square at a time, a step of the weight apart, so that the
+// eye can follow it. A key pressed meanwhile ends the program, as in a search.
 #include "display/display.h"
+
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 
 #include <cstdint>
+
+int16_t replay_weight = 100;
 
 void step_delay(int16_t n) {
     // A negative weight waits no more than 0 does.
@@ -10,16 +16,16 @@ void step_delay(int16_t n) {
     if (n > 0) sleep_ms(weight * n);
 }
 
-void replay_solution() {
+void replay_solution(const int16_t* moves, int count) {
     int16_t col = start_col;
     int16_t row = start_row;
     draw_board();
-    for (int i = 0; i < depth; i++) {
+    for (int i = 0; i < count; i++) {
         step_delay(1);
         if (key_pending()) exit_on_key();
         if (moves[i] >= 0 && moves[i] <= 3) {
-            col = static_cast<int16_t>(col + (moves[i] == DIR_RIGHT) - (moves[i] == DIR_LEFT));
-            row = static_cast<int16_t>(row + (moves[i] == DIR_DOWN) - (moves[i] == DIR_UP));
+            col = static_cast<int16_t>(col + DIR_COL[moves[i]]);
+            row = static_cast<int16_t>(row + DIR_ROW[moves[i]]);
         }
         draw_replay_square(col, row);
     }

@@ -1,13 +1,10 @@
 // The command line: the program path and the command tail put together into
 // one line, which the tokenizer turns into the new argument vector.
 #include "expand/expand.h"
+#include "sjis/sjis.h"
 
 #include <cstdlib>
 #include <cstring>
-
-static int is_lead_byte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 // Copies the program path: A-Z lower-cased, '\' turned into '/', the extension
 // cut off, as the settings ask. A dot counts only in the last component and
@@ -22,7 +19,7 @@ static void copy_program_path(const char* path, char* out) {
         // byte before it stands alone.
         if (pending && c != '/')
             pending = 0;
-        else if (is_lead_byte(c))
+        else if (sjis_lead_byte(c))
             pending = 1;
         else {
             pending = 0;

@@ -2,6 +2,7 @@
 // by listing directories and matching every entry. Its components are
 // searched one after the other, each in the directories the one before found.
 #include "expand/expand.h"
+#include "sjis/sjis.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -155,10 +156,10 @@ static WordParts divide_word(const char* word) {
     size_t none = length + 1;
     size_t wildcard = none, split = none, before_split = none, colon = none;
     int separator_seen = 0, trailing = 0;
-    for (size_t i = 0; i < length; i += sjis_unit_length(word + i)) {
+    for (size_t i = 0; i < length; i += sjis_path_char_length(word + i)) {
         char c = word[i];
-        trailing = sjis_unit_length(word + i) == 1 && (c == '/' || c == '\\');
-        if (sjis_unit_length(word + i) == 2) continue;
+        trailing = sjis_path_char_length(word + i) == 1 && (c == '/' || c == '\\');
+        if (sjis_path_char_length(word + i) == 2) continue;
         if (trailing && wildcard == none) {
             before_split = split;
             split = i;
@@ -175,8 +176,8 @@ static WordParts divide_word(const char* word) {
 // Where the component that begins at a position ends: at the next separator,
 // or at the end of the searched components.
 static size_t component_end(const char* word, size_t at, size_t end) {
-    while (at < end && !(sjis_unit_length(word + at) == 1 && (word[at] == '/' || word[at] == '\\')))
-        at += sjis_unit_length(word + at);
+    while (at < end && !(sjis_path_char_length(word + at) == 1 && (word[at] == '/' || word[at] == '\\')))
+        at += sjis_path_char_length(word + at);
     return at;
 }
 

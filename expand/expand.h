@@ -86,11 +86,6 @@ void tokenize_arguments(const char* line, int* argc, char*** argv);
 
 // ---- Wildcard matching ----------------------------------------------------
 
-// The length of the character at the text: 2 for a double-byte character (a
-// lead byte followed by a byte other than zero and '/'), else 1.
-size_t sjis_unit_length(const char* text);
-// 1 when the text holds '*', '?', '[' or '{'.
-int has_wildcard(const char* text);
 // 1 when the whole name matches the whole pattern; A-Z match either case.
 int match_pattern(const char* name, const char* pattern);
 // Lower-cases A-Z in place and returns the text.

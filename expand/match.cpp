@@ -1,14 +1,12 @@
 // Wildcards in Shift-JIS text: '?', '*', '[...]' and '{a,b}', matched unit by
 // unit, where a unit is one byte or one double-byte character.
 #include "expand/expand.h"
+#include "sjis/sjis.h"
 
 using Text = const unsigned char*;
 
-// A lead byte begins a double-byte character when a second byte follows. '/'
-// is never a second byte: a lead byte before it stands alone, as the last
-// byte of a UTF-8 directory name such as "\xC3\x9C" does.
-static int is_lead(Text p) {
-    return ((*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC)) && p[1] && p[1] != '/';
+static bool is_lead(Text p) {
+    return sjis_path_char_length(reinterpret_cast<const char*>(p)) == 2;
 }
 
 static int dot_rules() {
@@ -31,16 +29,6 @@ static uint16_t take_unit(Text* p) {
     }
     *p = s + 1;
     return *s >= 'A' && *s <= 'Z' ? *s | 0x20 : *s;
-}
-
-size_t sjis_unit_length(const char* text) {
-    return is_lead(reinterpret_cast<Text>(text)) ? 2 : 1;
-}
-
-int has_wildcard(const char* text) {
-    for (Text p = reinterpret_cast<Text>(text); *p; p += is_lead(p) ? 2 : 1)
-        if (*p == '*' || *p == '?' || *p == '[' || *p == '{') return 1;
-    return 0;
 }
 
 // '[...]' or '[^...]': one unit of the name against the members, every member

@@ -3,6 +3,7 @@
 // Characters come from a stack of sources, so response files nest: when one
 // runs out, reading goes on in the source below it.
 #include "expand/expand.h"
+#include "sjis/sjis.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,6 @@ static int is_blank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-static int is_lead_byte(int c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 static int is_wildcard(int c) {
     return c == '*' || c == '?' || c == '[' || c == '{';
 }
@@ -129,7 +126,7 @@ static int read_word(int c) {
     word_length = 0;
     in_word = 1;
     for (;;) {
-        if (pending || is_lead_byte(c)) {
+        if (pending || sjis_lead_byte(static_cast<unsigned char>(c))) {
             // 1. A double-byte character is stored whole, its second byte untested.
             pending = !pending;
             store(c);

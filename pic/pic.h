@@ -4,7 +4,7 @@
 // files only through the solver's read_puzzle and works on its Board.
 #pragma once
 
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 
 #include <cstdio>
 #include <string>
@@ -27,10 +27,6 @@ void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const char* plural(int n);
 
 // ---- The Board as drawn ---------------------------------------------------
-
-// The largest picture the solver reads: squares in a line, lines in a file.
-constexpr int PICTURE_MAX_COLS = 32;
-constexpr int PICTURE_MAX_ROWS = 39;
 
 // Rows and columns of the picture that the last read_puzzle read: every row
 // up to the last one that holds a square, every column up to the widest row.

@@ -3,6 +3,7 @@
 // columns wide. A UTF-8 terminal gets the glyphs in UTF-8, each padded to the
 // columns it takes there, so that every cursor position still fits.
 #include "platform/platform.h"
+#include "sjis/sjis.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -27,10 +28,6 @@ static iconv_t from_sjis = reinterpret_cast<iconv_t>(-1);
 static locale_t width_locale;
 // The lead byte that ended the last write, waiting for its second byte; -1 if none.
 static int held_lead = -1;
-
-static bool is_lead_byte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 static bool is_utf8_locale(locale_t locale) {
     return std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
@@ -140,7 +137,7 @@ static std::string translate(const char* bytes, size_t length) {
         unsigned char byte = static_cast<unsigned char>(in[i]);
         if (byte < 0x80) {
             out += in[i++];
-        } else if (!is_lead_byte(byte)) {
+        } else if (!sjis_lead_byte(byte)) {
             if (!append_translated(&in[i], 1, out)) out += in[i];
             i++;
         } else if (i + 1 == in.size()) {

@@ -3,6 +3,7 @@
 // knows only '/' and keeps case, so a path that does not name an entry as
 // written is looked up component by component, as DOS would have found it.
 #include "platform/platform.h"
+#include "sjis/sjis.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,12 +34,6 @@ static int open_closed_standard_descriptors() {
 
 [[maybe_unused]] static const int standard_descriptors_open = open_closed_standard_descriptors();
 
-// The first byte of a Shift-JIS double-byte character, when a second follows.
-static int is_lead_byte(const char* p) {
-    unsigned char c = static_cast<unsigned char>(p[0]);
-    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1];
-}
-
 static unsigned char fold(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u | 0x20) : u;
@@ -47,8 +42,8 @@ static unsigned char fold(char c) {
 // 1 when two names differ at most in the case of single-byte A-Z.
 static int same_name(const char* a, const char* b) {
     while (*a && *b) {
-        int wide = is_lead_byte(a);
-        if (wide != is_lead_byte(b)) return 0;
+        int wide = sjis_char_length(a) == 2;
+        if (wide != (sjis_char_length(b) == 2)) return 0;
         if (wide ? a[0] != b[0] || a[1] != b[1] : fold(*a) != fold(*b)) return 0;
         a += wide ? 2 : 1;
         b += wide ? 2 : 1;
@@ -74,7 +69,7 @@ static size_t cached_count;
 static char* folded_copy(const char* name) {
     char* copy = strdup(name);
     for (char* p = copy; p && *p; p++) {
-        if (is_lead_byte(p))
+        if (sjis_char_length(p) == 2)
             p++;
         else
             *p = static_cast<char>(fold(*p));
@@ -209,7 +204,7 @@ static const char* take_component(const char* p, char* name) {
     size_t length = 0;
     while (*p && !is_separator(p)) {
         // A '/' is a separator even after a lead byte: no Linux name holds one.
-        size_t unit = is_lead_byte(p) && p[1] != '/' ? 2 : 1;
+        size_t unit = sjis_path_char_length(p);
         if (length + unit <= NAME_MAX) std::memcpy(name + length, p, unit);
         length += unit;
         p += unit;

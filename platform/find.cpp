@@ -3,6 +3,7 @@
 // next; each entry is looked at (following links) only when its turn comes,
 // and one that has vanished by then, or is a dangling link, is passed over.
 #include "platform/platform.h"
+#include "sjis/sjis.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -38,20 +39,13 @@ static void end_search() {
     search_count = search_index = 0;
 }
 
-// The first byte of a Shift-JIS double-byte character, when a second follows;
-// '/' is never a second byte, as no Linux name holds one.
-static int is_lead_byte(const char* p) {
-    unsigned char c = static_cast<unsigned char>(p[0]);
-    return ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && p[1] && p[1] != '/';
-}
-
 // 1 when a pattern is one that lists a directory: "*.*" after a directory
 // part that is empty or ends in '\' or '/' and holds no wildcard.
 static int lists_directory(const char* pattern) {
     size_t length = std::strlen(pattern);
     if (length < 3 || std::strcmp(pattern + length - 3, "*.*") != 0) return 0;
     const char* last = nullptr;
-    for (const char* p = pattern; p < pattern + length - 3; p += is_lead_byte(p) ? 2 : 1) {
+    for (const char* p = pattern; p < pattern + length - 3; p += sjis_path_char_length(p)) {
         if (std::strchr("*?[{", *p)) return 0;
         last = p;
     }

@@ -10,24 +10,16 @@
 // blank or a quote. A wildcard counts only outside quotes, and "@" only as the
 // first character of a word.
 #include "platform/platform.h"
+#include "sjis/sjis.h"
 
 #include <cstring>
-
-static int is_lead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// The length of the character at p, as the tokenizer takes it.
-static size_t unit_length(const char* p) {
-    return is_lead(static_cast<unsigned char>(p[0])) && p[1] ? 2 : 1;
-}
 
 static int is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 static int is_wildcard(const char* p) {
-    return unit_length(p) == 1 && std::strchr("*?[{", *p);
+    return sjis_char_length(p) == 1 && std::strchr("*?[{", *p);
 }
 
 // 1 when the character at p keeps its meaning in a live argument: a wildcard,
@@ -42,8 +34,8 @@ static int is_live(const char* arg, const char* p, int live) {
 // its start either.
 static int is_plain(const char* arg, int live) {
     if (!arg[0] || (!live && arg[0] == '@')) return 0;
-    for (const char* p = arg; *p; p += unit_length(p)) {
-        size_t unit = unit_length(p);
+    for (const char* p = arg; *p; p += sjis_char_length(p)) {
+        size_t unit = sjis_char_length(p);
         if (is_blank(p[unit - 1]) || (!live && is_wildcard(p))) return 0;
         if (unit == 1 && (*p == '"' || *p == '\'')) return 0;
     }
@@ -61,9 +53,9 @@ static size_t put(char* out, size_t at, const char* bytes, size_t length) {
 // lead byte that ends the argument, which would take the quote as its second.
 static const char* quotable_end(const char* begin, const char* end) {
     const char* cut = end;
-    for (const char* p = begin; p < end; p += unit_length(p)) {
+    for (const char* p = begin; p < end; p += sjis_char_length(p)) {
         int trailing =
-            unit_length(p) == 1 && (*p == '\\' || is_lead(static_cast<unsigned char>(*p)));
+            sjis_char_length(p) == 1 && (*p == '\\' || sjis_lead_byte(static_cast<unsigned char>(*p)));
         if (!trailing)
             cut = end;
         else if (cut == end)
@@ -78,9 +70,9 @@ static size_t put_run(char* out, size_t at, const char* begin, const char* end) 
     const char* inside = quotable_end(begin, end);
     if (inside > begin) {
         at = put(out, at, "\"", 1);
-        for (const char* p = begin; p < inside; p += unit_length(p)) {
-            if (unit_length(p) == 1 && (*p == '"' || *p == '\'')) at = put(out, at, "\\", 1);
-            at = put(out, at, p, unit_length(p));
+        for (const char* p = begin; p < inside; p += sjis_char_length(p)) {
+            if (sjis_char_length(p) == 1 && (*p == '"' || *p == '\'')) at = put(out, at, "\\", 1);
+            at = put(out, at, p, sjis_char_length(p));
         }
         at = put(out, at, "\"", 1);
     }
@@ -92,7 +84,7 @@ size_t command_word(const char* arg, int live, char* out) {
     if (!arg[0]) return put(out, 0, "\"\"", 2);
     size_t at = 0;
     const char* run = arg;
-    for (const char* p = arg; *p; p += unit_length(p)) {
+    for (const char* p = arg; *p; p += sjis_char_length(p)) {
         if (!is_live(arg, p, live)) continue;
         at = put_run(out, at, run, p);
         at = put(out, at, p, 1);

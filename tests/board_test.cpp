@@ -1,6 +1,6 @@
 // The puzzle reader: what it accepts, what it refuses with which message, and
 // the Board it leaves.
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST(ReadPuzzle, BoardFieldsAndShutBits) {
     for (int row = 0; row < BOARD_HEIGHT; row++) {
         for (int col = 0; col < BOARD_WIDTH; col++) {
             uint8_t cell = cell_at(row, col);
-            EXPECT_EQ(cell & (CELL_VISITED | CELL_REACHED | 0x80), 0);
+            EXPECT_EQ(cell & ~(CELL_SHUT_ALL | CELL_NOT_FLOOR), 0);
             for (int dir = 0; dir < 4; dir++) {
                 int r = row + (dir == DIR_DOWN) - (dir == DIR_UP);
                 int c = col + (dir == DIR_RIGHT) - (dir == DIR_LEFT);

@@ -198,15 +198,6 @@ TEST(Match, DotRule) {
         true);
 }
 
-TEST(Match, HasWildcard) {
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"abc", 0},      {"a*", 1},        {"?", 1},        {"[x", 1},
-        {"x{", 1},       {"]}-,^", 0},     {"", 0},         {"\x83\x5B", 0},
-        {"\x83\x7B", 0}, {"\x95\x5C*", 1}, {"\x81\x3F", 0},
-    };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(has_wildcard(text), expected) << text;
-}
-
 TEST(Match, LowerCasesSingleByteLettersOnly) {
     char text[] = "ABC\x82\x60Z\x83\x41\xB1[]";
     EXPECT_EQ(sjis_lower(text), text);

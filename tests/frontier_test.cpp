@@ -1,7 +1,10 @@
 // The counting engine against the search that walks every path, against known
 // counts, and against a count multiplied from independent parts; its memory
 // bound, in-process and through the program's command line.
-#include "solver/solver.h"
+#include "count/count.h"
+#include "count/knobs.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
 
@@ -26,10 +29,8 @@ void load(const TempDir& dir, const Picture& picture) {
 // the order given; "gave up" when it did.
 std::string engine_count(const TempDir& dir, const Picture& picture, int16_t sweep = SWEEP_CHOSEN) {
     load(dir, picture);
-    count_sweep = sweep;
-    bool counted = count_paths(start_col, start_row);
-    count_sweep = SWEEP_CHOSEN;
-    return counted ? solution_count_text() : "gave up";
+    Knob order(count_sweep, sweep);
+    return count_paths(start_col, start_row) ? path_count_text() : "gave up";
 }
 
 constexpr int16_t EVERY_SWEEP[] = {SWEEP_BY_ROWS, SWEEP_GROWN};
@@ -37,14 +38,9 @@ constexpr int16_t EVERY_SWEEP[] = {SWEEP_BY_ROWS, SWEEP_GROWN};
 // The count of the search of the original tests; "capped" past the squares.
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     load(dir, picture);
-    opt_original_tests = opt_all = opt_check = 1;
-    visit_limit = cap;
-    depth = 0, moves[0] = -1, solution_count = 0;
-    visit(start_col, start_row);
-    bool capped = visit_count >= cap;
-    opt_original_tests = opt_all = opt_check = 0;
-    visit_limit = 0;
-    return capped ? "capped" : std::to_string(solution_count);
+    Knob limit(visit_limit, cap);
+    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 1});
+    return verdict.squares_entered >= cap ? "capped" : verdict.paths_text;
 }
 
 // Engine and search on one picture; false when the search was capped.
@@ -347,20 +343,19 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
         pictures.push_back(picture);
     }
     for (const Picture& picture : pictures) {
-        count_limbs_first = 1;
         std::string chosen = engine_count(dir, picture);
-        for (int16_t limbs : {1, 2, 3, 5}) {
-            count_limbs_first = limbs;
+        for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}}) {
+            Knob first_limbs(count_limbs_first, limbs);
             for (int16_t sweep : EVERY_SWEEP)
                 EXPECT_EQ(engine_count(dir, picture, sweep), chosen)
                     << limbs << " " << sweep << "\n"
                     << sjis_picture(picture);
         }
-        count_limbs_first = 1;
     }
 }
 
-// Past the memory bound the engine gives up and leaves the count alone.
+// Past the memory bound the engine gives up, and nothing of an earlier count
+// stays behind as its answer.
 TEST(Frontier, GivesUpPastTheMemoryBound) {
     TempDir dir;
     const struct {
@@ -372,17 +367,17 @@ TEST(Frontier, GivesUpPastTheMemoryBound) {
         {nullptr, 4, "52"},  {"lots", 4, "52"},
     };
     for (const auto& c : cases) {
-        if (c.setting)
-            setenv("TRAZOR_MEMORY", c.setting, 1);
-        else
-            unsetenv("TRAZOR_MEMORY");
         for (int16_t sweep : EVERY_SWEEP) {
-            solution_count = 7;
+            // A count first, then the one that may give up.
+            unsetenv("TRAZOR_MEMORY");
+            ASSERT_EQ(engine_count(dir, open_square_picture(11), sweep), "41433610713353366");
+            if (c.setting) setenv("TRAZOR_MEMORY", c.setting, 1);
             std::string result = engine_count(dir, open_square_picture(c.side), sweep);
             EXPECT_EQ(result, c.result)
                 << (c.setting ? c.setting : "unset") << " " << c.side << " " << sweep;
             if (result == "gave up") {
-                EXPECT_EQ(solution_count, 7);
+                EXPECT_EQ(path_count, 0);
+                EXPECT_STREQ(path_count_text(), "");
             }
         }
     }
@@ -453,13 +448,11 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     picture.push_back(std::string(14, '#'));
     load(dir, picture);
     ASSERT_GE(floor_count, 100);
-    opt_all = opt_check = 1;
     counted_states = -1;
-    depth = 0, moves[0] = -1, solution_count = 7;
-    visit(start_col, start_row);
-    opt_all = opt_check = 0;
-    EXPECT_EQ(solution_count, 0);
-    EXPECT_EQ(engine_answered, 1);
+    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0});
+    EXPECT_EQ(verdict.paths, 0);
+    EXPECT_STREQ(verdict.paths_text, "0");
+    EXPECT_EQ(verdict.answered_by, BY_SAT);
     EXPECT_EQ(counted_states, -1) << "the sweep ran";
 }
 

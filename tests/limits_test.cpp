@@ -94,7 +94,7 @@ TEST(Limits, ResponseFileOfTenMegabytes) {
     char number[16];
     for (int i = 0; i < 100'000; i++) {
         std::snprintf(number, sizeof number, "%06d", i);
-        expected.push_back(number + std::string(94, 'a' + i % 26));
+        expected.push_back(number + std::string(94, static_cast<char>('a' + i % 26)));
         text += expected.back() + (i % 2 ? "\r\n" : " ");
     }
     expected.push_back("last");

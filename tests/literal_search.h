@@ -1,19 +1,21 @@
 // The search and its two pruning tests as first written: every test rescans
 // the whole 40 x 40 grid. The tests and the benchmark hold the program's
-// search against it; it works on the same Board, options and move list.
+// search against it; it works on the same Board, hooks and move list.
 #pragma once
 
-#include "display/display.h"
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
+#include "search/search.h"
 
-#include <cinttypes>
-#include <cstdio>
 
 namespace literal {
 
 inline int64_t visit_count; // squares entered
 inline int64_t visit_limit; // 0, or stop (as at a solution) instead of entering one more
+inline bool search_all;     // every path, not only the first
+
+// A bit of the cell byte that the program leaves unused: the flood's mark.
+constexpr uint8_t CELL_REACHED = 0x40;
 
 inline bool is_open(uint8_t cell) {
     return !(cell & (CELL_NOT_FLOOR | CELL_VISITED));
@@ -71,30 +73,20 @@ inline void set_neighbour_bits(int16_t col, int16_t row, bool set) {
 inline void mark_visited(int16_t col, int16_t row) {
     cells[row * BOARD_WIDTH + col] |= CELL_VISITED;
     set_neighbour_bits(col, row, true);
-    if (opt_trace) draw_path_square(col, row);
+    if (search_hooks.square_entered) search_hooks.square_entered(col, row);
 }
 
 inline void unmark_visited(int16_t col, int16_t row) {
     cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~CELL_VISITED);
     set_neighbour_bits(col, row, false);
-    if (opt_trace) draw_floor_square(col, row);
+    if (search_hooks.square_left) search_hooks.square_left(col, row);
 }
 
 inline int report_solution() {
     moves[depth] = -1;
     solution_count++;
-    if (opt_replay) replay_solution();
-    if (opt_trace || opt_replay) move_below_board();
-    if (!opt_check) {
-        if (opt_all)
-            std::printf("OK(%" PRId64 ")[%s]\n", solution_count, current_file);
-        else
-            std::printf("OK[%s]\n", current_file);
-        print_moves();
-    }
-    if (!opt_all) return 1;
-    if (opt_trace || opt_replay) step_delay(3);
-    return 0;
+    if (search_hooks.solution_found) search_hooks.solution_found();
+    return !search_all;
 }
 
 inline int try_move(int cell, int16_t col, int16_t row, int16_t dir);
@@ -128,7 +120,8 @@ inline int try_move(int cell, int16_t col, int16_t row, int16_t dir) {
 }
 
 // Runs one search from the start square as the driver does.
-inline void search() {
+inline void search(bool all) {
+    search_all = all;
     depth = 0;
     moves[0] = -1;
     solution_count = 0;

@@ -2,7 +2,7 @@
 // mark and unmark against a recount, the original two tests against their
 // literal form, and the extra tests against an exhaustive search for a
 // covering path.
-#include "solver/solver.h"
+#include "search/search.h"
 #include "tests/literal_search.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"

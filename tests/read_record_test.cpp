@@ -1,7 +1,7 @@
 // The record the puzzle reader keeps of what it saw: where each row's squares
 // ended and on which byte, the rest of each line, the start characters, and
 // the message of a refusal, which a quiet read does not write.
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>

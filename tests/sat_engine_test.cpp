@@ -2,7 +2,10 @@
 // first path of the walk it guides, every mode's output when it answers at
 // once or gives up, on thousands of random pictures and on the benchmark's
 // set; and the program's "no path" output where only the engine answers soon.
-#include "solver/solver.h"
+#include "sat/knobs.h"
+#include "sat/sat.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
 
@@ -30,44 +33,28 @@ struct Mode {
 };
 constexpr Mode MODES[] = {{0, 0, "first path"}, {1, 0, "-a"}, {0, 1, "-c"}, {1, 1, "-c -a"}};
 
-// The engine's hooks as the program sets them, put back after each test.
+// The engine's budgets as the program sets them, put back after each test.
 class EngineTest : public testing::Test {
   protected:
-    void TearDown() override {
-        engine_search_budget = saved_search, guided_probe_budget = saved_probe;
-        sat_conflict_budget = saved_conflicts;
-    }
-    int64_t saved_search = engine_search_budget, saved_probe = guided_probe_budget;
-    int64_t saved_conflicts = sat_conflict_budget;
+    Knob<int64_t> search_budget{engine_search_budget, engine_search_budget};
+    Knob<int64_t> probe_budget{guided_probe_budget, guided_probe_budget};
+    Knob<int64_t> conflict_budget{sat_conflict_budget, sat_conflict_budget};
 };
+
+// The verdict of the last run.
+Verdict last;
 
 // What the driver writes for one file in the mode, from one search; nullopt
 // when the search of the original tests was capped.
 std::optional<std::string> run(const std::string& path, const Mode& mode, bool original) {
-    opt_all = mode.all, opt_check = mode.check, opt_original_tests = original;
-    current_file = "p";
-    visit_limit = original ? ORIGINAL_LIMIT : 0;
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* console = stdout;
-    stdout = open_memstream(&text, &length);
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    depth = 0, moves[0] = -1, solution_count = 0;
-    visit(start_col, start_row);
-    bool capped = original && visit_count >= ORIGINAL_LIMIT;
-    if (mode.check && mode.all)
-        std::printf("p %" PRId64 "\n", solution_count);
-    else if (mode.check)
-        std::printf("p %s\n", solution_count ? "OK" : "Failed");
-    else if (!solution_count)
-        std::printf("failed\n");
-    std::fclose(stdout);
-    stdout = console;
-    std::string out(text, length);
-    std::free(text);
-    opt_all = opt_check = opt_original_tests = 0;
-    visit_limit = 0;
-    if (capped) return std::nullopt;
+    Knob limit(visit_limit, original ? ORIGINAL_LIMIT : 0);
+    std::string out = stdout_of([&] {
+        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        DriveOptions options{mode.all, mode.check};
+        options.original = original;
+        last = drive(options);
+    });
+    if (original && last.squares_entered >= ORIGINAL_LIMIT) return std::nullopt;
     return out;
 }
 
@@ -155,7 +142,7 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
                 << sjis_picture(picture);
             // -a searches on after the engine has found a path.
             bool searched_on = test.mode.all && solution_count > 0;
-            ASSERT_EQ(engine_answered, !searched_on) << sjis_picture(picture);
+            ASSERT_EQ(last.answered_by == BY_SAT, !searched_on) << sjis_picture(picture);
             compared++;
             with_path += original->rfind("OK[", 0) == 0;
         }
@@ -181,7 +168,7 @@ TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
             if (!original) continue;
             ASSERT_EQ(run(path, mode, false), *original) << mode.name << "\n"
                                                          << sjis_picture(picture);
-            gave_up += !engine_answered;
+            gave_up += last.answered_by != BY_SAT;
             compared++;
         }
     }
@@ -216,7 +203,7 @@ TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
         engine_search_budget = 0;
         std::optional<std::string> guided = run(file, MODES[0], false);
         ASSERT_EQ(guided, alone) << file;
-        ASSERT_TRUE(engine_answered) << file;
+        ASSERT_EQ(last.answered_by, BY_SAT) << file;
         walked += alone->rfind("OK[", 0) == 0;
     }
     EXPECT_GT(walked, 16 / (SCALE == 1 ? 1 : 2));

@@ -3,7 +3,8 @@
 // settles what standard input is at its first call, so nothing may poll
 // before the test has put its input there.
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
+#include "sat/sat.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,8 @@
 // random puzzles: the same lines on standard output (first path, every path
 // in order, the check verdicts), the same drawing under -d and -D, the same
 // squares entered by the two searches of the original tests.
-#include "display/display.h"
-#include "solver/solver.h"
-#include "tests/literal_search.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
 
@@ -41,40 +40,20 @@ struct Outcome {
 // one.
 Outcome run(const std::string& path, Search search, int16_t all, int16_t check, int16_t trace = 0,
             int16_t replay = 0) {
-    opt_all = all, opt_check = check, opt_trace = trace, opt_replay = replay;
-    opt_original_tests = search == Search::original;
-    current_file = "p";
     int64_t limit = search == Search::literal ? LITERAL_LIMIT : original_limit;
-    visit_limit = literal::visit_limit = limit;
+    Knob program_limit(visit_limit, limit);
+    Knob literal_limit(literal::visit_limit, limit);
     Outcome result;
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* console = stdout;
-    stdout = open_memstream(&text, &length);
     if (trace || replay) testing::internal::CaptureStderr();
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    if (search == Search::literal) {
-        literal::search();
-        result.visits = literal::visit_count;
-    } else {
-        depth = 0, moves[0] = -1, solution_count = 0;
-        visit(start_col, start_row);
-        result.visits = visit_count;
-    }
+    result.out = stdout_of([&] {
+        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        DriveOptions run{all, check, trace, replay};
+        run.original = search == Search::original;
+        run.literal = search == Search::literal;
+        result.visits = drive(run).squares_entered;
+    });
     result.capped = search != Search::extra && result.visits >= limit;
-    if (check && all)
-        std::printf("p %" PRId64 "\n", solution_count);
-    else if (check)
-        std::printf("p %s\n", solution_count ? "OK" : "Failed");
-    else if (!solution_count)
-        std::printf("failed\n");
-    std::fclose(stdout);
-    stdout = console;
-    result.out.assign(text, length);
-    std::free(text);
     if (trace || replay) result.err = testing::internal::GetCapturedStderr();
-    opt_all = opt_check = opt_trace = opt_replay = opt_original_tests = 0;
-    visit_limit = literal::visit_limit = 0;
     return result;
 }
 
@@ -138,9 +117,8 @@ TEST(Differential, CheckVerdictsAfterRoundsGivenUp) {
         if (original.capped) continue;
         uint8_t after_original[BOARD_CELLS];
         std::copy(std::begin(cells), std::end(cells), after_original);
-        first_round_budget = 1 + i % 5;
+        Knob first_round(first_round_budget, 1 + i % 5);
         Outcome extra = run(path, Search::extra, 0, 1);
-        first_round_budget = 4096;
         ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
         compared++;
         restarted += extra.visits > 1 + i % 5;
@@ -162,9 +140,10 @@ TEST(Differential, PathOfALaterRoundCoversTheFloor) {
     for (int i = 0; i < 400; i++) {
         std::vector<std::string> picture = random_picture(rng, 9, 9, i % 20);
         std::string path = dir.write("p", sjis_picture(picture));
-        first_round_budget = 2;
-        Outcome extra = run(path, Search::extra, 0, 1);
-        first_round_budget = 4096;
+        Outcome extra = [&] {
+            Knob first_round(first_round_budget, 2);
+            return run(path, Search::extra, 0, 1);
+        }();
         if (!solution_count) continue;
         found++;
         std::vector<std::string> walked = picture;

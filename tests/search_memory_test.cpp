@@ -3,7 +3,8 @@
 // counts the calls made during the searches. (-c -a is counted by the sweep
 // over the squares, which has tables of its own; held to no memory, it
 // allocates nothing and leaves the count to the search.)
-#include "solver/solver.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -56,16 +57,14 @@ TEST(SearchMemory, NoAllocationInAnyVariant) {
     setenv("TRAZOR_MEMORY", "0", 1);
     for (const Variant& variant : variants) {
         ASSERT_EQ(read_puzzle(path.c_str()), 0);
-        opt_original_tests = variant.original, opt_all = variant.all, opt_check = variant.check;
-        depth = 0, moves[0] = -1, solution_count = 0;
+        Question question{variant.all ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, variant.original};
         allocations = 0;
         counting = true;
-        visit(start_col, start_row);
+        Verdict verdict = solve_puzzle(question);
         counting = false;
-        EXPECT_GT(visit_count, 10);
+        EXPECT_GT(verdict.squares_entered, 10);
         EXPECT_EQ(allocations, 0) << variant.original << variant.all << variant.check;
     }
-    opt_original_tests = opt_all = opt_check = 0;
     unsetenv("TRAZOR_MEMORY");
     // The counter works: an allocation in the same place is seen.
     counting = true;

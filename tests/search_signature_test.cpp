@@ -3,7 +3,8 @@
 // search ended (the first solution, or the path where a cap stopped it): any
 // change to what that search does or in which order (and so to the trace
 // under -d) shows in one or the other.
-#include "solver/solver.h"
+#include "search/knobs.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,15 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
         int64_t cap = 0;
         words >> file >> task >> cap;
         ASSERT_EQ(read_puzzle((dir + "/puzzles/" + file).c_str()), 0) << file;
-        opt_original_tests = 1, opt_check = 1, opt_all = task == "all";
-        visit_limit = cap;
-        depth = 0, moves[0] = -1, solution_count = 0;
-        visit(start_col, start_row);
-        total += visit_count;
+        Knob limit(visit_limit, cap);
+        Verdict verdict = solve_puzzle(
+            Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1});
+        total += verdict.squares_entered;
         checksum = add_path(checksum);
-        rows << file << ' ' << task << ' ' << visit_count << ' ' << solution_count << '\n';
+        rows << file << ' ' << task << ' ' << verdict.squares_entered << ' ' << verdict.paths
+             << '\n';
         puzzles++;
     }
-    opt_original_tests = opt_check = opt_all = 0;
-    visit_limit = 0;
     EXPECT_GT(puzzles, 20);
     EXPECT_EQ(total, SQUARES_ENTERED) << rows.str();
     EXPECT_EQ(checksum, PATHS_CHECKSUM) << std::hex << checksum;

@@ -1,6 +1,6 @@
 // The path search on small boards: the turning order, the marks it leaves,
 // and squares at the edge of the grid.
-#include "solver/solver.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,7 @@ void load(const std::vector<std::string>& rows) {
 
 // Runs one search as the driver does and returns what it wrote to stdout.
 std::string search(int16_t all) {
-    opt_all = all;
-    opt_check = 0;
-    current_file = "p";
-    depth = 0;
-    moves[0] = -1;
-    solution_count = 0;
-    testing::internal::CaptureStdout();
-    visit(start_col, start_row);
-    std::fflush(stdout);
-    opt_all = 0;
-    return testing::internal::GetCapturedStdout();
+    return stdout_of([&] { drive({.all = all}); });
 }
 
 const std::vector<std::string>& WORKED = WORKED_PICTURE;
@@ -54,7 +44,7 @@ TEST(Search, AllPathsUnwindEveryMark) {
 
 TEST(Search, StartWithoutFloorNeighbour) {
     load({"#####", "#S#.#", "#####"});
-    EXPECT_EQ(search(1), "");
+    EXPECT_EQ(search(1), "failed\n");
     EXPECT_EQ(solution_count, 0);
     EXPECT_FALSE(cells[41] & CELL_VISITED);
 }
@@ -66,7 +56,7 @@ TEST(Search, StartOnTheEdgeOfTheGrid) {
                              std::vector<std::string>{"#S##", "#..#", "#..#", "####"}}) {
         load(rows);
         const uint8_t before = cells[39];
-        EXPECT_NE(search(1), "");
+        EXPECT_NE(search(1), "failed\n");
         EXPECT_EQ(cells[39], before);
         EXPECT_GT(solution_count, 0);
     }
@@ -80,9 +70,6 @@ TEST(Search, PrintMovesSkipsBadCodes) {
     print_moves();
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "desx\n");
-    EXPECT_EQ(try_move(0, 1, 1, 4), 0);
-    EXPECT_EQ(try_move(0, 1, 1, -1), 0);
-    EXPECT_EQ(depth, 5);
 }
 
 } // namespace

@@ -104,7 +104,7 @@ static bool reference_expansion(const std::string& word, bool dot_rule,
     } else if (at.size() == 1 && at[0] + 1 == word.size()) {
         for (const std::string& name : listed(".", word.substr(0, at[0]), true, dot_rule))
             names.push_back(lowered(name));
-    } else if (at.size() == 1 && has_wildcard(word.substr(0, at[0]).c_str())) {
+    } else if (at.size() == 1 && reference_holds_wildcard(word.substr(0, at[0]))) {
         for (const std::string& dir : listed(".", word.substr(0, at[0]), true, dot_rule))
             for (const std::string& name : listed(dir, word.substr(at[0] + 1), false, dot_rule))
                 names.push_back(lowered(dir) + "/" + lowered(name));

@@ -15,14 +15,6 @@
 constexpr size_t MAX_TEXT = 24;
 constexpr long MAX_STARS = 5;
 
-// '*', '?', '[' or '{' as a unit of its own, never as a second byte.
-static int holds_wildcard(const std::string& text) {
-    auto bytes = reinterpret_cast<const unsigned char*>(text.c_str());
-    for (size_t at = 0; bytes[at]; at += ReferenceMatch::length(bytes, at))
-        if (!ReferenceMatch::lead(bytes, at) && std::strchr("*?[{", bytes[at])) return 1;
-    return 0;
-}
-
 static void check_text_routines(const std::string& text, const std::string& pattern, int matched) {
     const char* s = text.c_str();
     char* separator = last_separator(s);
@@ -50,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int matched = match_pattern(name.c_str(), pattern.c_str());
     FUZZ_CHECK(matched == 0 || matched == 1);
     FUZZ_CHECK((matched == 1) == reference_match(name.c_str(), pattern.c_str(), dot_rule));
-    FUZZ_CHECK(has_wildcard(pattern.c_str()) == holds_wildcard(pattern));
     check_text_routines(name, pattern, matched);
     return 0;
 }

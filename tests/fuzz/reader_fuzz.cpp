@@ -3,7 +3,7 @@
 // without bounds tests: floor squares framed by non-floor cells, shut bits
 // that say exactly which neighbours are floor, a start square that is no floor
 // square, and a count and extents that agree with the cells.
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 struct ReferenceMatch {
     const unsigned char* name;
@@ -121,6 +122,14 @@ struct ReferenceMatch {
         return name[n] == 0;
     }
 };
+
+// '*', '?', '[' or '{' as a unit of its own, never as a second byte.
+inline bool reference_holds_wildcard(const std::string& text) {
+    auto bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    for (size_t at = 0; bytes[at]; at += ReferenceMatch::length(bytes, at))
+        if (!ReferenceMatch::lead(bytes, at) && std::strchr("*?[{", bytes[at])) return true;
+    return false;
+}
 
 inline bool reference_match(const char* name, const char* pattern, bool dot_rule) {
     ReferenceMatch match{reinterpret_cast<const unsigned char*>(name),

@@ -2,7 +2,7 @@
 // open squares that mark_visited and unmark_visited keep; the extra tests,
 // run only where no trace shows the steps, cut further branches that cannot
 // cover the open squares.
-#include "solver/solver.h"
+#include "search/search.h"
 
 #include <algorithm>
 #include <iterator>
@@ -61,10 +61,6 @@ int floor_is_split() {
 
 // ---- Colours --------------------------------------------------------------
 
-static int colour_of(int index) {
-    return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1;
-}
-
 // 1 unless `own` squares of a square's colour and `other` of the opposite
 // one can follow it on a path: it alternates, the other colour first.
 static int colours_cannot_follow(int own, int other) {
@@ -83,13 +79,8 @@ int colours_unbalanced(int16_t col, int16_t row) {
 
 // ---- Dead ends --------------------------------------------------------------
 
-// Open neighbours of a square: its clear shut bits.
-constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
 // The lowest direction in a set of directions.
 constexpr int8_t FIRST_WAY[16] = {0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
-static int open_degree(uint8_t cell) {
-    return OPEN_SIDES[cell & CELL_SHUT_ALL];
-}
 
 // An open square with at most one open neighbour can be left no more once
 // entered, so it is the path's last square, unless it is the next one,
@@ -102,7 +93,7 @@ int dead_ends_block(int16_t col, int16_t row) {
     int beside_dead = 0, beside_isolated = 0;
     for (int dir = 0; dir < 4; dir++) {
         if (cells[head] & (1 << dir)) continue;
-        int degree = open_degree(cells[head + DIR_OFFSET[dir]]);
+        int degree = open_sides(cells[head + DIR_OFFSET[dir]]);
         beside_dead += degree <= 1;
         beside_isolated += degree == 0;
     }
@@ -148,7 +139,7 @@ static int cut_blocks(int head, PassFrame& cut, const PassFrame& piece, int firs
     far_first = static_cast<int16_t>(std::max<int>(far_first, first));
     far_end = static_cast<int16_t>(std::min<int>(far_end, end));
     if (far_first >= far_end) return 1;
-    int head_colour = colour_of(head), cut_colour = colour_of(cut.square);
+    int head_colour = square_colour(head), cut_colour = square_colour(cut.square);
     int near_own = open_count[head_colour] - piece.count[head_colour];
     int near_other = open_count[head_colour ^ 1] - piece.count[head_colour ^ 1];
     // The near side, the cut square included, follows the head and ends on
@@ -167,13 +158,13 @@ static void pass_enter(int head, int square, int& top, int16_t& order) {
         PassFrame{static_cast<int16_t>(square), order, order, ways, 0, {0, 0}};
     order++;
     if (square == head) return;
-    frame.count[colour_of(square)] = 1;
+    frame.count[square_colour(square)] = 1;
     // Shut bits hide the way back to the head, which is on the path; a
     // square beside it reaches back to order 0.
     int away = square - head;
     if (away == 1 || away == -1 || away == BOARD_WIDTH || away == -BOARD_WIDTH)
         frame.low = 0;
-    else if (open_degree(cells[square]) <= 1)
+    else if (open_sides(cells[square]) <= 1)
         end_order = frame.order;
 }
 

@@ -1,6 +1,14 @@
-#include "display/display.h"
+// The reader: a puzzle file into the Board. A line of the file is a row of
+// the picture, each square a full-width character (lead byte 0x81 and one of
+// floor, wall, start); the row ends at the first byte that is no square. The
+// floor squares open their neighbours' shut bits toward them, so that a
+// square's cell says at once where a path can go from it. The file is read as
+// DOS text in the 127-byte pieces of the original line buffer, and every row
+// is noted in the read record for trazor-pic, which explains a file to its
+// author.
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
+#include "sjis/sjis.h"
 
 #include <cstring>
 
@@ -15,8 +23,6 @@ ReadRecord read_record;
 int16_t read_quiet;
 
 constexpr int LINE_BUFFER_SIZE = 128;
-constexpr int MAX_SQUARES_PER_ROW = 32;
-constexpr int MAX_LINES = 39;
 
 // Clears the shut bit of (row, col) toward a floor square beside it; a
 // neighbour outside the grid (only a refused file has one) is left alone.
@@ -51,8 +57,7 @@ static int note_row_end(const unsigned char* line, int row, int end, int result)
     int p = end;
     while (line[p]) {
         if (is_square(line + p)) noted.more_squares = 1;
-        int lead = (line[p] >= 0x81 && line[p] <= 0x9F) || (line[p] >= 0xE0 && line[p] <= 0xFC);
-        p += lead && line[p + 1] ? 2 : 1;
+        p += static_cast<int>(sjis_char_length(reinterpret_cast<const char*>(line + p)));
     }
     noted.length = static_cast<int16_t>(p);
     // A line that fills the buffer without its line end goes on in the next row.
@@ -72,7 +77,7 @@ static void note_start(int row, int col) {
 static int read_row(const unsigned char* line, int row) {
     int p = 0;
     for (; line[p] == SQUARE_LEAD; p += 2) {
-        if (p >= 2 * MAX_SQUARES_PER_ROW) return note_row_end(line, row, p, 1);
+        if (p >= 2 * PICTURE_MAX_COLS) return note_row_end(line, row, p, 1);
         int col = p / 2;
         switch (line[p + 1]) {
         case SQUARE_FLOOR:
@@ -111,7 +116,7 @@ static int read_lines(FILE* file) {
     while (read_text_line(line, sizeof line, file)) {
         if (read_row(reinterpret_cast<const unsigned char*>(line), row)) return 1;
         // A 40th line is refused whatever it holds.
-        if (++row > MAX_LINES) return 1;
+        if (++row > PICTURE_MAX_ROWS) return 1;
     }
     return 0;
 }
@@ -136,6 +141,5 @@ int read_puzzle(const char* path) {
     if (bad || start_col == -1 || start_row == -1 || floor_count == 0)
         return refuse("not game file\n", path);
     if (!frame_is_clear()) return refuse("not game file or too large size\n", path);
-    if (opt_trace) draw_board();
     return 0;
 }

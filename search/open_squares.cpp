@@ -1,7 +1,6 @@
 // Putting squares on the path and taking them off, and the counts of the open
 // squares that the pruning tests read instead of rescanning the grid.
-#include "display/display.h"
-#include "solver/solver.h"
+#include "search/search.h"
 
 #include <array>
 #include <bit>
@@ -79,10 +78,10 @@ template <bool SET> static void change_square(int16_t col, int16_t row) {
 
 void mark_visited(int16_t col, int16_t row) {
     change_square<true>(col, row);
-    if (opt_trace) draw_path_square(col, row);
+    if (search_hooks.square_entered) search_hooks.square_entered(col, row);
 }
 
 void unmark_visited(int16_t col, int16_t row) {
     change_square<false>(col, row);
-    if (opt_trace) draw_floor_square(col, row);
+    if (search_hooks.square_left) search_hooks.square_left(col, row);
 }

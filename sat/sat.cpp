@@ -9,8 +9,11 @@
 // the clauses stay for good and the solver is asked again. The same solver
 // then answers the questions of the guided walk (see search.cpp) under
 // assumptions, keeping what it has learnt.
+#include "sat/sat.h"
+
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "puzzle/puzzle.h"
+#include "sat/knobs.h"
 
 #include <cadical.hpp>
 
@@ -19,7 +22,12 @@
 
 int64_t sat_conflict_budget = 200000;
 int64_t sat_conflicts;
-int sat_cut_rounds;
+
+// What CaDiCaL's solve() returns for a formula it satisfied or refuted: the
+// same numbers as the engine's own answers.
+constexpr int SOLVER_SATISFIABLE = 10;
+constexpr int SOLVER_UNSATISFIABLE = 20;
+static_assert(SOLVER_SATISFIABLE == SAT_PATH && SOLVER_UNSATISFIABLE == SAT_NO_PATH);
 
 // Watches the solver while it works: it counts the clauses it learns (one
 // per conflict) and stops it at a waiting key. CaDiCaL calls back through
@@ -55,14 +63,11 @@ static int variable_count;
 // The model's step out of each square, toward the far end, or -1.
 static int8_t model_step[BOARD_CELLS];
 
-constexpr int16_t STEP_COL[4] = {1, 0, -1, 0};
-constexpr int16_t STEP_ROW[4] = {0, -1, 0, 1};
-
 // The square one step away on the picture, or -1. Only the start square can
 // lie in the grid's first row or column, so the step is checked against the
 // grid by its coordinates.
 static int neighbour(int square, int dir) {
-    int col = square % BOARD_WIDTH + STEP_COL[dir], row = square / BOARD_WIDTH + STEP_ROW[dir];
+    int col = square % BOARD_WIDTH + DIR_COL[dir], row = square / BOARD_WIDTH + DIR_ROW[dir];
     if (col < 0 || col >= BOARD_WIDTH || row < 0 || row >= BOARD_HEIGHT) return -1;
     int next = row * BOARD_WIDTH + col;
     return on_picture[next] ? next : -1;
@@ -81,10 +86,6 @@ static int edge_var(int square, int dir) {
     default:
         return edge_down[next];
     }
-}
-
-static int colour_of(int square) {
-    return (square / BOARD_WIDTH + square % BOARD_WIDTH) & 1;
 }
 
 static void add_clause(std::initializer_list<int> literals) {
@@ -136,8 +137,8 @@ static void add_degree_clauses(int square) {
 static int far_end_colour() {
     int count[2] = {0, 0};
     for (int square = 0; square < BOARD_CELLS; square++)
-        if (on_picture[square]) count[colour_of(square)]++;
-    int own = colour_of(start_square);
+        if (on_picture[square]) count[square_colour(square)]++;
+    int own = square_colour(start_square);
     int squares = count[0] + count[1];
     if (count[own] != (squares + 1) / 2 || count[own ^ 1] != squares / 2) return -1;
     return own ^ ((squares - 1) & 1);
@@ -150,7 +151,7 @@ static void add_far_end_clauses() {
     for (int square = 0; square < BOARD_CELLS; square++) {
         int far = far_end_var[square];
         if (!far) continue;
-        if (!fits || colour_of(square) != end_colour) {
+        if (!fits || square_colour(square) != end_colour) {
             add_clause({-far});
             continue;
         }
@@ -160,7 +161,7 @@ static void add_far_end_clauses() {
         before = upto;
     }
     for (int square = 0; square < BOARD_CELLS; square++)
-        if (far_end_var[square] && fits && colour_of(square) == end_colour)
+        if (far_end_var[square] && fits && square_colour(square) == end_colour)
             engine->add(far_end_var[square]);
     engine->add(0);
 }
@@ -242,7 +243,7 @@ static int augment(int sending_colour) {
     flow_stamp++;
     int tail = 0;
     for (int square = 0; square < BOARD_CELLS; square++)
-        if (in_flow(square) && colour_of(square) == sending_colour &&
+        if (in_flow(square) && square_colour(square) == sending_colour &&
             flow_degree[square] < wanted_degree(square)) {
             flow_seen[square] = flow_stamp, flow_parent[square] = -1;
             flow_queue[tail++] = static_cast<int16_t>(square);
@@ -287,12 +288,12 @@ static void add_flow_edge(int sending, int dir, int taking) {
 static void greedy_flow(int sending_colour) {
     std::fill(std::begin(flow_edges), std::end(flow_edges), uint8_t{0});
     std::fill(std::begin(flow_degree), std::end(flow_degree), int8_t{0});
-    if (colour_of(flow_start) != sending_colour)
+    if (square_colour(flow_start) != sending_colour)
         for (int dir = 0; dir < 4 && !flow_degree[flow_start]; dir++)
             if (int sending = flow_neighbour(flow_start, dir); sending >= 0)
                 add_flow_edge(sending, (dir + 2) & 3, flow_start);
     for (int square = 0; square < BOARD_CELLS; square++) {
-        if (!in_flow(square) || colour_of(square) != sending_colour) continue;
+        if (!in_flow(square) || square_colour(square) != sending_colour) continue;
         for (int dir = 0; dir < 4 && flow_degree[square] < wanted_degree(square); dir++) {
             int taking = flow_neighbour(square, dir);
             if (taking >= 0 && flow_degree[taking] < wanted_degree(taking) &&
@@ -307,11 +308,11 @@ static bool degrees_fit(int from) {
     flow_start = from;
     int sending_colour = far_colour ^ 1;
     greedy_flow(sending_colour);
-    if (colour_of(from) == far_colour && !flow_degree[from]) return false;
+    if (square_colour(from) == far_colour && !flow_degree[from]) return false;
     while (augment(sending_colour)) {
     }
     for (int square = 0; square < BOARD_CELLS; square++)
-        if (in_flow(square) && colour_of(square) == sending_colour &&
+        if (in_flow(square) && square_colour(square) == sending_colour &&
             flow_degree[square] < wanted_degree(square))
             return false;
     return true;
@@ -387,7 +388,6 @@ static bool cut_pieces() {
     std::fill(std::begin(piece_of), std::end(piece_of), 0);
     int end = gather_piece(start_square, 1, 0);
     if (end == floor_count + 1) return false;
-    sat_cut_rounds++;
     add_cut(1, 0, end);
     int piece = 1;
     for (int square = 0; square < BOARD_CELLS; square++) {
@@ -409,8 +409,8 @@ static int solve_connected(int assumption) {
         engine->limit("conflicts", static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
         int result = engine->solve();
         if (watch.key_seen) exit_on_key();
-        if (result == 20) return SAT_NO_PATH;
-        if (result != 10) return SAT_UNKNOWN;
+        if (result == SOLVER_UNSATISFIABLE) return SAT_NO_PATH;
+        if (result != SOLVER_SATISFIABLE) return SAT_UNKNOWN;
         if (cut_pieces()) continue;
         keep_model_steps();
         return SAT_PATH;
@@ -431,7 +431,6 @@ int sat_begin(int64_t conflicts) {
     engine->connect_terminator(&watch);
     engine->connect_learner(&watch);
     sat_conflicts = 0;
-    sat_cut_rounds = 0;
     limit_call(conflicts);
     start_square = start_row * BOARD_WIDTH + start_col;
     for (int square = 0; square < BOARD_CELLS; square++)
@@ -453,6 +452,10 @@ int sat_begin(int64_t conflicts) {
 int sat_resume(int64_t conflicts) {
     limit_call(conflicts);
     return solve_connected(0);
+}
+
+int sat_budget_spent() {
+    return sat_conflicts >= sat_conflict_budget;
 }
 
 int sat_model_step(int square) {

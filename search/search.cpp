@@ -8,32 +8,34 @@
 //   orders, where only whether a path exists is reported (-c without -a, -d
 //   or -D).
 // Without -d and -D a search that has not answered within a budget of squares
-// asks the SAT engine (sat.cpp) instead: at once when there is no path, and
-// for the first path it guides a walk in the turning order.
-#include "display/display.h"
+// asks the SAT engine instead: at once when there is no path, and for the
+// first path it guides a walk in the turning order.
+#include "search/search.h"
+
 #include "platform/platform.h"
-#include "solver/solver.h"
+#include "sat/sat.h"
+#include "search/knobs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cinttypes>
 #include <cstdio>
 
 int16_t depth;
 int16_t moves[MOVES_SIZE];
 int64_t solution_count;
+SearchHooks search_hooks;
 int64_t visit_count;
 int64_t visit_limit;
-int16_t opt_original_tests;
 int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
 int16_t engine_answered;
 
+// The variants of the recursion: the original tests alone, the extra tests in
+// the turning order, the extra tests with the most cornered square first.
 constexpr int ORIGINAL_TESTS = 0;
 constexpr int EXTRA_TESTS = 1;
 constexpr int FEWEST_FIRST = 2;
-constexpr int WITH_ENGINE = 3; // the extra tests, then the engine
 
 // Open squares up to which the search skips the pass over cut squares where
 // the head leaves the region whole around it.
@@ -41,13 +43,11 @@ constexpr int SMALL_REGION = 24;
 // Beyond them it runs the pass only at every CUT_PASS_EVERY-th depth there.
 constexpr int CUT_PASS_EVERY = 4;
 
-constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
-constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
-
-// Set while a search runs: every square it enters past its first then has a
-// parent whose open squares were found to be one region.
-static bool search_running;
+// Every square a search enters past its first has a parent whose open squares
+// were found to be one region.
 static int16_t search_start_depth;
+// Every covering path is asked for, not only the first.
+static bool search_all;
 
 // The existence search's current round: its first step, its hand (+1 turns
 // right first, -1 left first), and the squares it may enter before it is
@@ -64,23 +64,21 @@ void print_moves() {
     std::putchar('\n');
 }
 
+void print_solution(const char* name, int numbered) {
+    if (numbered)
+        std::printf("OK(%" PRId64 ")[%s]\n", solution_count, name);
+    else
+        std::printf("OK[%s]\n", name);
+    print_moves();
+}
+
 // Reports the path that covers the floor; 1 when the search must stop.
 static int report_solution() {
     moves[depth] = -1;
     solution_count++;
     round_limit = INT64_MAX;
-    if (opt_replay) replay_solution();
-    if (opt_trace || opt_replay) move_below_board();
-    if (!opt_check) {
-        if (opt_all)
-            std::printf("OK(%" PRId64 ")[%s]\n", solution_count, current_file);
-        else
-            std::printf("OK[%s]\n", current_file);
-        print_moves();
-    }
-    if (!opt_all) return 1;
-    if (opt_trace || opt_replay) step_delay(3);
-    return 0;
+    if (search_hooks.solution_found) search_hooks.solution_found();
+    return !search_all;
 }
 
 // For each pattern of open squares around the head (bit 3 * r + c of the
@@ -129,7 +127,7 @@ static bool region_stays_whole(int16_t col, int16_t row) {
 // 1 when the square must be given up: the tests of the variant say that no
 // continuation covers the open squares.
 template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
-    bool parent_whole = search_running && depth > search_start_depth;
+    bool parent_whole = depth > search_start_depth;
     if constexpr (VARIANT == ORIGINAL_TESTS) {
         if (too_many_dead_ends()) return 1;
         // The same answer as the flood, without it when the neighbours show it.
@@ -163,17 +161,6 @@ template <int VARIANT> static int step(int cell, int16_t col, int16_t row, int d
     return 0;
 }
 
-// Open neighbours of a square: its clear shut bits.
-static constexpr auto make_open_sides() {
-    struct {
-        int8_t of[16];
-    } table{};
-    for (unsigned shut = 0; shut < 16; shut++)
-        table.of[shut] = static_cast<int8_t>(4 - std::popcount(shut));
-    return table;
-}
-constexpr auto OPEN_SIDES = make_open_sides();
-
 // The open squares beside the head in the round's turning order, stably sorted
 // by how many open neighbours each has left: the most cornered first.
 static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
@@ -182,7 +169,7 @@ static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
     for (int i = 0; i < 4; i++) {
         int dir = (first + round_hand * i) & 3;
         if (cell & (1 << dir)) continue;
-        int key = OPEN_SIDES.of[cells[index + DIR_OFFSET[dir]] & CELL_SHUT_ALL];
+        int key = open_sides(cells[index + DIR_OFFSET[dir]]);
         int at = count++;
         for (; at > 0 && keys[at - 1] > key; at--) keys[at] = keys[at - 1], dirs[at] = dirs[at - 1];
         keys[at] = key;
@@ -255,10 +242,6 @@ constexpr int WALK_GAVE_UP = -1;
 constexpr int WALK_FOUND = -2;
 // The conflicts of the engine's first turn beside the rounds of -c.
 constexpr int64_t ENGINE_FIRST_TURN = 2000;
-// Floor squares from which the sweep asks the engine first whether there is a
-// path at all, and the conflicts it may spend on that.
-constexpr int SWEEP_ASKS_ENGINE = 100;
-constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
 
 static int16_t step_col(int16_t col, int dir) {
     return static_cast<int16_t>(col + DIR_COL[dir]);
@@ -360,26 +343,13 @@ static int search_with_engine(int16_t col, int16_t row) {
     depth = search_start_depth;
     int verdict = sat_begin(INT64_MAX);
     int walked = WALK_GAVE_UP;
-    if (verdict == SAT_PATH && !opt_all) walked = guided_walk(col, row);
+    if (verdict == SAT_PATH && !search_all) walked = guided_walk(col, row);
     sat_end();
     engine_answered = verdict == SAT_NO_PATH || walked != WALK_GAVE_UP;
     if (verdict == SAT_NO_PATH) return 0;
     if (walked != WALK_GAVE_UP) return walked;
     begin_round(INT64_MAX);
     return enter_square<EXTRA_TESTS>(col, row);
-}
-
-// A sweep over a large picture without any path can fill its tables for
-// seconds before it gives up; the engine refutes most such pictures in
-// milliseconds, which costs less than the sweep of any picture that size.
-static bool engine_refutes_sweep() {
-    if (floor_count < SWEEP_ASKS_ENGINE) return false;
-    int verdict = sat_begin(SWEEP_ENGINE_CONFLICTS);
-    sat_end();
-    if (verdict != SAT_NO_PATH) return false;
-    solution_count = 0;
-    engine_answered = 1;
-    return true;
 }
 
 // Whether a path exists does not depend on the order the moves are tried in,
@@ -404,7 +374,7 @@ static int search_existence(int16_t col, int16_t row) {
         if (!engine_spent && visit_count >= engine_visits()) {
             int verdict = engine_on ? sat_resume(conflicts) : sat_begin(conflicts);
             engine_on = true, conflicts *= 2;
-            engine_spent = sat_conflicts >= sat_conflict_budget;
+            engine_spent = sat_budget_spent();
             engine_answered = verdict != SAT_UNKNOWN;
             depth = search_start_depth;
             found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
@@ -423,56 +393,24 @@ static int search_existence(int16_t col, int16_t row) {
     }
 }
 
-// Only the number of paths is asked for, and nothing is drawn: the sweep
-// counts them without walking them.
-static bool only_count_asked() {
-    return opt_check && opt_all && !opt_trace && !opt_replay && !opt_original_tests;
-}
-
-static int chosen_variant() {
-    if (opt_trace || opt_original_tests) return ORIGINAL_TESTS;
-    if (opt_replay) return EXTRA_TESTS;
-    if (opt_check && !opt_all) return FEWEST_FIRST;
-    return WITH_ENGINE;
-}
-
-// The driver's call at the start square begins a search; the calls of
-// try_move below it are steps of the search of the original tests.
-int visit(int16_t col, int16_t row) {
-    if (search_running) return enter_square<ORIGINAL_TESTS>(col, row);
+int search_paths(int16_t how, int all) {
+    search_all = all;
+    depth = 0;
+    moves[0] = -1;
+    solution_count = 0;
     count_open_squares();
     visit_count = 0;
     engine_answered = 0;
-    // The sweep answers unless it runs out of memory; then the search does.
-    if (only_count_asked() && (engine_refutes_sweep() || count_paths(col, row))) return 0;
-    search_running = true;
-    search_start_depth = depth;
+    search_start_depth = 0;
     begin_round(INT64_MAX);
-    int found = 0;
-    switch (chosen_variant()) {
-    case ORIGINAL_TESTS:
-        found = enter_square<ORIGINAL_TESTS>(col, row);
-        break;
-    case EXTRA_TESTS:
-        found = enter_square<EXTRA_TESTS>(col, row);
-        break;
-    case WITH_ENGINE:
-        found = search_with_engine(col, row);
-        break;
+    switch (how) {
+    case SEARCH_ORIGINAL:
+        return enter_square<ORIGINAL_TESTS>(start_col, start_row);
+    case SEARCH_TURNING:
+        return enter_square<EXTRA_TESTS>(start_col, start_row);
+    case SEARCH_WITH_ENGINE:
+        return search_with_engine(start_col, start_row);
     default:
-        found = search_existence(col, row);
-        break;
+        return search_existence(start_col, start_row);
     }
-    search_running = false;
-    return found;
-}
-
-int try_move(int cell, int16_t col, int16_t row, int16_t dir) {
-    if (static_cast<uint16_t>(dir) > 3) return 0;
-    if (cell & (1 << dir)) return 0;
-    moves[depth++] = dir;
-    if (visit(static_cast<int16_t>(col + DIR_COL[dir]), static_cast<int16_t>(row + DIR_ROW[dir])))
-        return 1;
-    depth--;
-    return 0;
 }

@@ -1,0 +1,108 @@
+// trazor: expands its own command line, reads the options, then takes every
+// remaining argument as a puzzle file, in order: reads it, asks the engines
+// the question the options make, and writes the answer, "failed" or the one
+// verdict line of check mode. Results go to standard output, drawing and
+// messages to standard error; the first file that cannot be read ends the run.
+#include "cli/cli.h"
+
+#include "display/display.h"
+#include "expand/expand.h"
+#include "platform/platform.h"
+#include "puzzle/puzzle.h"
+#include "solve/solve.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// Room for the verdict after the puzzle's name: a blank, the widest count of
+// paths and the line end.
+constexpr size_t VERDICT_ROOM = 1024;
+
+// Ends the run after a failed write, naming the output and the reason.
+[[noreturn]] static void write_failed(const char* name) {
+    int error = errno;
+    std::fprintf(stderr, "trazor: write error on %s: %s\n", name, std::strerror(error));
+    std::exit(EXIT_TROUBLE);
+}
+
+// Sends what the stream holds; any write to it that failed ends the run.
+static void flush_output(FILE* out, const char* name) {
+    if (std::fflush(out) != 0 || std::ferror(out)) write_failed(name);
+}
+
+// Writes the one verdict line of check mode, to standard output or appended
+// to the check file.
+static void write_check_verdict(const Verdict& verdict) {
+    FILE* out = stdout;
+    const char* name = "standard output";
+    // The check file gets the whole line in one write, so that it does not
+    // interleave with other runs appending to the same file.
+    std::vector<char> line_buffer;
+    if (check_file) {
+        out = open_file(check_file, "a");
+        if (!out) {
+            std::fprintf(stderr, "can't open %s\n", check_file);
+            std::exit(EXIT_TROUBLE);
+        }
+        name = check_file;
+        line_buffer.resize(std::strlen(current_file) + VERDICT_ROOM);
+        std::setvbuf(out, line_buffer.data(), _IOFBF, line_buffer.size());
+    }
+    if (opt_all)
+        std::fprintf(out, "%s %s\n", current_file, verdict.paths_text);
+    else
+        std::fprintf(out, "%s %s\n", current_file, verdict.paths ? "OK" : "Failed");
+    flush_output(out, name);
+    if (out != stdout && std::fclose(out) != 0) write_failed(name);
+}
+
+// A path found: replayed under -D, its result lines written unless only the
+// verdict is asked for, and with -a a pause before the search goes on.
+static void show_solution() {
+    if (opt_replay) replay_solution(moves, depth);
+    if (opt_trace || opt_replay) move_below_board();
+    if (!opt_check) print_solution(current_file, opt_all);
+    if (opt_all && (opt_trace || opt_replay)) step_delay(3);
+}
+
+static Question question_of_options() {
+    Question question{};
+    question.ask = opt_check ? (opt_all ? ASK_COUNT : ASK_EXISTS)
+                             : (opt_all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
+    question.show = opt_trace ? SHOW_TRACE : opt_replay ? SHOW_REPLAY : SHOW_NOTHING;
+    return question;
+}
+
+static void solve_file(const char* path) {
+    current_file = path;
+    if (read_puzzle(current_file)) std::exit(EXIT_TROUBLE);
+    if (opt_trace) draw_board();
+    Verdict verdict = solve_puzzle(question_of_options());
+    leave_picture();
+    if (opt_check)
+        write_check_verdict(verdict);
+    else if (verdict.paths == 0)
+        std::printf("failed\n");
+    // The file's results are out before the next one begins: a run ended by
+    // a signal keeps them, and a message that follows comes after them.
+    flush_output(stdout, "standard output");
+}
+
+int main(int argc, char** argv) {
+    change_expand_settings(EXP_SORT, 0);
+    expand_command_line(&argc, &argv);
+    int i = 0;
+    while (--argc > 0 && argv[++i][0] == '-') take_option(argv[i]);
+    if (argc == 0) show_usage();
+    search_hooks.solution_found = show_solution;
+    if (opt_trace) {
+        search_hooks.square_entered = draw_path_square;
+        search_hooks.square_left = draw_floor_square;
+    }
+    for (; argc > 0; argc--, i++) solve_file(argv[i]);
+    return 0;
+}

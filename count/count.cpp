@@ -1,0 +1,82 @@
+// The counting engine's entry: it lays the picture out, chooses the sweep (by
+// rows, or in an order grown along the picture), runs it within the memory
+// bound and turns the total into a number and its decimal text.
+#include "count/count.h"
+
+#include "count/knobs.h"
+#include "count/sweep.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+constexpr size_t MIB = 1024 * 1024;
+constexpr size_t DEFAULT_MEMORY_MIB = 1024;
+
+int64_t path_count;
+int16_t count_limbs_first = 1;
+int16_t count_sweep = SWEEP_CHOSEN;
+
+static size_t memory_allowed() {
+    const char* setting = std::getenv("TRAZOR_MEMORY");
+    if (!setting || !*setting) return DEFAULT_MEMORY_MIB * MIB;
+    char* end = nullptr;
+    unsigned long long mib = std::strtoull(setting, &end, 10);
+    if (*end || setting[0] == '-') return DEFAULT_MEMORY_MIB * MIB;
+    return mib > SIZE_MAX / MIB ? SIZE_MAX : static_cast<size_t>(mib) * MIB;
+}
+
+static char count_digits[MAX_LIMBS * 20 + 2];
+
+// Sets path_count and its digits.
+static void report_total() {
+    mp_size_t used = limbs_max;
+    while (used > 0 && total[used - 1] == 0) used--;
+    bool wide = used > 1 || (used == 1 && total[0] > static_cast<uint64_t>(INT64_MAX));
+    path_count = used ? static_cast<int64_t>(total[0]) : 0;
+    if (!wide) {
+        std::snprintf(count_digits, sizeof count_digits, "%" PRId64, path_count);
+        return;
+    }
+    path_count = INT64_MAX;
+    mp_limb_t copy[MAX_LIMBS];
+    std::memcpy(copy, total, sizeof copy);
+    size_t length = mpn_get_str(reinterpret_cast<unsigned char*>(count_digits), 10, copy, used);
+    for (size_t k = 0; k < length; k++) count_digits[k] = static_cast<char>('0' + count_digits[k]);
+    count_digits[length] = 0;
+}
+
+// The order a grown sweep takes, when it is chosen: its steps laid out.
+static bool choose_grown_sweep() {
+    static int16_t order[MAX_PATH_SQUARES];
+    int count = plan_grown_order(order);
+    return count > 0 && lay_out_steps(order, count);
+}
+
+int count_paths(int16_t col, int16_t row) {
+    if (key_pending()) exit_on_key();
+    // Nothing of an earlier count stays: a sweep that gives up leaves none.
+    path_count = 0;
+    count_digits[0] = 0;
+    counted_states = 0;
+    poll_countdown = POLL_EVERY;
+    double bits = lay_out_sweep(row * BOARD_WIDTH + col);
+    limbs_max = static_cast<int>(bits + 1) / 64 + 1;
+    bool grown = !sweep_hopeless && choose_grown_sweep();
+    key_words = grown ? grown_key_words() : sweep_width + 1 > 32 ? 2 : 1;
+    limbs = count_limbs_first;
+    if (limbs_max < limbs) limbs_max = limbs;
+    current_table = 0;
+    bytes_allowed = memory_allowed();
+    std::memset(total, 0, sizeof total);
+    // No memory at all leaves every count to the search.
+    bool counted = bytes_allowed > 0 && (sweep_hopeless || (grown ? sweep_grown() : sweep_rows()));
+    release_tables();
+    if (counted) report_total();
+    return counted;
+}
+
+const char* path_count_text() {
+    return count_digits;
+}

@@ -1,0 +1,16 @@
+// The counting engine's settings for the tests, which set them to run a sweep
+// that the program would not choose; the program leaves them as they are.
+#pragma once
+
+#include <cstdint>
+
+// Limbs of 64 bits that every count has from the start (1 unless a test asks
+// for more); they are added as the counts grow.
+extern int16_t count_limbs_first;
+
+// How the sweep takes the squares: by rows or columns, or in an order grown
+// along the picture, whichever is cheaper for it.
+constexpr int16_t SWEEP_CHOSEN = 0;
+constexpr int16_t SWEEP_BY_ROWS = 1;
+constexpr int16_t SWEEP_GROWN = 2;
+extern int16_t count_sweep;

@@ -1,0 +1,119 @@
+// The puzzle: the Board every engine works on, the reader that fills it from
+// a puzzle file, and the facts about squares that every engine shares (the
+// picture's limits, the directions and their steps, the colours of a
+// chessboard, the Shift-JIS bytes of the squares).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// ---- Limits -------------------------------------------------------------------
+
+// The grid, with room for a frame of walls around the largest picture.
+constexpr int BOARD_WIDTH = 40;
+constexpr int BOARD_HEIGHT = 40;
+constexpr int BOARD_CELLS = BOARD_WIDTH * BOARD_HEIGHT;
+
+// The largest picture: squares in a line, lines in a file. Its first line and
+// first column hold no floor, so at most 38 rows of 31 floor squares.
+constexpr int PICTURE_MAX_COLS = 32;
+constexpr int PICTURE_MAX_ROWS = 39;
+constexpr int MAX_FLOOR = (PICTURE_MAX_ROWS - 1) * (PICTURE_MAX_COLS - 1);
+static_assert(MAX_FLOOR == 38 * 31);
+static_assert(PICTURE_MAX_COLS < BOARD_WIDTH && PICTURE_MAX_ROWS < BOARD_HEIGHT,
+              "the grid's last row and column stay walls");
+
+// A path over the largest picture and its end mark.
+constexpr int MOVES_SIZE = MAX_FLOOR + 1;
+
+// ---- Board ----------------------------------------------------------------
+
+constexpr uint8_t CELL_SHUT_RIGHT = 0x01;
+constexpr uint8_t CELL_SHUT_UP = 0x02;
+constexpr uint8_t CELL_SHUT_LEFT = 0x04;
+constexpr uint8_t CELL_SHUT_DOWN = 0x08;
+constexpr uint8_t CELL_NOT_FLOOR = 0x10;
+constexpr uint8_t CELL_VISITED = 0x20;
+constexpr uint8_t CELL_SHUT_ALL = 0x0F;
+
+extern uint8_t cells[BOARD_CELLS]; // row r, column c at r * 40 + c
+extern int16_t row_extent;         // one more than the last row with a floor square
+extern int16_t col_extent;         // one more than the last column with a floor square
+extern int16_t start_row;
+extern int16_t start_col;
+extern int16_t floor_count;
+
+// Open neighbours of a square by its four shut bits: the clear ones.
+constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
+constexpr int open_sides(uint8_t cell) {
+    return OPEN_SIDES[cell & CELL_SHUT_ALL];
+}
+static_assert([] {
+    for (unsigned shut = 0; shut < 16; shut++)
+        if (OPEN_SIDES[shut] != 4 - std::popcount(shut)) return false;
+    return true;
+}());
+
+// A chessboard's colour of a square, (column + row) & 1: every step of a path
+// changes it.
+constexpr int square_colour(int index) {
+    return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1;
+}
+
+// ---- Directions -----------------------------------------------------------
+
+// A direction's number is also its shut bit: bit 1 << dir of a cell.
+constexpr int16_t DIR_RIGHT = 0;
+constexpr int16_t DIR_UP = 1;
+constexpr int16_t DIR_LEFT = 2;
+constexpr int16_t DIR_DOWN = 3;
+
+// One step in each direction: columns, rows, board index; the letter written
+// for it. The opposite direction is dir ^ 2.
+constexpr int16_t DIR_COL[4] = {1, 0, -1, 0};
+constexpr int16_t DIR_ROW[4] = {0, -1, 0, 1};
+constexpr int DIR_OFFSET[4] = {1, -BOARD_WIDTH, -1, BOARD_WIDTH};
+constexpr char DIR_LETTER[4] = {'d', 'e', 's', 'x'};
+static_assert(CELL_SHUT_RIGHT == 1 << DIR_RIGHT && CELL_SHUT_UP == 1 << DIR_UP &&
+              CELL_SHUT_LEFT == 1 << DIR_LEFT && CELL_SHUT_DOWN == 1 << DIR_DOWN);
+
+// ---- The squares of a puzzle file -------------------------------------------
+
+// Floor, wall and start, as the file and the console write them: the second
+// byte after the common lead byte.
+constexpr uint8_t SQUARE_LEAD = 0x81;
+constexpr uint8_t SQUARE_FLOOR = 0x40;
+constexpr uint8_t SQUARE_START = 0x9F;
+constexpr uint8_t SQUARE_WALL = 0xA1;
+
+// ---- The reader -----------------------------------------------------------
+
+// 0 when the file was read and is valid, 1 after an error it has reported.
+int read_puzzle(const char* path);
+
+// read_puzzle notes here how it read each row, for trazor-pic, which explains
+// a file to its author; the solver never looks at it. Every read starts afresh.
+constexpr int READ_MAX_STARTS = 8;
+
+struct ReadRow {
+    int16_t end;          // byte position where the row's squares ended
+    int16_t length;       // bytes of the line as read, its line end included
+    uint8_t end_byte;     // the byte at end, 0 at the end of the text
+    uint8_t next_byte;    // the byte after it, 0 past the end
+    uint8_t more_squares; // 1: a square character follows later in the line
+    uint8_t line_end;     // 0: a line too long for one read, going on in the next row
+};
+
+struct ReadRecord {
+    int16_t opened;                      // 1: the file could be opened
+    int16_t rows;                        // rows read, the one refused included
+    ReadRow row[BOARD_HEIGHT];           // row r as read from the file
+    int16_t start_count;                 // start characters seen
+    int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
+    int16_t start_cols[READ_MAX_STARTS];
+    const char* message; // the message of a refusal, else null
+};
+
+extern ReadRecord read_record;
+// 1: read_puzzle writes no message (the record keeps it).
+extern int16_t read_quiet;

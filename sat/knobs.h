@@ -1,0 +1,8 @@
+// The SAT engine's budget, for the tests, which set it to force the engine to
+// give up; the program leaves it as it is.
+#pragma once
+
+#include <cstdint>
+
+// Conflicts per picture before the engine gives up.
+extern int64_t sat_conflict_budget;

@@ -1,0 +1,30 @@
+// The SAT engine: whether a covering path exists, asked of CaDiCaL. It builds
+// the formula of the Board as read and stays for the questions of a walk (can
+// the path take this step?) until sat_end; what it learns on the way is kept.
+#pragma once
+
+#include <cstdint>
+
+// Its answers: unknown within the budget, a path, no path.
+constexpr int SAT_UNKNOWN = 0;
+constexpr int SAT_PATH = 10;
+constexpr int SAT_NO_PATH = 20;
+
+// Conflicts spent on the current picture.
+extern int64_t sat_conflicts;
+// 1 once the picture's budget of conflicts is spent: it answers no more.
+int sat_budget_spent();
+
+// Builds the formula of the Board as read (nothing on the path) and solves
+// it, spending at most `conflicts` (and what is left of the budget).
+int sat_begin(int64_t conflicts);
+// After SAT_UNKNOWN: solves on, with at most that many conflicts more.
+int sat_resume(int64_t conflicts);
+// The direction of the last path found out of the square (board index), or -1.
+int sat_model_step(int square);
+// Whether a covering path takes that step besides those fixed so far, within
+// what is left of the budget; with SAT_PATH, sat_model_step gives that path.
+int sat_try_step(int square, int dir);
+// Fixes a step as taken or not taken for every later question.
+void sat_fix_step(int square, int dir, int taken);
+void sat_end();

@@ -1,0 +1,45 @@
+// One call that answers a question about the puzzle on the Board, whichever
+// engine answers it: the search, the SAT engine or the counting sweep. The
+// caller reads the puzzle first (read_puzzle) and sets search_hooks for what
+// it wants to see of the paths found.
+#pragma once
+
+#include "search/search.h"
+
+#include <cstdint>
+
+// The questions.
+constexpr int16_t ASK_FIRST_PATH = 0; // the first path in the turning order
+constexpr int16_t ASK_ALL_PATHS = 1;  // every path, in the turning order
+constexpr int16_t ASK_EXISTS = 2;     // whether there is a path
+constexpr int16_t ASK_COUNT = 3;      // how many paths there are
+
+// What the caller shows of the search: nothing, the replay of every path
+// found (-D), or every step (-d). Shown paths are found by the search in the
+// turning order, every step of it under SHOW_TRACE.
+constexpr int16_t SHOW_NOTHING = 0;
+constexpr int16_t SHOW_REPLAY = 1;
+constexpr int16_t SHOW_TRACE = 2;
+
+struct Question {
+    int16_t ask;
+    int16_t show;
+    // 1: the search of the original tests alone, as under -d, without
+    // drawing (the tests and the benchmark compare the others with it).
+    int16_t original_tests;
+};
+
+// Who answered.
+constexpr int16_t BY_SEARCH = 0;
+constexpr int16_t BY_SAT = 1;   // its verdict, or the path of the walk it guided
+constexpr int16_t BY_SWEEP = 2; // the count, without walking the paths
+
+struct Verdict {
+    int64_t paths;          // paths found or counted; INT64_MAX when more
+    const char* paths_text; // the same in decimal, whole; valid until the next call
+    int16_t answered_by;
+    int64_t squares_entered; // by the search
+    int64_t states;          // taken by the sweep through its squares
+};
+
+Verdict solve_puzzle(Question question);
