@@ -71,7 +71,9 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     bool check = mode != Mode::fast_path || all;
     void (*print_first)() = [] { print_solution("p", 0); };
     Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first});
-    Question question{static_cast<int16_t>(all ? ASK_COUNT : check ? ASK_EXISTS : ASK_FIRST_PATH),
+    Question question{static_cast<int16_t>(all     ? ASK_COUNT
+                                           : check ? ASK_EXISTS
+                                                   : ASK_FIRST_PATH),
                       SHOW_NOTHING, mode == Mode::original};
     int64_t limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
     Knob program_limit(visit_limit, limit);

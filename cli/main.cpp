@@ -71,8 +71,8 @@ static void show_solution() {
 
 static Question question_of_options() {
     Question question{};
-    question.ask = opt_check ? (opt_all ? ASK_COUNT : ASK_EXISTS)
-                             : (opt_all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
+    question.ask =
+        opt_check ? (opt_all ? ASK_COUNT : ASK_EXISTS) : (opt_all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
     question.show = opt_trace ? SHOW_TRACE : opt_replay ? SHOW_REPLAY : SHOW_NOTHING;
     return question;
 }

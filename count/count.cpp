@@ -77,6 +77,10 @@ int count_paths(int16_t col, int16_t row) {
     return counted;
 }
 
+int count_key_words() {
+    return key_words;
+}
+
 const char* path_count_text() {
     return count_digits;
 }

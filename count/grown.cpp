@@ -23,7 +23,6 @@ constexpr int SLOTS_TWO_WORDS = 25;
 static_assert(LINK_TO + SLOTS_ONE_WORD - 1 <= 15 && SLOTS_ONE_WORD * 4 < 64, "links fit one word");
 static_assert(LINK_TO + SLOTS_TWO_WORDS - 1 <= 31 && SLOTS_TWO_WORDS * 5 < 128, "links fit two");
 
-
 // What one step of such a sweep does: the square it takes, the slots of the
 // edges that arrive from squares taken before, and for each edge on to a
 // square not yet taken its slot and what that square needs afterwards.
@@ -49,7 +48,6 @@ static Step steps[MAX_PATH_SQUARES];
 static int step_count;
 static int slot_count_used; // the slots the order needs at once
 static int far_bit;         // the mark that the far end has been placed
-
 
 // Gives every frontier edge of the order a slot, the lowest free one, and
 // lays out the steps; false when the order needs more slots than a key holds.
@@ -240,7 +238,6 @@ template <int KW, int LIMBS> static bool sweep_step(int t) {
         return take_grown_state<KW, LIMBS>(key, count, step);
     });
 }
-
 
 int grown_key_words() {
     return slot_count_used > SLOTS_ONE_WORD ? 2 : 1;

@@ -13,4 +13,10 @@ extern int16_t count_limbs_first;
 constexpr int16_t SWEEP_CHOSEN = 0;
 constexpr int16_t SWEEP_BY_ROWS = 1;
 constexpr int16_t SWEEP_GROWN = 2;
+// The grown sweep, but in the order of the rows: as many slots as a row has
+// edges down, so that a wide room takes keys of two words.
+constexpr int16_t SWEEP_GROWN_BY_ROWS = 3;
 extern int16_t count_sweep;
+
+// The words of the keys of the last sweep, 1 or 2: which of its code ran.
+int count_key_words();

@@ -98,7 +98,8 @@ static double grow_order(int16_t* order, int seed, int ties, double budget) {
     };
     for (int at = 0; at < squares; at++) {
         state[at] = 0, gain[at] = 0;
-        for (int dir = 0; dir < 4; dir++) gain[at] = static_cast<int8_t>(gain[at] + edge_weight(at, dir));
+        for (int dir = 0; dir < 4; dir++)
+            gain[at] = static_cast<int8_t>(gain[at] + edge_weight(at, dir));
     }
     for (int next = seed;;) {
         // 1. Take the square and bring its neighbours beside.
@@ -159,6 +160,7 @@ int plan_grown_order(int16_t* order) {
     constexpr double ROWS_CHEAP = 1e6; // about a million states: a few tens of ms
     if (count_sweep == SWEEP_BY_ROWS) return 0;
     int count = order_by_rows(order);
+    if (count_sweep == SWEEP_GROWN_BY_ROWS) return count;
     weigh_edges();
     double rows_cost = order_cost(order, count);
     if (count_sweep == SWEEP_CHOSEN && rows_cost < ROWS_CHEAP) return 0;

@@ -166,7 +166,7 @@ template <int LIMBS> inline void add_count(uint64_t* to, const uint64_t* from) {
 // from the slot at.
 template <int KW, int LIMBS>
 [[gnu::always_inline]] inline void put_state(StateTable& table, Key<KW> key, size_t at,
-                                                    const uint64_t* count) {
+                                             const uint64_t* count) {
     size_t width = stride();
     for (;; at = at + 1 < table.slot_count ? at + 1 : 0) {
         uint64_t* entry = table.words + at * width;
@@ -249,7 +249,6 @@ template <int KW, int LIMBS, bool WHOLE = false>
     return ++batch_size < BATCH || flush_batch<KW, LIMBS, WHOLE>();
 }
 
-
 // Sends every state of the current table on through take(key, count),
 // polling the keyboard on the way; false past the memory bound.
 template <int KW, int LIMBS, bool WHOLE, typename Take>
@@ -269,7 +268,6 @@ template <int KW, int LIMBS, bool WHOLE, typename Take>
     counted_states += static_cast<int64_t>(from.size);
     return true;
 }
-
 
 // Slots for the states a square sends on: a little more than it takes in, at
 // most seven in ten slots used.

@@ -176,7 +176,8 @@ static WordParts divide_word(const char* word) {
 // Where the component that begins at a position ends: at the next separator,
 // or at the end of the searched components.
 static size_t component_end(const char* word, size_t at, size_t end) {
-    while (at < end && !(sjis_path_char_length(word + at) == 1 && (word[at] == '/' || word[at] == '\\')))
+    while (at < end &&
+           !(sjis_path_char_length(word + at) == 1 && (word[at] == '/' || word[at] == '\\')))
         at += sjis_path_char_length(word + at);
     return at;
 }

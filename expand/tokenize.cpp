@@ -155,7 +155,8 @@ static void add_argument(char* text) {
     arguments[argument_count++] = text;
     if (argument_count == argument_room) {
         argument_room *= 2;
-        arguments = static_cast<char**>(xrealloc(arguments, argument_room * sizeof(char*)));
+        arguments = static_cast<char**>(
+            xrealloc(arguments, static_cast<size_t>(argument_room) * sizeof(char*)));
     }
 }
 
@@ -198,7 +199,7 @@ void tokenize_arguments(const char* line, int* argc, char*** argv) {
     word_limit = 255;
     word = static_cast<char*>(xalloc(word_limit + 1));
     argument_room = 128;
-    arguments = static_cast<char**>(xalloc(argument_room * sizeof(char*)));
+    arguments = static_cast<char**>(xalloc(static_cast<size_t>(argument_room) * sizeof(char*)));
     argument_count = 0;
     *argc = 0;
     *argv = arguments;
@@ -213,7 +214,8 @@ void tokenize_arguments(const char* line, int* argc, char*** argv) {
         c = next_char();
     }
     arguments[argument_count] = nullptr;
-    arguments = static_cast<char**>(xrealloc(arguments, (argument_count + 1) * sizeof(char*)));
+    arguments = static_cast<char**>(
+        xrealloc(arguments, static_cast<size_t>(argument_count + 1) * sizeof(char*)));
     *argc = argument_count;
     *argv = arguments;
     std::free(word);

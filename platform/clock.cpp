@@ -1,3 +1,6 @@
+// The clock: waits measured by the system's monotonic clock, so that a change
+// of the time of day does not stretch or cut a replay's steps, and resumed
+// after a signal so that a handled signal does not shorten them.
 #include "platform/platform.h"
 
 #include <cerrno>

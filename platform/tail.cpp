@@ -54,8 +54,8 @@ static size_t put(char* out, size_t at, const char* bytes, size_t length) {
 static const char* quotable_end(const char* begin, const char* end) {
     const char* cut = end;
     for (const char* p = begin; p < end; p += sjis_char_length(p)) {
-        int trailing =
-            sjis_char_length(p) == 1 && (*p == '\\' || sjis_lead_byte(static_cast<unsigned char>(*p)));
+        int trailing = sjis_char_length(p) == 1 &&
+                       (*p == '\\' || sjis_lead_byte(static_cast<unsigned char>(*p)));
         if (!trailing)
             cut = end;
         else if (cut == end)

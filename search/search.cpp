@@ -5,11 +5,10 @@
 // - the extra tests too, in the turning order: the same solutions in the same
 //   order, found with fewer steps;
 // - the extra tests and the fewest onward moves first, in rounds of several
-//   orders, where only whether a path exists is reported (-c without -a, -d
-//   or -D).
-// Without -d and -D a search that has not answered within a budget of squares
-// asks the SAT engine instead: at once when there is no path, and for the
-// first path it guides a walk in the turning order.
+//   orders, where only whether a path exists is asked.
+// Where nothing is shown a search that has not answered within a budget of
+// squares asks the SAT engine instead: at once when there is no path, and for
+// the first path it guides a walk in the turning order.
 #include "search/search.h"
 
 #include "platform/platform.h"

@@ -48,8 +48,8 @@ inline void show_driven_solution() {
 
 inline Question question_of(const DriveOptions& run) {
     Question question{};
-    question.ask = run.check ? (run.all ? ASK_COUNT : ASK_EXISTS)
-                             : (run.all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
+    question.ask =
+        run.check ? (run.all ? ASK_COUNT : ASK_EXISTS) : (run.all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
     question.show = run.trace ? SHOW_TRACE : run.replay ? SHOW_REPLAY : SHOW_NOTHING;
     question.original_tests = run.original;
     return question;
@@ -60,9 +60,9 @@ inline Question question_of(const DriveOptions& run) {
 // found, then "failed" or the verdict line of check mode.
 inline Verdict drive(const DriveOptions& run) {
     driven_options = run;
-    Knob hooks(search_hooks, SearchHooks{run.trace ? draw_path_square : nullptr,
-                                         run.trace ? draw_floor_square : nullptr,
-                                         show_driven_solution});
+    Knob hooks(search_hooks,
+               SearchHooks{run.trace ? draw_path_square : nullptr,
+                           run.trace ? draw_floor_square : nullptr, show_driven_solution});
     if (run.trace) draw_board();
     Verdict verdict{};
     if (run.literal) {

@@ -261,18 +261,18 @@ struct RoomChain {
     std::vector<std::pair<int, int>> ends; // per room: entered, left (-1: the path ends)
 };
 
-RoomChain room_chain(int per_row, int room_rows) {
+RoomChain room_chain(int per_row, int room_rows, int side = ROOM) {
     RoomChain chain;
-    chain.picture.assign(1 + room_rows * (ROOM + 1), std::string(1 + per_row * (ROOM + 1), '#'));
-    const int top_left = 0, top_right = ROOM - 1, bottom_left = (ROOM - 1) * ROOM,
-              bottom_right = ROOM * ROOM - 1;
+    chain.picture.assign(1 + room_rows * (side + 1), std::string(1 + per_row * (side + 1), '#'));
+    const int top_left = 0, top_right = side - 1, bottom_left = (side - 1) * side,
+              bottom_right = side * side - 1;
     for (int rr = 0; rr < room_rows; rr++) {
         bool rightward = rr % 2 == 0;
         for (int k = 0; k < per_row; k++) {
             int rc = rightward ? k : per_row - 1 - k;
-            int top = 1 + rr * (ROOM + 1), left = 1 + rc * (ROOM + 1);
-            for (int r = 0; r < ROOM; r++)
-                for (int c = 0; c < ROOM; c++) chain.picture[top + r][left + c] = '.';
+            int top = 1 + rr * (side + 1), left = 1 + rc * (side + 1);
+            for (int r = 0; r < side; r++)
+                for (int c = 0; c < side; c++) chain.picture[top + r][left + c] = '.';
             bool last_in_row = k == per_row - 1;
             // Entered from above or from the left at the top left corner; from
             // the right at the bottom right one.
@@ -281,13 +281,13 @@ RoomChain room_chain(int per_row, int room_rows) {
                 chain.ends.push_back({entered, -1});
             } else if (last_in_row) { // down to the next row of rooms
                 chain.ends.push_back({entered, bottom_left});
-                chain.picture[top + ROOM][left] = '.';
+                chain.picture[top + side][left] = '.';
             } else if (rightward) {
                 chain.ends.push_back({entered, top_right});
-                chain.picture[top][left + ROOM] = '.';
+                chain.picture[top][left + side] = '.';
             } else {
                 chain.ends.push_back({entered, bottom_left});
-                chain.picture[top + ROOM - 1][left - 1] = '.';
+                chain.picture[top + side - 1][left - 1] = '.';
             }
         }
     }
@@ -295,20 +295,27 @@ RoomChain room_chain(int per_row, int room_rows) {
     return chain;
 }
 
-TEST(Frontier, CountPastTenToTheThirtyMultipliesFromItsParts) {
-    RoomChain chain = room_chain(2, 5);
+// The count of a chain of rooms of side x side squares: the product of the
+// rooms' own counts, each walked whole from the corner it is entered at.
+std::string chain_count(const RoomChain& chain, int side) {
     std::map<std::pair<int, int>, long> room_paths;
     mpz_t product;
     mpz_init_set_ui(product, 1);
     for (const auto& ends : chain.ends) {
         if (!room_paths.count(ends))
-            room_paths[ends] = block_paths(ROOM, ROOM, ends.first, ends.second);
+            room_paths[ends] = block_paths(side, side, ends.first, ends.second);
         mpz_mul_ui(product, product, static_cast<unsigned long>(room_paths[ends]));
     }
     char* digits = mpz_get_str(nullptr, 10, product);
-    std::string expected = digits;
+    std::string count = digits;
     std::free(digits);
     mpz_clear(product);
+    return count;
+}
+
+TEST(Frontier, CountPastTenToTheThirtyMultipliesFromItsParts) {
+    RoomChain chain = room_chain(2, 5);
+    std::string expected = chain_count(chain, ROOM);
     ASSERT_GT(expected.size(), 31u);
     TempDir dir;
     EXPECT_EQ(engine_count(dir, chain.picture), expected);
@@ -317,6 +324,25 @@ TEST(Frontier, CountPastTenToTheThirtyMultipliesFromItsParts) {
     RunResult r = run_trazor({"-c", "-a", "rooms"}, {.cwd = dir.path(), .input_null = true});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "rooms " + expected + "\n");
+}
+
+// The grown sweep with keys of two words: taken in the order of the rows, a
+// chain of rooms of 5 x 5, three to a row, holds 16 slots at once. Its count
+// is the product of the rooms', and the same at every width of the counts;
+// the sweep by lines (keys of one word) gives it too.
+TEST(Frontier, GrownSweepWithKeysOfTwoWords) {
+    constexpr int SIDE = 5;
+    RoomChain chain = room_chain(3, 4, SIDE);
+    std::string expected = chain_count(chain, SIDE);
+    ASSERT_GT(expected.size(), 20u);
+    TempDir dir;
+    EXPECT_EQ(engine_count(dir, chain.picture, SWEEP_BY_ROWS), expected);
+    EXPECT_EQ(count_key_words(), 1);
+    for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}}) {
+        Knob first_limbs(count_limbs_first, limbs);
+        EXPECT_EQ(engine_count(dir, chain.picture, SWEEP_GROWN_BY_ROWS), expected) << limbs;
+        EXPECT_EQ(count_key_words(), 2);
+    }
 }
 
 // Counts of every width from the first state on give the same totals, past
@@ -342,16 +368,22 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
         }
         pictures.push_back(picture);
     }
+    // Lines of 33 positions: keys of two words for the sweep by lines.
+    pictures.push_back(winding_corridors(rng));
+    bool line_keys_seen[3] = {};
     for (const Picture& picture : pictures) {
         std::string chosen = engine_count(dir, picture);
         for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}}) {
             Knob first_limbs(count_limbs_first, limbs);
-            for (int16_t sweep : EVERY_SWEEP)
+            for (int16_t sweep : EVERY_SWEEP) {
                 EXPECT_EQ(engine_count(dir, picture, sweep), chosen)
                     << limbs << " " << sweep << "\n"
                     << sjis_picture(picture);
+                if (sweep == SWEEP_BY_ROWS) line_keys_seen[count_key_words()] = true;
+            }
         }
     }
+    EXPECT_TRUE(line_keys_seen[1] && line_keys_seen[2]);
 }
 
 // Past the memory bound the engine gives up, and nothing of an earlier count

@@ -7,7 +7,6 @@
 #include "puzzle/puzzle.h"
 #include "search/search.h"
 
-
 namespace literal {
 
 inline int64_t visit_count; // squares entered

@@ -40,8 +40,8 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
         words >> file >> task >> cap;
         ASSERT_EQ(read_puzzle((dir + "/puzzles/" + file).c_str()), 0) << file;
         Knob limit(visit_limit, cap);
-        Verdict verdict = solve_puzzle(
-            Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1});
+        Verdict verdict =
+            solve_puzzle(Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1});
         total += verdict.squares_entered;
         checksum = add_path(checksum);
         rows << file << ' ' << task << ' ' << verdict.squares_entered << ' ' << verdict.paths

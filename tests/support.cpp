@@ -1,3 +1,6 @@
+// Test support: temporary directories of real files, and the runner that
+// starts a built program in a child process with its arguments, standard
+// input, environment and limits, and collects its status and output.
 #include "tests/support.h"
 
 #include <fcntl.h>
