@@ -25,7 +25,7 @@ static void check_board() {
     for (int row = 0; row < BOARD_HEIGHT; row++) {
         for (int col = 0; col < BOARD_WIDTH; col++) {
             uint8_t cell = cells[row * BOARD_WIDTH + col];
-            FUZZ_CHECK(!(cell & (CELL_VISITED | CELL_REACHED | 0x80)));
+            FUZZ_CHECK(!(cell & ~(CELL_SHUT_ALL | CELL_NOT_FLOOR)));
             for (int dir = 0; dir < 4; dir++) {
                 int r = row + (dir == DIR_DOWN) - (dir == DIR_UP);
                 int c = col + (dir == DIR_RIGHT) - (dir == DIR_LEFT);
