@@ -3,6 +3,7 @@
 #include "tests/support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -312,15 +313,105 @@ TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
     EXPECT_EQ(run_pic({"show", "top", "xd"}, {.cwd = dir.path()}).status, 0);
 }
 
-TEST(Show, AFaultyBlockOfSolverOutputStopsTheWholeDrawing) {
+// The drawing of the worked example's two paths, under their OK lines.
+const std::string WORKED_DXS = "████████\n"
+                               "██◆─┐ ██\n"
+                               "██╶─┘ ██\n"
+                               "████████\n";
+const std::string WORKED_XDE = "████████\n"
+                               "██◆ ╷ ██\n"
+                               "██└─┘ ██\n"
+                               "████████\n";
+
+TEST(Show, AFaultyBlockIsReportedAndTheNextOnesDrawn) {
     TempDir dir;
     dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    // A faulty path, and lines that are no solver output, reported once a run.
     RunResult r = run_pic({"show", "w.txt"},
-                          {.cwd = dir.path(), .input = "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxdd\n"});
+                          {.cwd = dir.path(),
+                           .input = "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxdd\nnoise\nmore noise\n"
+                                    "OK(3)[w.txt]\nxde\n\x1B[2J\n"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "OK(1)[w.txt]\n" + WORKED_DXS + "OK(3)[w.txt]\n" + WORKED_XDE);
     EXPECT_EQ(r.err, "trazor-pic: w.txt: OK(2)[w.txt]: step 3 (d, right) from 3:3 enters a wall "
-                     "at 3:4\n");
+                     "at 3:4\n"
+                     "trazor-pic: standard input, line 5: not the solver's output: noise\n"
+                     "trazor-pic: standard input, line 9: not the solver's output: \\x1B[2J\n");
+}
+
+// trazor-pic show started with pipes on its standard input and output, fed
+// and read a piece at a time, as at the end of a pipeline.
+class ShowPipe {
+  public:
+    explicit ShowPipe(const std::vector<std::string>& args, const std::string& cwd) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]), close(out[0]);
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            std::string binary = trazor_pic_binary();
+            std::vector<std::string> copies(args);
+            std::vector<char*> argv{binary.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        in_ = in[1], out_ = out[0];
+    }
+    ~ShowPipe() { finish(); }
+
+    void send(const std::string& bytes) {
+        ASSERT_EQ(write(in_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What it has written, once that ends with `text` or, if it never does, after
+    // a wait long enough for any machine: only a program that holds its output
+    // back until its input ends takes it.
+    std::string read_until(const std::string& text) {
+        std::string got;
+        while (got.size() < text.size() ||
+               got.compare(got.size() - text.size(), text.size(), text)) {
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, 10000) <= 0) break;
+            char buffer[4096];
+            ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    // Closes its input and waits for it: its exit status.
+    int finish() {
+        if (pid_ <= 0) return -1;
+        close(in_);
+        std::string rest = read_until("\x04never");
+        close(out_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int in_ = -1, out_ = -1;
+};
+
+TEST(Show, EachBlockIsDrawnAsItArrives) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    ShowPipe show({"show", "w.txt"}, dir.path());
+    show.send("OK(1)[w.txt]\ndxs\n");
+    EXPECT_EQ(show.read_until(WORKED_DXS), "OK(1)[w.txt]\n" + WORKED_DXS);
+    show.send("OK(2)[w.txt]\nxde\n");
+    EXPECT_EQ(show.read_until(WORKED_XDE), "OK(2)[w.txt]\n" + WORKED_XDE);
+    EXPECT_EQ(show.finish(), 0);
 }
 
 TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
@@ -337,6 +428,18 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
          "w.txt OK\n",
          "trazor-pic: standard input, line 1: not the solver's output: w.txt OK\n"},
         {{"show", "w.txt"}, "", "trazor-pic: no path on standard input\n"},
+        {{"show", "w.txt", "d\x01s"},
+         "",
+         "trazor-pic: w.txt: step 2: '\\x01' is no direction (d right, e up, s left, x down)\n"},
+        // Only a carriage return before a line feed ends a line.
+        {{"show", "w.txt"},
+         "OK[w.txt]\ndxs\r",
+         "trazor-pic: w.txt: OK[w.txt]: step 4: '\\x0D' is no direction (d right, e up, s left, x "
+         "down)\n"},
+        {{"show", "w.txt"},
+         std::string(8193, 'x'),
+         "trazor-pic: standard input, line 1: longer than 8192 bytes, too large for the solver's "
+         "output\n"},
         {{"show", "w.txt"},
          "\nOK[w.txt]\n",
          "trazor-pic: standard input, line 2: not the solver's output: OK[w.txt]\n"},
@@ -351,7 +454,48 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
+    // A line of the longest length is read whole, and the next block drawn.
+    RunResult longest =
+        run_pic({"show", "w.txt"},
+                {.cwd = dir.path(), .input = std::string(8192, 'x') + "\nOK[w.txt]\ndxs\n"});
+    EXPECT_EQ(longest.status, 1);
+    EXPECT_EQ(longest.out, "OK[w.txt]\n" + WORKED_DXS);
+    EXPECT_EQ(longest.err, "trazor-pic: standard input, line 1: not the solver's output: " +
+                               std::string(60, 'x') + "\n");
+    // Standard input that cannot be read.
+    dir.make_dir("folder");
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {"", "Bad file descriptor"}, {"folder", "Is a directory"}};
+    for (const auto& [in, reason] : unreadable) {
+        RunResult r =
+            run_redirected({"show", "w.txt"}, {.cwd = dir.path(), .out = "/dev/null", .in = in});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "trazor-pic: can't read standard input: " + reason + "\n");
+    }
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// Endless input, and three million lines that are no solver output, in 64 MiB.
+TEST(Show, LongInputIsReadInLittleMemory) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult endless = run_redirected({"show", "w.txt"}, {.cwd = dir.path(),
+                                                           .out = "/dev/null",
+                                                           .in = "/dev/zero",
+                                                           .address_space_limit = 64L << 20});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "trazor-pic: standard input, line 1: longer than 8192 bytes, too large "
+                           "for the solver's output\n");
+    std::string lines;
+    for (int i = 0; i < 3000000; i++) lines += "x\n";
+    RunResult many = run_pic(
+        {"show", "w.txt"},
+        {.cwd = dir.path(), .input = lines + "OK[w.txt]\nxde\n", .address_space_limit = 64L << 20});
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.out, "OK[w.txt]\n" + WORKED_XDE);
+    EXPECT_EQ(many.err, "trazor-pic: standard input, line 1: not the solver's output: x\n");
+}
+#endif
 
 // ---- make ---------------------------------------------------------------------------
 
