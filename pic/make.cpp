@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -174,7 +174,7 @@ static Squares add_frame(Squares rows, const Frame& f) {
         if (f.left) row.insert(row.begin(), wall);
         if (f.right) row += wall;
     }
-    size_t framed = framed_width(rows, Frame{});
+    size_t framed = widest(rows);
     if (f.top) rows.insert(rows.begin(), std::string(framed, wall));
     if (f.bottom) rows.push_back(std::string(framed, wall));
     return rows;
@@ -269,6 +269,22 @@ static mode_t new_file_mode(const struct stat* replaced) {
     return 0666 & ~mask;
 }
 
+// A new file in the target's folder, its name in temp; null, with errno set,
+// when none can be made there.
+static FILE* create_beside(const std::string& target, std::string& temp) {
+    size_t slash = target.rfind('/');
+    temp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".trazor-pic-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return nullptr;
+    FILE* out = fdopen(fd, "wb");
+    if (out) return out;
+    int error = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = error;
+    return nullptr;
+}
+
 // Writes the bytes to a new file in the target's folder and renames it over
 // the target only once all of it is written and closed: a failed write leaves
 // an existing file as it was. A symbolic link keeps pointing at the new file.
@@ -276,20 +292,14 @@ static int replace_file(const char* path, const std::string& bytes) {
     struct stat old;
     int exists = stat(path, &old) == 0;
     char* resolved = exists ? realpath(path, nullptr) : nullptr;
-    std::string target = resolved ? resolved : path;
+    std::string target = resolved ? resolved : path, temp;
     std::free(resolved);
-    size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    temp += ".trazor-pic-XXXXXX";
-    int fd = mkstemp(temp.data());
-    FILE* out = fd < 0 ? nullptr : fdopen(fd, "wb");
+    FILE* out = create_beside(target, temp);
     if (!out) {
-        int error = errno;
-        if (fd >= 0) close(fd), unlink(temp.c_str());
-        pic_error("can't write %s: %s", path, std::strerror(error));
+        pic_error("can't write %s: %s", path, std::strerror(errno));
         return PIC_FAULT;
     }
-    int error = fchmod(fd, new_file_mode(exists ? &old : nullptr)) != 0 ? errno : 0;
+    int error = fchmod(fileno(out), new_file_mode(exists ? &old : nullptr)) != 0 ? errno : 0;
     int written = write_and_close(out, bytes);
     if (!error) error = written;
     if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
