@@ -2,8 +2,61 @@
 // line and column of every place where the picture it reads differs from the
 // one drawn, and whether the floor's colours leave room for a path at all.
 #include "pic/pic.h"
+#include "platform/platform.h"
 
 #include <cstring>
+
+// The reader takes a line in pieces of at most this many bytes, each a row.
+constexpr size_t READ_PIECE_BYTES = 127;
+
+// The bytes of each row as the reader took them from the file. The record
+// sees a row's text only up to its first NUL byte, as the reader's buffer
+// holds it; whatever follows a NUL is seen here.
+static std::string raw_row[BOARD_HEIGHT];
+
+// Reads the file again in the reader's rows, through the same DOS-text reading.
+static void read_raw_rows(const char* path) {
+    for (std::string& row : raw_row) row.clear();
+    FILE* file = open_file(path, "r");
+    if (!file) return;
+    for (int r = 0; r < read_record.rows; r++) {
+        int c = 0;
+        while (raw_row[r].size() < READ_PIECE_BYTES && c != '\n' &&
+               (c = read_text_char(file)) != EOF)
+            raw_row[r] += static_cast<char>(c);
+    }
+    std::fclose(file);
+}
+
+// A row's length in bytes, its line end included, and whether its line ends
+// in it (a line that fills a piece goes on in the next row).
+static int row_length(int r) {
+    return static_cast<int>(raw_row[r].size());
+}
+
+static int ends_its_line(int r) {
+    const std::string& raw = raw_row[r];
+    return raw.size() < READ_PIECE_BYTES || raw.back() == '\n';
+}
+
+// The byte at position p of row r, 0 past its end.
+static unsigned char byte_at(int r, int p) {
+    return p < row_length(r) ? static_cast<unsigned char>(raw_row[r][static_cast<size_t>(p)]) : 0;
+}
+
+// 1 when a square character follows position p in the row, double-byte
+// characters taken whole as the reader takes them.
+static int squares_after(int r, int p) {
+    while (p < row_length(r)) {
+        unsigned char c = byte_at(r, p), next = byte_at(r, p + 1);
+        if (c == SQUARE_LEAD &&
+            (next == SQUARE_FLOOR || next == SQUARE_START || next == SQUARE_WALL))
+            return 1;
+        int lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        p += lead && p + 1 < row_length(r) ? 2 : 1;
+    }
+    return 0;
+}
 
 // Where the rows of the file stand: the line of each row and the byte at which
 // the row begins in that line (past 0 only for a line too long for one read).
@@ -15,15 +68,14 @@ static void place_rows() {
     for (int r = 0; r < read_record.rows; r++) {
         row_line[r] = line;
         row_offset[r] = offset;
-        offset += read_record.row[r].length;
-        if (read_record.row[r].line_end) line++, offset = 0;
+        offset += row_length(r);
+        if (ends_its_line(r)) line++, offset = 0;
     }
 }
 
-// Says what the byte at which a row's squares ended is: its value, and in
-// words what an author may have typed there.
-static std::string describe_end(const ReadRow& row) {
-    unsigned char c = row.end_byte, next = row.next_byte;
+// Says what the byte c at which a row's squares ended is, with the byte after
+// it: its value, and in words what an author may have typed there.
+static std::string describe_end(unsigned char c, unsigned char next) {
     char text[96];
     if (next && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
         std::snprintf(text, sizeof text, "bytes %02X %02X (a full-width character)", c, next);
@@ -32,6 +84,7 @@ static std::string describe_end(const ReadRow& row) {
     const char* what = c == ' '    ? "a half-width space"
                        : c == '\t' ? "a tab"
                        : c == '\r' ? "a carriage return"
+                       : c == 0    ? "a NUL"
                                    : "";
     if (c >= 0x21 && c < 0x7F)
         std::snprintf(text, sizeof text, "byte %02X ('%c')", c, c);
@@ -43,16 +96,16 @@ static std::string describe_end(const ReadRow& row) {
 }
 
 // The first bytes of the UTF-8 picture characters and of a byte-order mark.
-static int is_utf8(const ReadRow& row) {
-    unsigned char c = row.end_byte, next = row.next_byte;
+static int is_utf8(unsigned char c, unsigned char next) {
     return (c == 0xE2 || c == 0xE3 || c == 0xEF) && next >= 0x80 && next <= 0xBF;
 }
 
 static int utf8_told; // the file's UTF-8 text has been reported
 
-static int at_line_end(const ReadRow& row) {
-    if (row.end_byte == '\n' || row.end_byte == 0) return 1;
-    return row.end_byte == '\r' && (row.next_byte == '\n' || row.next_byte == 0);
+// The reader has dropped a carriage return before the line feed: a line
+// ends at its line feed or at the end of the file.
+static int at_line_end(int r, int p) {
+    return p >= row_length(r) || byte_at(r, p) == '\n';
 }
 
 // The column in the file of square c of row r.
@@ -61,56 +114,58 @@ static int column_of(int r, int c) {
 }
 
 // The row where the reader stopped at a square it does not take.
-static void report_refused_row(const char* path, int line, int col, const ReadRow& row) {
-    if (row.end >= 2 * PICTURE_MAX_COLS)
+static void report_refused_row(const char* path, int line, int col, int end, unsigned char next) {
+    if (end >= 2 * PICTURE_MAX_COLS)
         std::printf("%s:%d:%d: more than %d squares in the line; the solver stops here\n", path,
                     line, col, PICTURE_MAX_COLS);
     else
         std::printf("%s:%d:%d: bytes 81 %02X are no square (floor 81 40, start 81 9F, wall 81 A1);"
                     " the solver stops here\n",
-                    path, line, col, row.next_byte);
+                    path, line, col, next);
 }
 
 // Text after the squares of a line, which the solver ignores: a comment, or a
 // file in UTF-8, which is said once for the whole file.
-static void note_ignored_text(const char* path, int line, int col, const ReadRow& row) {
-    if (is_utf8(row) && utf8_told) return;
-    if (is_utf8(row))
+static void note_ignored_text(const char* path, int line, int col, unsigned char c,
+                              unsigned char next) {
+    if (is_utf8(c, next) && utf8_told) return;
+    if (is_utf8(c, next))
         std::printf("%s:%d:%d: UTF-8 text, which the solver does not read (trazor-pic make"
                     " converts it)\n",
                     path, line, col);
     else
         std::printf("%s:%d:%d: the squares end on %s; the rest of the line is ignored\n", path,
-                    line, col, describe_end(row).c_str());
-    utf8_told |= is_utf8(row);
+                    line, col, describe_end(c, next).c_str());
+    utf8_told |= is_utf8(c, next);
 }
 
 // The report of one row: 1 when the solver reads it otherwise than drawn.
 static int check_row(const char* path, int r) {
-    const ReadRow& row = read_record.row[r];
-    int line = row_line[r], col = column_of(r, row.end / 2);
-    if (row.end_byte == SQUARE_LEAD) { // the reader stops at such a byte
-        report_refused_row(path, line, col, row);
+    int end = read_record.row[r].end;
+    int line = row_line[r], col = column_of(r, end / 2);
+    unsigned char c = byte_at(r, end), next = byte_at(r, end + 1);
+    if (c == SQUARE_LEAD) { // the reader stops at such a byte
+        report_refused_row(path, line, col, end, next);
         return 1;
     }
-    if (at_line_end(row)) return 0;
-    if (row.more_squares) {
+    if (at_line_end(r, end)) return 0;
+    if (squares_after(r, end)) {
         std::printf("%s:%d:%d: the row ends early, on %s; the solver reads none of the squares"
                     " after it\n",
-                    path, line, col, describe_end(row).c_str());
+                    path, line, col, describe_end(c, next).c_str());
         return 1;
     }
     // The rest of a long line is reported as such.
-    if (row_offset[r] == 0) note_ignored_text(path, line, col, row);
+    if (row_offset[r] == 0) note_ignored_text(path, line, col, c, next);
     return 0;
 }
 
 // A line too long for one read goes on as another row.
 static int check_split(const char* path, int r) {
-    if (read_record.row[r].line_end || r + 1 >= read_record.rows) return 0;
-    std::printf("%s:%d: the line is longer than 127 bytes; the solver reads the rest of it, from"
+    if (ends_its_line(r) || r + 1 >= read_record.rows) return 0;
+    std::printf("%s:%d: the line is longer than %zu bytes; the solver reads the rest of it, from"
                 " byte %d on, as another row\n",
-                path, row_line[r], row_offset[r] + read_record.row[r].length + 1);
+                path, row_line[r], READ_PIECE_BYTES, row_offset[r] + row_length(r) + 1);
     return 1;
 }
 
@@ -210,26 +265,34 @@ static void print_verdict(const char* path, int refused, int bad) {
     }
 }
 
-// Reports on one file; 1 when the solver does not read it as drawn.
+// Reports on one file, named in the report with its control bytes escaped;
+// 1 when the solver does not read it as drawn.
 static int check_puzzle(const char* path) {
+    std::string shown = escape_controls(path);
+    const char* name = shown.c_str();
     read_quiet = 1;
     int refused = read_puzzle(path);
     if (!read_record.opened) {
-        std::printf("%s: can't open\n", path);
+        std::printf("%s: can't open\n", name);
         return 1;
     }
+    read_raw_rows(path);
     place_rows();
     utf8_told = 0;
-    print_summary(path);
-    int bad = report_faults(path);
-    if (!refused) check_colours(path);
-    print_verdict(path, refused, bad);
+    print_summary(name);
+    int bad = report_faults(name);
+    if (!refused) check_colours(name);
+    print_verdict(name, refused, bad);
     return bad || refused;
 }
 
+// Each file's report goes out before the next file is read.
 int check_command(int argc, char** argv) {
     if (argc == 0) return PIC_USAGE;
     int bad = 0;
-    for (int i = 0; i < argc; i++) bad |= check_puzzle(argv[i]);
+    for (int i = 0; i < argc; i++) {
+        bad |= check_puzzle(argv[i]);
+        if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+    }
     return bad ? PIC_FAULT : PIC_OK;
 }

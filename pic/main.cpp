@@ -1,13 +1,19 @@
 // trazor-pic: the command word picks the command; the rest is its own.
 #include "pic/pic.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+
+static const char VERSION[] = "trazor-pic 1.0\n";
 
 static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic check PUZZLE...\n"
                             "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
-                            "       trazor-pic --help\n";
+                            "       trazor-pic --help | --version\n";
 
 static const char HELP[] =
     "trazor-pic: make, check and show puzzles of the trazor solver.\n"
@@ -17,8 +23,11 @@ static const char HELP[] =
     "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
     "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
     "    ends and trailing blanks are fine. Walls are added around the picture\n"
-    "    where floor touches its edge. The puzzle is written in Shift-JIS, as the\n"
-    "    solver reads it. Standard input and output by default (or '-').\n"
+    "    where floor touches its edge, but not on the right or at the bottom of\n"
+    "    a picture that would be too large with them (said on standard error).\n"
+    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
+    "    file is replaced only once the new one is written whole. Standard input\n"
+    "    and output by default (or '-').\n"
     "\n"
     "trazor-pic check PUZZLE...\n"
     "    Reads each puzzle file as the solver does and tells, with line and\n"
@@ -32,36 +41,94 @@ static const char HELP[] =
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
     "    picture. The letters (d right, e up, s left, x down) come from the\n"
     "    command line or from the solver's output on standard input, every path\n"
-    "    of 'trazor -a' in turn:  trazor p.txt | trazor-pic show p.txt\n"
+    "    of 'trazor -a' in turn, each as it arrives:\n"
+    "        trazor p.txt | trazor-pic show p.txt\n"
     "    A path that leaves the floor, crosses itself or leaves floor squares out\n"
-    "    is reported at its first faulty step and not drawn.\n"
+    "    is reported at its first faulty step and not drawn; the next is.\n"
     "\n"
-    "Exit status: 0 done, 1 a fault in the input (reported), 2 a wrong command.\n";
+    "trazor-pic --version\n"
+    "    Prints the version.\n"
+    "\n"
+    "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
+    "2 a wrong command.\n";
 
+std::string escape_controls(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        out += escaped;
+    }
+    return out;
+}
+
+// The message is formatted whole first, so that the control bytes of any
+// file name, line or letter in it are escaped on the way out.
 void pic_error(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::fputs("trazor-pic: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string message(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(message.data(), message.size(), format, again);
+    va_end(again);
     va_end(args);
+    message.pop_back();
+    std::fprintf(stderr, "trazor-pic: %s\n", escape_controls(message).c_str());
+}
+
+// Why standard input cannot be read: the platform layer puts /dev/null in
+// the place of a closed standard descriptor before main, where a read would
+// only find it empty, so the closed descriptor is noted before that.
+static int input_closed;
+
+__attribute__((constructor(101))) static void note_closed_input() {
+    input_closed = fcntl(0, F_GETFD) == -1 && errno == EBADF;
+}
+
+int input_error(FILE* in) {
+    if (in == stdin && input_closed) return EBADF;
+    return std::ferror(in) ? errno : 0;
+}
+
+// Set once a failed write is reported: the same failure is not told twice.
+static int write_failed;
+
+int output_ok(FILE* out, const char* name) {
+    if (write_failed) return 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return 1;
+    pic_error("write error on %s: %s", name, std::strerror(errno));
+    write_failed = 1;
+    return 0;
 }
 
 const char* plural(int n) {
     return n == 1 ? "" : "s";
 }
 
+// Writes the help or the version line; a failed write is a fault.
+static int print_text(const char* text) {
+    std::fputs(text, stdout);
+    return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
+}
+
 int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     int status = PIC_USAGE;
-    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        std::fputs(HELP, stdout);
-        return PIC_OK;
-    }
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
+        return print_text(HELP);
+    if (std::strcmp(command, "--version") == 0) return print_text(VERSION);
     if (std::strcmp(command, "make") == 0) status = make_command(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) status = check_command(argc - 2, argv + 2);
     if (std::strcmp(command, "show") == 0) status = show_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
-    std::fflush(stdout);
+    // Each command has checked its own output; whatever is left goes out now.
+    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
     return status;
 }

@@ -3,6 +3,12 @@
 // full-width characters; the puzzle is written in the solver's Shift-JIS.
 #include "pic/pic.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,25 +30,37 @@ constexpr PictureChar PICTURE_CHARS[] = {
 // A picture as squares: one string of second bytes (SQUARE_*) per row.
 using Squares = std::vector<std::string>;
 
-static std::string read_all(FILE* in) {
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
-    return bytes;
+// The most bytes a picture may take: 39 lines of 32 squares, even in UTF-8
+// and with blanks after them, take far less. Reading stops past it, so that
+// no input, however long, is held whole.
+constexpr size_t PICTURE_MAX_BYTES = 64 * 1024;
+
+// Reads the picture; 1 (reported) on a read error or a picture too large.
+static int read_picture(FILE* in, const char* name, std::string& text) {
+    text.resize(PICTURE_MAX_BYTES + 1);
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    if (int error = input_error(in)) {
+        pic_error("can't read %s: %s", name, std::strerror(error));
+        return 1;
+    }
+    if (text.size() <= PICTURE_MAX_BYTES) return 0;
+    pic_error("%s: more than %zu bytes, too large for a picture (at most %d squares a line and %d"
+              " lines)",
+              name, PICTURE_MAX_BYTES, PICTURE_MAX_COLS, PICTURE_MAX_ROWS);
+    return 1;
 }
 
 // The lines of a text without a leading byte-order mark, their line ends
 // (LF or CR LF) and their trailing blanks; blank lines at the end dropped.
+// Only a carriage return right before a line feed is a line end.
 static std::vector<std::string> split_lines(std::string text) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::vector<std::string> lines;
     size_t begin = 0;
     while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
+        size_t end = std::min(text.find('\n', begin), text.size());
         std::string line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (end < text.size() && !line.empty() && line.back() == '\r') line.pop_back();
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
         lines.push_back(line);
         begin = end + 1;
@@ -113,27 +131,57 @@ static size_t widest(const Squares& rows) {
     return width;
 }
 
-// Walls around the picture on every side where a floor square touches its
-// edge, so that the solver's frame of non-floor squares holds and every
-// floor square shows a neighbour on each side; every row as wide as the widest.
-static Squares add_frame(Squares rows) {
+// The sides of the picture that get a line or column of walls: every side
+// where a floor square touches its edge, so that the solver's frame of
+// non-floor squares holds and every floor square shows a neighbour on each
+// side. The solver needs no walls after the last column it reads or below the
+// last line, so the right and the bottom are left out where the picture
+// would be too large with them.
+struct Frame {
+    int left, top, right, bottom;        // 1: walls added on that side
+    int right_left_out, bottom_left_out; // 1: walls needed there but left out
+};
+
+static Frame choose_frame(const Squares& rows) {
+    size_t width = widest(rows);
+    Frame f{};
+    f.left = floor_in_column(rows, 0);
+    f.top = floor_in_row(rows.front());
+    int right = width > 0 && floor_in_column(rows, width - 1);
+    int bottom = floor_in_row(rows.back());
+    f.right_left_out = right && width + static_cast<size_t>(f.left) + 1 > PICTURE_MAX_COLS;
+    f.bottom_left_out = bottom && rows.size() + static_cast<size_t>(f.top) + 1 > PICTURE_MAX_ROWS;
+    f.right = right && !f.right_left_out;
+    f.bottom = bottom && !f.bottom_left_out;
+    return f;
+}
+
+static size_t framed_width(const Squares& rows, const Frame& f) {
+    return widest(rows) + static_cast<size_t>(f.left + f.right);
+}
+
+static size_t framed_height(const Squares& rows, const Frame& f) {
+    return rows.size() + static_cast<size_t>(f.top + f.bottom);
+}
+
+// The picture in its frame, every row as wide as the widest; only for a
+// picture that has passed check_picture, so its size is small.
+static Squares add_frame(Squares rows, const Frame& f) {
     const char wall = static_cast<char>(SQUARE_WALL);
     size_t width = widest(rows);
-    int left = floor_in_column(rows, 0), right = width > 0 && floor_in_column(rows, width - 1);
-    int top = floor_in_row(rows.front()), bottom = floor_in_row(rows.back());
     for (std::string& row : rows) {
         row.resize(width, wall);
-        if (left) row.insert(row.begin(), wall);
-        if (right) row += wall;
+        if (f.left) row.insert(row.begin(), wall);
+        if (f.right) row += wall;
     }
-    size_t framed = width + left + right;
-    if (top) rows.insert(rows.begin(), std::string(framed, wall));
-    if (bottom) rows.push_back(std::string(framed, wall));
+    size_t framed = widest(rows);
+    if (f.top) rows.insert(rows.begin(), std::string(framed, wall));
+    if (f.bottom) rows.push_back(std::string(framed, wall));
     return rows;
 }
 
 // Reports a picture the solver cannot take: no start or two, no floor, too large.
-static int check_picture(const char* name, const Squares& rows, const Squares& framed) {
+static int check_picture(const char* name, const Squares& rows, const Frame& f) {
     int starts = 0, floors = 0, bad = 0;
     for (size_t r = 0; r < rows.size(); r++)
         for (size_t c = 0; c < rows[r].size(); c++) {
@@ -145,16 +193,28 @@ static int check_picture(const char* name, const Squares& rows, const Squares& f
         }
     if (starts == 0) pic_error("%s: no start square (S)", name);
     if (floors == 0) pic_error("%s: no floor square (.)", name);
-    const char* frame = framed.size() != rows.size() || widest(framed) != widest(rows)
-                            ? " with the frame of walls"
-                            : "";
-    if (widest(framed) > PICTURE_MAX_COLS)
-        pic_error("%s: %zu squares wide%s, at most %d", name, widest(framed), frame,
+    size_t width = framed_width(rows, f), height = framed_height(rows, f);
+    const char* frame = " with the frame of walls";
+    if (width > PICTURE_MAX_COLS)
+        pic_error("%s: %zu squares wide%s, at most %d", name, width, f.left || f.right ? frame : "",
                   PICTURE_MAX_COLS);
-    if (framed.size() > PICTURE_MAX_ROWS)
-        pic_error("%s: %zu lines%s, at most %d", name, framed.size(), frame, PICTURE_MAX_ROWS);
-    return bad || starts == 0 || floors == 0 || widest(framed) > PICTURE_MAX_COLS ||
-           framed.size() > PICTURE_MAX_ROWS;
+    if (height > PICTURE_MAX_ROWS)
+        pic_error("%s: %zu lines%s, at most %d", name, height, f.top || f.bottom ? frame : "",
+                  PICTURE_MAX_ROWS);
+    return bad || starts == 0 || floors == 0 || width > PICTURE_MAX_COLS ||
+           height > PICTURE_MAX_ROWS;
+}
+
+// Tells the author where the frame has been left out for the picture to fit.
+static void note_frame(const char* name, const Frame& f) {
+    if (f.right_left_out)
+        pic_error("%s: no column of walls added on the right, so that the picture fits in %d"
+                  " squares a line; the solver takes floor in the last column",
+                  name, PICTURE_MAX_COLS);
+    if (f.bottom_left_out)
+        pic_error("%s: no line of walls added at the bottom, so that the picture fits in %d"
+                  " lines; the solver takes floor in the last line",
+                  name, PICTURE_MAX_ROWS);
 }
 
 static std::string puzzle_bytes(const Squares& rows) {
@@ -179,36 +239,108 @@ static int make_puzzle(const char* name, const std::string& text, std::string& b
         pic_error("%s: an empty picture", name);
         return 1;
     }
-    Squares framed = add_frame(rows);
-    if (check_picture(name, rows, framed)) return 1;
-    bytes = puzzle_bytes(framed);
+    Frame frame = choose_frame(rows);
+    if (check_picture(name, rows, frame)) return 1;
+    note_frame(name, frame);
+    bytes = puzzle_bytes(add_frame(rows, frame));
     return 0;
 }
 
-static int write_puzzle(const char* out_path, const std::string& bytes) {
-    FILE* out = out_path ? std::fopen(out_path, "wb") : stdout;
+static int write_error(const char* name, int error) {
+    pic_error("write error on %s: %s", name, std::strerror(error));
+    return PIC_FAULT;
+}
+
+// Writes the bytes and closes the stream; 0, or the system's reason of a failure.
+static int write_and_close(FILE* out, const std::string& bytes) {
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0)
+        error = errno;
+    if (std::fclose(out) != 0 && !error) error = errno;
+    return error;
+}
+
+// The mode of a new puzzle file: that of the file it replaces, or what the
+// umask leaves of read and write for all.
+static mode_t new_file_mode(const struct stat* replaced) {
+    if (replaced) return replaced->st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new file in the target's folder, its name in temp; null, with errno set,
+// when none can be made there.
+static FILE* create_beside(const std::string& target, std::string& temp) {
+    size_t slash = target.rfind('/');
+    temp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".trazor-pic-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return nullptr;
+    FILE* out = fdopen(fd, "wb");
+    if (out) return out;
+    int error = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = error;
+    return nullptr;
+}
+
+// Writes the bytes to a new file in the target's folder and renames it over
+// the target only once all of it is written and closed: a failed write leaves
+// an existing file as it was. A symbolic link keeps pointing at the new file.
+static int replace_file(const char* path, const std::string& bytes) {
+    struct stat old;
+    int exists = stat(path, &old) == 0;
+    char* resolved = exists ? realpath(path, nullptr) : nullptr;
+    std::string target = resolved ? resolved : path, temp;
+    std::free(resolved);
+    FILE* out = create_beside(target, temp);
     if (!out) {
-        pic_error("can't write %s", out_path);
+        pic_error("can't write %s: %s", path, std::strerror(errno));
         return PIC_FAULT;
     }
-    int bad = std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size();
-    bad |= out_path ? std::fclose(out) != 0 : std::fflush(out) != 0;
-    if (bad) pic_error("can't write %s", out_path ? out_path : "standard output");
-    return bad ? PIC_FAULT : PIC_OK;
+    int error = fchmod(fileno(out), new_file_mode(exists ? &old : nullptr)) != 0 ? errno : 0;
+    int written = write_and_close(out, bytes);
+    if (!error) error = written;
+    if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (!error) return PIC_OK;
+    unlink(temp.c_str());
+    return write_error(path, error);
+}
+
+// The puzzle goes to standard output, to a file through replace_file, or
+// straight into what is no regular file (a device, a pipe), which cannot be
+// replaced.
+static int write_puzzle(const char* out_path, const std::string& bytes) {
+    if (!out_path) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
+    }
+    struct stat st;
+    if (stat(out_path, &st) != 0 || S_ISREG(st.st_mode)) return replace_file(out_path, bytes);
+    FILE* out = std::fopen(out_path, "wb");
+    if (!out) {
+        pic_error("can't write %s: %s", out_path, std::strerror(errno));
+        return PIC_FAULT;
+    }
+    int error = write_and_close(out, bytes);
+    return error ? write_error(out_path, error) : PIC_OK;
 }
 
 int make_command(int argc, char** argv) {
     if (argc > 2) return PIC_USAGE;
     const char* in_path = argc > 0 && std::strcmp(argv[0], "-") != 0 ? argv[0] : nullptr;
     const char* out_path = argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr;
+    const char* name = in_path ? in_path : "standard input";
     FILE* in = in_path ? std::fopen(in_path, "rb") : stdin;
     if (!in) {
-        pic_error("can't open %s", in_path);
+        pic_error("can't open %s: %s", in_path, std::strerror(errno));
         return PIC_FAULT;
     }
-    std::string text = read_all(in);
+    std::string text;
+    int bad = read_picture(in, name, text);
     if (in_path) std::fclose(in);
     std::string bytes;
-    if (make_puzzle(in_path ? in_path : "standard input", text, bytes)) return PIC_FAULT;
+    if (bad || make_puzzle(name, text, bytes)) return PIC_FAULT;
     return write_puzzle(out_path, bytes);
 }

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <string>
 
-// Exit statuses: done, a fault in the input (reported), a wrong command line.
+// Exit statuses: done, a fault in the input or a failed write (reported), a
+// wrong command line.
 constexpr int PIC_OK = 0;
 constexpr int PIC_FAULT = 1;
 constexpr int PIC_USAGE = 2;
@@ -20,8 +21,22 @@ int make_command(int argc, char** argv);
 int check_command(int argc, char** argv);
 int show_command(int argc, char** argv);
 
-// Writes "trazor-pic: " and a formatted message and a line end to standard error.
+// Writes "trazor-pic: " and a formatted message and a line end to standard
+// error, control bytes escaped (escape_controls).
 void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A text for a message: every control byte (below 0x20, and 0x7F) as \xNN,
+// so that bytes of the input cannot act on the terminal.
+std::string escape_controls(const std::string& text);
+
+// The system's reason why reading the stream failed, or 0. Standard input
+// closed when the program started counts as failed (EBADF), not as empty.
+int input_error(FILE* in);
+
+// 1 when everything written to the stream so far has gone out; otherwise
+// reports the failed write with the output's name and the system's reason
+// ("write error on standard output: No space left on device") and returns 0.
+int output_ok(FILE* out, const char* name);
 
 // "s" after a count other than 1: "1 row", "2 rows".
 const char* plural(int n);

@@ -146,112 +146,175 @@ void draw_text(FILE* out) {
 
 // ---- The command ----------------------------------------------------------
 
-// One path to draw: the solver's OK line ("" for letters given as an
-// argument) and its letters; a "failed" of the solver has no letters.
+// The longest line of the solver's output: an OK line holds the puzzle's name
+// as given (a path, at most 4096 bytes on Linux), a path a letter a square.
+constexpr size_t INPUT_LINE_MAX = 8192;
+
+// The most paths of one SVG picture. They are held until the input ends,
+// when the picture's size is known; more than this makes a picture too tall
+// to look through.
+constexpr size_t SVG_MAX_PATHS = 1000;
+
+// One path to draw in the SVG picture: the solver's OK line ("" for letters
+// given as an argument) and its letters.
 struct Drawing {
     std::string header;
     std::string letters;
-    int failed;
 };
 
-static std::vector<std::string> input_lines() {
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
-    std::vector<std::string> lines;
-    for (size_t begin = 0; begin < text.size();) {
-        size_t end = std::min(text.find('\n', begin), text.size());
-        lines.push_back(text.substr(begin, end - begin));
-        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        begin = end + 1;
+// What show is doing: the puzzle, the form of the drawing, and how far the
+// solver's output on standard input has been read.
+struct Show {
+    const char* path;
+    int svg;
+    long line;                     // lines of standard input read
+    int blocks;                    // OK and failed blocks met
+    int bad;                       // a fault has been reported
+    int in_stray;                  // in lines that are not the solver's output
+    std::vector<Drawing> drawings; // the SVG picture's paths
+};
+
+// What read_line found.
+constexpr int LINE_READ = 0;
+constexpr int LINE_NONE = 1;     // the input has ended
+constexpr int LINE_TOO_LONG = 2; // reported
+constexpr int LINE_FAILED = 3;   // a read error, reported
+
+// Reads the next line of standard input, its line end (LF, CR LF) dropped.
+static int read_line(Show& show, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = std::getc(stdin)) != EOF && c != '\n') {
+        if (line.size() < INPUT_LINE_MAX) {
+            line += static_cast<char>(c);
+            continue;
+        }
+        pic_error("standard input, line %ld: longer than %zu bytes, too large for the solver's"
+                  " output",
+                  show.line + 1, INPUT_LINE_MAX);
+        return LINE_TOO_LONG;
     }
-    return lines;
+    if (int error = input_error(stdin)) {
+        pic_error("can't read standard input: %s", std::strerror(error));
+        return LINE_FAILED;
+    }
+    if (c == EOF && line.empty()) return LINE_NONE;
+    show.line++;
+    if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+    return LINE_READ;
 }
 
 static int is_ok_line(const std::string& line) {
     return (line.rfind("OK[", 0) == 0 || line.rfind("OK(", 0) == 0) && line.back() == ']';
 }
 
-// The drawings of the solver's output; 1 (reported) at a line that is none of it.
-static int read_solver_output(std::vector<Drawing>& drawings) {
-    std::vector<std::string> lines = input_lines();
-    for (size_t i = 0; i < lines.size(); i++) {
-        if (lines[i].empty()) continue;
-        if (lines[i] == "failed") {
-            drawings.push_back({"", "", 1});
-        } else if (is_ok_line(lines[i]) && i + 1 < lines.size()) {
-            drawings.push_back({lines[i], lines[i + 1], 0});
-            i++;
-        } else {
-            pic_error("standard input, line %zu: not the solver's output: %.60s", i + 1,
-                      lines[i].c_str());
-            return 1;
-        }
-    }
-    if (!drawings.empty()) return 0;
-    pic_error("no path on standard input");
-    return 1;
-}
-
-// Every path checked before anything is drawn; 1 (reported) at the first fault.
-static int check_paths(const char* path, const std::vector<Drawing>& drawings) {
-    for (const Drawing& drawing : drawings) {
-        std::string fault;
-        if (drawing.failed || !lay_path(drawing.letters, fault)) continue;
-        const char* sep = drawing.header.empty() ? "" : ": ";
-        pic_error("%s: %s%s%s", path, drawing.header.c_str(), sep, fault.c_str());
+// Lays one path and draws it at once as text, or keeps it for the SVG
+// picture; a faulty path is reported and not drawn. 0 when the drawing
+// cannot go on (a failed write, too many paths).
+static int show_path(Show& show, const std::string& header, const std::string& letters) {
+    std::string fault;
+    if (lay_path(letters, fault)) {
+        const char* sep = header.empty() ? "" : ": ";
+        pic_error("%s: %s%s%s", show.path, header.c_str(), sep, fault.c_str());
+        show.bad = 1;
         return 1;
     }
+    if (!show.svg) {
+        if (!header.empty()) std::printf("%s\n", header.c_str());
+        draw_text(stdout);
+        return output_ok(stdout, "standard output");
+    }
+    if (show.drawings.size() < SVG_MAX_PATHS) {
+        show.drawings.push_back({header, letters});
+        return 1;
+    }
+    pic_error("standard input, line %ld: more than %zu paths for one SVG picture; the rest are not"
+              " drawn",
+              show.line - 1, SVG_MAX_PATHS);
+    show.bad = 1;
     return 0;
 }
 
-static void draw_all(const char* path, const std::vector<Drawing>& drawings, int svg) {
-    int paths = 0;
-    for (const Drawing& drawing : drawings) paths += !drawing.failed;
-    if (svg && paths) svg_begin(stdout, path, paths);
-    int index = 0;
-    for (const Drawing& drawing : drawings) {
-        std::string fault;
-        if (drawing.failed) {
-            if (svg)
-                pic_error("%s: the solver found no path", path);
-            else
-                std::printf("failed: the solver found no path\n");
-            continue;
-        }
-        lay_path(drawing.letters, fault);
-        if (svg) {
-            svg_draw(stdout, drawing.header.empty() ? path : drawing.header.c_str(), index++);
-            continue;
-        }
-        if (!drawing.header.empty()) std::printf("%s\n", drawing.header.c_str());
-        draw_text(stdout);
+static int show_failed(Show& show) {
+    show.bad = 1;
+    if (show.svg) {
+        pic_error("%s: the solver found no path", show.path);
+        return 1;
     }
-    if (svg && paths) svg_end(stdout);
+    std::printf("failed: the solver found no path\n");
+    return output_ok(stdout, "standard output");
+}
+
+// A line that is none of the solver's output: the first of a run of them is
+// reported, and the blocks after them are drawn.
+static void note_stray_line(Show& show, const std::string& line) {
+    show.bad = 1;
+    if (!show.in_stray)
+        pic_error("standard input, line %ld: not the solver's output: %.60s", show.line,
+                  line.c_str());
+    show.in_stray = 1;
+}
+
+// Draws each block of the solver's output as it arrives; 0 when the drawing
+// stopped early.
+static int show_input(Show& show) {
+    std::string line, letters;
+    int read;
+    while ((read = read_line(show, line)) == LINE_READ) {
+        if (line.empty()) continue;
+        int is_block = line == "failed" || is_ok_line(line);
+        if (!is_block) {
+            note_stray_line(show, line);
+            continue;
+        }
+        show.in_stray = 0;
+        show.blocks++;
+        if (line == "failed") {
+            if (!show_failed(show)) return 0;
+            continue;
+        }
+        read = read_line(show, letters);
+        if (read == LINE_NONE) note_stray_line(show, line);
+        if (read != LINE_READ) break;
+        if (!show_path(show, line, letters)) return 0;
+    }
+    if (read == LINE_TOO_LONG || read == LINE_FAILED) show.bad = 1;
+    return read == LINE_NONE;
+}
+
+static void draw_svg(const Show& show) {
+    if (show.drawings.empty()) return;
+    svg_begin(stdout, show.path, static_cast<int>(show.drawings.size()));
+    int index = 0;
+    for (const Drawing& drawing : show.drawings) {
+        std::string fault;
+        lay_path(drawing.letters, fault);
+        const char* title = drawing.header.empty() ? show.path : drawing.header.c_str();
+        svg_draw(stdout, title, index++);
+    }
+    svg_end(stdout);
 }
 
 int show_command(int argc, char** argv) {
     int svg = argc > 0 && std::strcmp(argv[0], "--svg") == 0;
     argc -= svg, argv += svg;
     if (argc < 1 || argc > 2) return PIC_USAGE;
-    const char* path = argv[0];
+    Show show{argv[0], svg, 0, 0, 0, 0, {}};
     read_quiet = 1;
-    if (read_puzzle(path)) {
+    if (read_puzzle(show.path)) {
         if (!read_record.opened)
-            pic_error("can't open %s", path);
+            pic_error("can't open %s", show.path);
         else
-            pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", path, path);
+            pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", show.path,
+                      show.path);
         return PIC_FAULT;
     }
-    std::vector<Drawing> drawings;
-    if (argc == 2)
-        drawings.push_back({"", argv[1], 0});
-    else if (read_solver_output(drawings))
-        return PIC_FAULT;
-    if (check_paths(path, drawings)) return PIC_FAULT;
-    draw_all(path, drawings, svg);
-    for (const Drawing& drawing : drawings)
-        if (drawing.failed) return PIC_FAULT;
-    return PIC_OK;
+    int drawing = argc == 2 ? show_path(show, "", argv[1]) : show_input(show);
+    if (argc == 1 && drawing && show.blocks == 0 && !show.bad) {
+        pic_error("no path on standard input");
+        show.bad = 1;
+    }
+    draw_svg(show);
+    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+    return show.bad ? PIC_FAULT : PIC_OK;
 }

@@ -1,10 +1,18 @@
 // The SVG picture of show --svg: a square of SQUARE_PX a square, walls dark,
-// floor light, the start marked with a dot, the path one polyline through the
-// centres of its squares. Several paths stack one below the other.
+// floor light, the start marked with a dot and the far end with a ring, the
+// path one polyline through the centres of its squares, all on a white
+// ground. Several paths stack one below the other, each under a label that
+// names it. Sizes are 64-bit, so no count of paths overflows them.
 #include "pic/pic.h"
+
+#include <cinttypes>
 
 constexpr int SQUARE_PX = 20;
 constexpr int GAP_PX = SQUARE_PX;
+constexpr int LABEL_PX = SQUARE_PX;
+
+// The height of the label above each drawing: none for a single one.
+static int label_px;
 
 // Text for an XML attribute or element: markup characters escaped, and any
 // byte outside printable ASCII a '?', so that a file name in another encoding
@@ -27,14 +35,22 @@ static std::string xml_text(const char* text) {
     return out;
 }
 
+// The height of one drawing with its label.
+static int64_t drawing_px() {
+    return label_px + int64_t{picture_rows()} * SQUARE_PX;
+}
+
 void svg_begin(FILE* out, const char* title, int drawings) {
-    int width = picture_cols() * SQUARE_PX;
-    int height = drawings * picture_rows() * SQUARE_PX + (drawings - 1) * GAP_PX;
+    label_px = drawings > 1 ? LABEL_PX : 0;
+    int64_t width = int64_t{picture_cols()} * SQUARE_PX;
+    int64_t height = drawings * drawing_px() + (drawings - 1) * int64_t{GAP_PX};
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-                 "viewBox=\"0 0 %d %d\">\n<title>%s</title>\n",
-                 width, height, width, height, xml_text(title).c_str());
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%" PRId64 "\" height=\"%" PRId64
+                 "\" viewBox=\"0 0 %" PRId64 " %" PRId64 "\">\n<title>%s</title>\n"
+                 "<rect class=\"background\" x=\"0\" y=\"0\" width=\"%" PRId64
+                 "\" height=\"%" PRId64 "\" fill=\"#ffffff\"/>\n",
+                 width, height, width, height, xml_text(title).c_str(), width, height);
 }
 
 static void draw_square(FILE* out, int row, int col) {
@@ -52,9 +68,15 @@ static int centre(int index) {
 }
 
 void svg_draw(FILE* out, const char* title, int index) {
-    int top = index * (picture_rows() * SQUARE_PX + GAP_PX);
-    std::fprintf(out, "<g class=\"solution\" transform=\"translate(0,%d)\">\n<title>%s</title>\n",
-                 top, xml_text(title).c_str());
+    int64_t top = index * (drawing_px() + GAP_PX) + label_px;
+    std::fprintf(
+        out, "<g class=\"solution\" transform=\"translate(0,%" PRId64 ")\">\n<title>%s</title>\n",
+        top, xml_text(title).c_str());
+    if (label_px)
+        std::fprintf(out,
+                     "<text class=\"label\" x=\"2\" y=\"-5\" font-family=\"sans-serif\" "
+                     "font-size=\"14\" fill=\"#000000\">%s</text>\n",
+                     xml_text(title).c_str());
     for (int r = 0; r < picture_rows(); r++)
         for (int c = 0; c < picture_cols(); c++) draw_square(out, r, c);
     std::fprintf(out, "<polyline class=\"path\" fill=\"none\" stroke=\"#cc0000\" "
@@ -64,8 +86,13 @@ void svg_draw(FILE* out, const char* title, int index) {
         std::fprintf(out, "%s%d,%d", i ? " " : "", centre(path_cols[i]), centre(path_rows[i]));
     std::fprintf(out,
                  "\"/>\n<circle class=\"start\" cx=\"%d\" cy=\"%d\" r=\"%d\" "
-                 "fill=\"#cc0000\"/>\n</g>\n",
+                 "fill=\"#cc0000\"/>\n",
                  centre(start_col), centre(start_row), SQUARE_PX / 3);
+    std::fprintf(out,
+                 "<circle class=\"end\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
+                 "stroke=\"#cc0000\" stroke-width=\"3\"/>\n</g>\n",
+                 centre(path_cols[path_length - 1]), centre(path_rows[path_length - 1]),
+                 SQUARE_PX / 4);
 }
 
 void svg_end(FILE* out) {

@@ -2,15 +2,79 @@
 // check on faulty files, and paths drawn by show, read back square by square.
 #include "tests/support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
 using Picture = std::vector<std::string>;
+
+// ---- Running with standard output or input elsewhere -------------------------
+
+// Where run_redirected puts trazor-pic's standard output (/dev/full makes
+// every write fail) and input (empty: closed); the most bytes a file it
+// writes may hold (a write past that fails with EFBIG, since the signal of
+// the limit is ignored) and its address space; 0 for no limit.
+struct Redirect {
+    std::string cwd;
+    std::string out = "/dev/full";
+    std::string in = "/dev/null";
+    long file_size_limit = 0;
+    long address_space_limit = 0;
+};
+
+void limit(int resource, long bytes) {
+    rlimit both{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(resource, &both);
+}
+
+// Runs trazor-pic so and returns its status and standard error; out stays empty.
+RunResult run_redirected(const std::vector<std::string>& args, const Redirect& how) {
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!how.cwd.empty() && chdir(how.cwd.c_str()) != 0) _exit(126);
+        dup2(open(how.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        if (how.in.empty())
+            close(0);
+        else
+            dup2(open(how.in.c_str(), O_RDONLY), 0);
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
+        if (how.file_size_limit) limit(RLIMIT_FSIZE, how.file_size_limit);
+        if (how.address_space_limit) limit(RLIMIT_AS, how.address_space_limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::string binary = trazor_pic_binary();
+        std::vector<std::string> copies(args);
+        std::vector<char*> argv{binary.data()};
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    RunResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
+        result.err.append(buffer, static_cast<size_t>(n));
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
 
 // ---- Reading a drawing back -------------------------------------------------
 
@@ -249,15 +313,105 @@ TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
     EXPECT_EQ(run_pic({"show", "top", "xd"}, {.cwd = dir.path()}).status, 0);
 }
 
-TEST(Show, AFaultyBlockOfSolverOutputStopsTheWholeDrawing) {
+// The drawing of the worked example's two paths, under their OK lines.
+const std::string WORKED_DXS = "████████\n"
+                               "██◆─┐ ██\n"
+                               "██╶─┘ ██\n"
+                               "████████\n";
+const std::string WORKED_XDE = "████████\n"
+                               "██◆ ╷ ██\n"
+                               "██└─┘ ██\n"
+                               "████████\n";
+
+TEST(Show, AFaultyBlockIsReportedAndTheNextOnesDrawn) {
     TempDir dir;
     dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    // A faulty path, and lines that are no solver output, reported once a run.
     RunResult r = run_pic({"show", "w.txt"},
-                          {.cwd = dir.path(), .input = "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxdd\n"});
+                          {.cwd = dir.path(),
+                           .input = "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxdd\nnoise\nmore noise\n"
+                                    "OK(3)[w.txt]\nxde\n\x1B[2J\n"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "OK(1)[w.txt]\n" + WORKED_DXS + "OK(3)[w.txt]\n" + WORKED_XDE);
     EXPECT_EQ(r.err, "trazor-pic: w.txt: OK(2)[w.txt]: step 3 (d, right) from 3:3 enters a wall "
-                     "at 3:4\n");
+                     "at 3:4\n"
+                     "trazor-pic: standard input, line 5: not the solver's output: noise\n"
+                     "trazor-pic: standard input, line 9: not the solver's output: \\x1B[2J\n");
+}
+
+// trazor-pic show started with pipes on its standard input and output, fed
+// and read a piece at a time, as at the end of a pipeline.
+class ShowPipe {
+  public:
+    explicit ShowPipe(const std::vector<std::string>& args, const std::string& cwd) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]), close(out[0]);
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            std::string binary = trazor_pic_binary();
+            std::vector<std::string> copies(args);
+            std::vector<char*> argv{binary.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]), close(out[1]);
+        in_ = in[1], out_ = out[0];
+    }
+    ~ShowPipe() { finish(); }
+
+    void send(const std::string& bytes) {
+        ASSERT_EQ(write(in_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // What it has written, once that ends with `text` or, if it never does, after
+    // a wait long enough for any machine: only a program that holds its output
+    // back until its input ends takes it.
+    std::string read_until(const std::string& text) {
+        std::string got;
+        while (got.size() < text.size() ||
+               got.compare(got.size() - text.size(), text.size(), text)) {
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, 10000) <= 0) break;
+            char buffer[4096];
+            ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    // Closes its input and waits for it: its exit status.
+    int finish() {
+        if (pid_ <= 0) return -1;
+        close(in_);
+        std::string rest = read_until("\x04never");
+        close(out_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = 0;
+    int in_ = -1, out_ = -1;
+};
+
+TEST(Show, EachBlockIsDrawnAsItArrives) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    ShowPipe show({"show", "w.txt"}, dir.path());
+    show.send("OK(1)[w.txt]\ndxs\n");
+    EXPECT_EQ(show.read_until(WORKED_DXS), "OK(1)[w.txt]\n" + WORKED_DXS);
+    show.send("OK(2)[w.txt]\nxde\n");
+    EXPECT_EQ(show.read_until(WORKED_XDE), "OK(2)[w.txt]\n" + WORKED_XDE);
+    EXPECT_EQ(show.finish(), 0);
 }
 
 TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
@@ -274,6 +428,18 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
          "w.txt OK\n",
          "trazor-pic: standard input, line 1: not the solver's output: w.txt OK\n"},
         {{"show", "w.txt"}, "", "trazor-pic: no path on standard input\n"},
+        {{"show", "w.txt", "d\x01s"},
+         "",
+         "trazor-pic: w.txt: step 2: '\\x01' is no direction (d right, e up, s left, x down)\n"},
+        // Only a carriage return before a line feed ends a line.
+        {{"show", "w.txt"},
+         "OK[w.txt]\ndxs\r",
+         "trazor-pic: w.txt: OK[w.txt]: step 4: '\\x0D' is no direction (d right, e up, s left, x "
+         "down)\n"},
+        {{"show", "w.txt"},
+         std::string(8193, 'x'),
+         "trazor-pic: standard input, line 1: longer than 8192 bytes, too large for the solver's "
+         "output\n"},
         {{"show", "w.txt"},
          "\nOK[w.txt]\n",
          "trazor-pic: standard input, line 2: not the solver's output: OK[w.txt]\n"},
@@ -288,7 +454,48 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
+    // A line of the longest length is read whole, and the next block drawn.
+    RunResult longest =
+        run_pic({"show", "w.txt"},
+                {.cwd = dir.path(), .input = std::string(8192, 'x') + "\nOK[w.txt]\ndxs\n"});
+    EXPECT_EQ(longest.status, 1);
+    EXPECT_EQ(longest.out, "OK[w.txt]\n" + WORKED_DXS);
+    EXPECT_EQ(longest.err, "trazor-pic: standard input, line 1: not the solver's output: " +
+                               std::string(60, 'x') + "\n");
+    // Standard input that cannot be read.
+    dir.make_dir("folder");
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {"", "Bad file descriptor"}, {"folder", "Is a directory"}};
+    for (const auto& [in, reason] : unreadable) {
+        RunResult r =
+            run_redirected({"show", "w.txt"}, {.cwd = dir.path(), .out = "/dev/null", .in = in});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "trazor-pic: can't read standard input: " + reason + "\n");
+    }
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// Endless input, and three million lines that are no solver output, in 64 MiB.
+TEST(Show, LongInputIsReadInLittleMemory) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult endless = run_redirected({"show", "w.txt"}, {.cwd = dir.path(),
+                                                           .out = "/dev/null",
+                                                           .in = "/dev/zero",
+                                                           .address_space_limit = 64L << 20});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "trazor-pic: standard input, line 1: longer than 8192 bytes, too large "
+                           "for the solver's output\n");
+    std::string lines;
+    for (int i = 0; i < 3000000; i++) lines += "x\n";
+    RunResult many = run_pic(
+        {"show", "w.txt"},
+        {.cwd = dir.path(), .input = lines + "OK[w.txt]\nxde\n", .address_space_limit = 64L << 20});
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.out, "OK[w.txt]\n" + WORKED_XDE);
+    EXPECT_EQ(many.err, "trazor-pic: standard input, line 1: not the solver's output: x\n");
+}
+#endif
 
 // ---- make ---------------------------------------------------------------------------
 
@@ -324,26 +531,90 @@ TEST(Make, PicturesInAsciiAndUtf8) {
     }
 }
 
-TEST(Make, TheLargestPictureFitsAndOneMoreSquareDoesNot) {
-    Picture inner(37, std::string(30, '.'));
-    inner[0][0] = 'S';
+// A picture of floor with the start at its top left, one row a line.
+std::string floor_text(size_t rows, size_t cols) {
     std::string text;
-    for (const std::string& row : inner) text += row + "\n";
-    RunResult fits = run_pic({"make"}, {.input = text});
-    EXPECT_EQ(fits.status, 0) << fits.err;
-    EXPECT_EQ(ascii_picture(fits.out).size(), 39u);
-    EXPECT_EQ(ascii_picture(fits.out)[0].size(), 32u);
-    TempDir dir;
-    dir.write("big", fits.out);
-    RunResult solved = run_trazor({"-c", "big"}, {.cwd = dir.path(), .input_null = true});
-    EXPECT_EQ(solved.out, "big OK\n");
-
-    RunResult wide = run_pic({"make"}, {.input = "S" + std::string(31, '.') + "\n"});
-    EXPECT_EQ(wide.status, 1);
-    EXPECT_EQ(wide.out, "");
-    EXPECT_EQ(wide.err, "trazor-pic: standard input: 33 squares wide with the frame of walls, at "
-                        "most 32\n");
+    for (size_t r = 0; r < rows; r++)
+        text += (r == 0 ? "S" : ".") + std::string(cols - 1, '.') + "\n";
+    return text;
 }
+
+TEST(Make, TheLargestPicturesFitAndOneMoreSquareDoesNot) {
+    const std::string in = "trazor-pic: standard input: ";
+    const std::string right = in + "no column of walls added on the right, so that the picture "
+                                   "fits in 32 squares a line; the solver takes floor in the "
+                                   "last column\n";
+    const std::string bottom = in + "no line of walls added at the bottom, so that the picture "
+                                    "fits in 39 lines; the solver takes floor in the last line\n";
+    struct Case {
+        size_t rows, cols;
+        std::string err;
+    };
+    // The solver needs walls only in the first line and column: 38 lines of
+    // 31 floor squares fit once the frame is left out on the right and below.
+    const std::vector<Case> fits = {
+        {37, 30, ""}, {37, 31, right}, {38, 30, bottom}, {38, 31, right + bottom}};
+    for (const Case& c : fits) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        RunResult made = run_pic({"make"}, {.input = floor_text(c.rows, c.cols)});
+        EXPECT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err, c.err);
+        Picture puzzle = ascii_picture(made.out);
+        ASSERT_EQ(puzzle.size(), 39u);
+        EXPECT_EQ(puzzle[1], "#S" + std::string(c.cols - 1, '.') + (c.cols == 31 ? "" : "#"));
+        TempDir dir;
+        dir.write("big", made.out);
+        RunResult solved = run_trazor({"-c", "big"}, {.cwd = dir.path(), .input_null = true});
+        EXPECT_EQ(solved.out, "big OK\n");
+    }
+    const std::vector<Case> too_large = {
+        {38, 32, in + "33 squares wide with the frame of walls, at most 32\n"},
+        {39, 31, in + "40 lines with the frame of walls, at most 39\n"},
+        {1, 33, in + "33 squares wide, at most 32\n"},
+    };
+    for (const Case& c : too_large) {
+        RunResult r = run_pic({"make"}, {.input = floor_text(c.rows, c.cols)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Make, InputPastTheLargestPictureIsNotReadOn) {
+    const std::string refused = "trazor-pic: standard input: more than 65536 bytes, too large "
+                                "for a picture (at most 32 squares a line and 39 lines)\n";
+    // Blank lines at the end are fine, up to the limit.
+    std::string picture = "S.\n..\n";
+    std::string padded = picture + std::string(65536 - picture.size(), '\n');
+    RunResult fits = run_pic({"make"}, {.input = padded});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.out, sjis_picture({"####", "#S.#", "#..#", "####"}));
+    RunResult past = run_pic({"make"}, {.input = padded + "\n"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err, refused);
+}
+
+#ifndef __SANITIZE_ADDRESS__
+// Endless input, and a picture whose rows would take half a gigabyte filled
+// out to the widest: refused within a quarter of that.
+TEST(Make, HugeInputIsRefusedInLittleMemory) {
+    RunResult endless = run_redirected(
+        {"make"}, {.out = "/dev/null", .in = "/dev/zero", .address_space_limit = 256L << 20});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "trazor-pic: standard input: more than 65536 bytes, too large for a "
+                           "picture (at most 32 squares a line and 39 lines)\n");
+    std::string wide = "S" + std::string(31999, '.') + "\n";
+    for (int i = 0; i < 16000; i++) wide += ".\n";
+    RunResult r = run_pic({"make"}, {.input = wide, .address_space_limit = 256L << 20});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "trazor-pic: standard input: 32001 squares wide with the frame of walls, at "
+              "most 32\n"
+              "trazor-pic: standard input: 16002 lines with the frame of walls, at most 39\n");
+}
+#endif
 
 TEST(Make, PicturesThatMakeNoPuzzle) {
     struct Case {
@@ -363,9 +634,10 @@ TEST(Make, PicturesThatMakeNoPuzzle) {
         {"", in + ": an empty picture\n"},
         {" \n\n", in + ": an empty picture\n"},
         {std::string(40, '\n').insert(0, "S.\n") + "..\n",
-         in + ": 44 lines with the frame of walls, at most 39\n"},
-        {"#S" + std::string(31, '.') + "\n", in + ": 34 squares wide with the frame of walls, "
-                                                  "at most 32\n"},
+         in + ": 43 lines with the frame of walls, at most 39\n"},
+        {"#S" + std::string(32, '.') + "\n", in + ": 34 squares wide, at most 32\n"},
+        {"S.\n..\r", in + ":2:3: byte 0x0D" + rule},
+        {"S.\r.\r\n", in + ":1:3: byte 0x0D" + rule},
         {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ": 33 squares wide, at most 32\n"},
     };
     for (const Case& c : cases) {
@@ -382,17 +654,72 @@ TEST(Make, FilesAndTheirErrors) {
     RunResult to_stdout = run_pic({"make", "pic.txt"}, {.cwd = dir.path()});
     EXPECT_EQ(to_stdout.status, 0);
     EXPECT_EQ(to_stdout.out, sjis_picture({"####", "#S.#", "#..#", "####"}));
-    RunResult missing = run_pic({"make", "none.txt", "out.txt"}, {.cwd = dir.path()});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "trazor-pic: can't open none.txt\n");
-    RunResult unwritable = run_pic({"make", "pic.txt", "no/such/dir"}, {.cwd = dir.path()});
-    EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.err, "trazor-pic: can't write no/such/dir\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    dir.make_dir("folder");
+    const std::vector<Case> cases = {
+        {{"make", "none.txt", "out.txt"},
+         "trazor-pic: can't open none.txt: No such file or directory\n"},
+        {{"make", "pic.txt", "no/such/dir"},
+         "trazor-pic: can't write no/such/dir: No such file or directory\n"},
+        {{"make", "folder"}, "trazor-pic: can't read folder: Is a directory\n"},
+        {{"make", "new\x01\x1B[2J"},
+         "trazor-pic: can't open new\\x01\\x1B[2J: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_pic(c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    // A closed standard input is no empty picture.
+    RunResult closed = run_redirected({"make"}, {.out = "/dev/null", .in = ""});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, "trazor-pic: can't read standard input: Bad file descriptor\n");
     // A faulty picture leaves the output file alone.
     dir.write("bad.txt", "S.x\n");
     dir.write("keep.txt", "kept");
     EXPECT_EQ(run_pic({"make", "bad.txt", "keep.txt"}, {.cwd = dir.path()}).status, 1);
     EXPECT_EQ(dir.read("keep.txt"), "kept");
+}
+
+// The entries of a folder, sorted.
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Make, AFailedWriteLeavesTheOldPuzzleAsItWas) {
+    TempDir dir;
+    std::string picture = text_picture(open_square_picture(6));
+    dir.write("pic.txt", picture);
+    dir.write("old.txt", "the old puzzle");
+    // The new puzzle is 136 bytes, more than a file may hold here.
+    for (std::string target : {"old.txt", "new.txt"}) {
+        RunResult r =
+            run_redirected({"make", "pic.txt", target},
+                           {.cwd = dir.path(), .out = "/dev/null", .file_size_limit = 100});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "trazor-pic: write error on " + target + ": File too large\n");
+    }
+    EXPECT_EQ(dir.read("old.txt"), "the old puzzle");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"old.txt", "pic.txt"}));
+
+    // Written whole, it takes the old one's place, its mode and its links.
+    std::filesystem::permissions(dir.path() + "/old.txt", std::filesystem::perms(0640));
+    std::filesystem::create_symlink("old.txt", dir.path() + "/link.txt");
+    RunResult r = run_pic({"make", "pic.txt", "link.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("old.txt"), sjis_picture(open_square_picture(6)));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.txt"));
+    EXPECT_EQ(std::filesystem::status(dir.path() + "/old.txt").permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"link.txt", "old.txt", "pic.txt"}));
 }
 
 // ---- check ----------------------------------------------------------------------------
@@ -421,6 +748,17 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "after it\n"
          "p: colours: 3 floor squares of the start's, 3 of the other: a path may cover them\n"
          "p: the solver reads another picture than the one drawn\n"},
+        {"two NUL bytes", sjis_picture({"#####", "#S..#", std::string("#.\0\0..#", 8), "#####"}), 1,
+         "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
+         "p:3:3: the row ends early, on byte 00 (a NUL); the solver reads none of the squares "
+         "after it\n"
+         "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: the solver reads another picture than the one drawn\n"},
+        {"a NUL after the squares", sjis_picture({"####", std::string("#S.#\0x", 6), "####"}), 0,
+         "p: 3 rows, 4 columns, 1 floor square, start at 2:2\n"
+         "p:2:5: the squares end on byte 00 (a NUL); the rest of the line is ignored\n"
+         "p: colours: 0 floor squares of the start's, 1 of the other: a path may cover them\n"
+         "p: the solver reads it as drawn\n"},
         {"an ASCII letter", sjis_picture({"#####", "#S..#", "#.x.#", "#####"}), 1,
          "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
          "p:3:3: the row ends early, on byte 78 ('x'); the solver reads none of the squares after "
@@ -499,17 +837,23 @@ TEST(Check, LongLinesAndTooManyLines) {
     TempDir dir;
     // 4 squares and a comment of 130 bytes: the solver reads the comment's
     // end as a row of its own, and every later row one further down.
-    std::string comment(130, 'c');
-    dir.write("long", sjis_picture({"####", "#S.#" + comment, "#..#", "####"}));
-    RunResult r = run_pic({"check", "long"}, {.cwd = dir.path()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "long: 5 rows, 4 columns, 3 floor squares, start at 2:2\n"
-                     "long:2:5: the squares end on byte 63 ('c'); the rest of the line is ignored\n"
-                     "long:2: the line is longer than 127 bytes; the solver reads the rest of it, "
-                     "from byte 128 on, as another row\n"
-                     "long: colours: 1 floor square of the start's, 2 of the other: a path may "
-                     "cover them\n"
-                     "long: the solver reads another picture than the one drawn\n");
+    // A NUL at the start of the comment changes nothing of that.
+    for (std::string comment :
+         {std::string(130, 'c'), std::string(1, '\0') + std::string(129, 'c')}) {
+        dir.write("long", sjis_picture({"####", "#S.#" + comment, "#..#", "####"}));
+        std::string end = comment[0] ? "byte 63 ('c')" : "byte 00 (a NUL)";
+        RunResult r = run_pic({"check", "long"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "long: 5 rows, 4 columns, 3 floor squares, start at 2:2\n"
+                         "long:2:5: the squares end on " +
+                             end +
+                             "; the rest of the line is ignored\n"
+                             "long:2: the line is longer than 127 bytes; the solver reads the "
+                             "rest of it, from byte 128 on, as another row\n"
+                             "long: colours: 1 floor square of the start's, 2 of the other: a "
+                             "path may cover them\n"
+                             "long: the solver reads another picture than the one drawn\n");
+    }
 
     Picture tall(40, "###");
     tall[1] = "#S.";
@@ -533,6 +877,9 @@ TEST(Check, SeveralFilesAndTheStatusOfAll) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[3], "gone: can't open");
     EXPECT_EQ(lines[6], "good: the solver reads it as drawn");
+    // A name's control bytes are escaped in the report.
+    RunResult odd = run_pic({"check", "g\x1B[1m\x7F"}, {.cwd = dir.path()});
+    EXPECT_EQ(odd.out, "g\\x1B[1m\\x7F: can't open\n");
 }
 
 // ---- The command line -----------------------------------------------------------------
@@ -541,7 +888,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
     const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                               "       trazor-pic check PUZZLE...\n"
                               "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
-                              "       trazor-pic --help\n";
+                              "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},
                                                          {"check"},
@@ -560,6 +907,38 @@ TEST(CommandLine, UsageHelpAndStatus) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"make", "check", "show", "--svg", "trazor p.txt | trazor-pic show"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    RunResult version = run_pic({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "trazor-pic 1.0\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(CommandLine, AFailedWriteIsReported) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    dir.write("pic.txt", "S.\n..\n");
+    dir.write("paths", "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxde\n");
+    const std::string full = "No space left on device\n";
+    const std::string on_stdout = "trazor-pic: write error on standard output: " + full;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"check", "w.txt", "w.txt"}, on_stdout},
+        {{"show", "w.txt", "dxs"}, on_stdout},
+        {{"show", "w.txt"}, on_stdout},
+        {{"show", "--svg", "w.txt"}, on_stdout},
+        {{"--help"}, on_stdout},
+        {{"--version"}, on_stdout},
+        {{"make", "pic.txt"}, on_stdout},
+        {{"make", "pic.txt", "/dev/full"}, "trazor-pic: write error on /dev/full: " + full},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_redirected(c.args, {.cwd = dir.path(), .in = "paths"});
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
 }
 
 } // namespace

@@ -18,14 +18,18 @@ constexpr int SQUARE = 20; // pixels a square, as trazor-pic draws them
 struct Group {
     int top = 0; // the y of its translate()
     std::string title;
+    std::string label;                                  // its <text>, if any
+    int label_y = 0;                                    // the y of that text
     std::map<std::pair<int, int>, std::string> squares; // (col, row) -> class
     std::vector<std::pair<int, int>> path;              // squares of the polyline
     std::pair<int, int> start_mark{-1, -1};             // square of the start's dot
+    std::pair<int, int> end_mark{-1, -1};               // square of the far end's ring
 };
 
 struct Document {
     std::string root, xmlns;
     int width = 0, height = 0;
+    std::map<std::string, std::string> background; // the attributes of its ground
     std::vector<Group> groups;
     std::string text; // character data of the element being read
     std::string title;
@@ -75,20 +79,29 @@ void on_start(void* data, const XML_Char* name, const XML_Char** atts) {
         Group g;
         EXPECT_EQ(std::sscanf(a["transform"].c_str(), "translate(0,%d)", &g.top), 1);
         doc.groups.push_back(g);
+    } else if (element == "rect" && a["class"] == "background") {
+        EXPECT_TRUE(doc.groups.empty()) << "the ground is laid first";
+        doc.background = a;
+    } else if (element == "text" && !doc.groups.empty()) {
+        doc.groups.back().label_y = std::stoi(a["y"]);
     } else if (element == "rect" && !doc.groups.empty()) {
         EXPECT_EQ(a["width"], std::to_string(SQUARE));
         doc.groups.back().squares[{square_of(a["x"], 0), square_of(a["y"], 0)}] = a["class"];
     } else if (element == "polyline" && !doc.groups.empty()) {
         doc.groups.back().path = polyline_squares(a["points"]);
     } else if (element == "circle" && !doc.groups.empty()) {
-        doc.groups.back().start_mark = {square_of(a["cx"], SQUARE / 2),
-                                        square_of(a["cy"], SQUARE / 2)};
+        Group& g = doc.groups.back();
+        std::string mark = a["class"];
+        EXPECT_TRUE(mark == "start" || mark == "end") << mark;
+        std::pair<int, int> square{square_of(a["cx"], SQUARE / 2), square_of(a["cy"], SQUARE / 2)};
+        (mark == "start" ? g.start_mark : g.end_mark) = square;
     }
 }
 
 void on_end(void* data, const XML_Char* name) {
     Document& doc = *static_cast<Document*>(data);
     doc.depth--;
+    if (std::string(name) == "text" && !doc.groups.empty()) doc.groups.back().label = doc.text;
     if (std::string(name) != "title") return;
     if (doc.groups.empty())
         doc.title = doc.text;
@@ -131,6 +144,18 @@ void expect_drawing(const Group& g, const Picture& picture, const std::string& l
     ASSERT_EQ(expected.size(), letters.size() + 1);
     EXPECT_EQ(g.path, expected);
     EXPECT_EQ(g.start_mark, expected.front());
+    EXPECT_EQ(g.end_mark, expected.back());
+}
+
+// The ground covers the whole picture in white.
+void expect_background(const Document& doc) {
+    std::map<std::string, std::string> expected = {{"class", "background"},
+                                                   {"x", "0"},
+                                                   {"y", "0"},
+                                                   {"fill", "#ffffff"},
+                                                   {"width", std::to_string(doc.width)},
+                                                   {"height", std::to_string(doc.height)}};
+    EXPECT_EQ(doc.background, expected);
 }
 
 TEST(Svg, SolverPathOnALargeExample) {
@@ -149,8 +174,11 @@ TEST(Svg, SolverPathOnALargeExample) {
     Picture picture = ascii_picture(none.read(file));
     EXPECT_EQ(doc.width, 32 * SQUARE);
     EXPECT_EQ(doc.height, static_cast<int>(picture.size()) * SQUARE);
+    expect_background(doc);
     ASSERT_EQ(doc.groups.size(), 1u);
     EXPECT_EQ(doc.groups[0].title, "OK[" + file + "]");
+    EXPECT_EQ(doc.groups[0].top, 0);
+    EXPECT_EQ(doc.groups[0].label, "") << "a single path needs no label";
     expect_drawing(doc.groups[0], picture, letters);
 }
 
@@ -165,12 +193,54 @@ TEST(Svg, EveryPathOfAllStackedAndNamesEscaped) {
     Document doc = parse_svg(shown.out);
     EXPECT_EQ(doc.title, "a&b<\"??\".txt");
     ASSERT_EQ(doc.groups.size(), 2u);
-    EXPECT_EQ(doc.height, 2 * 4 * SQUARE + SQUARE);
-    EXPECT_EQ(doc.groups[0].top, 0);
-    EXPECT_EQ(doc.groups[1].top, 4 * SQUARE + SQUARE);
+    // Each drawing under a band for its label, a gap between the two.
+    EXPECT_EQ(doc.height, 2 * (SQUARE + 4 * SQUARE) + SQUARE);
+    EXPECT_EQ(doc.width, 4 * SQUARE);
+    expect_background(doc);
+    EXPECT_EQ(doc.groups[0].top, SQUARE);
+    EXPECT_EQ(doc.groups[1].top, SQUARE + 4 * SQUARE + SQUARE + SQUARE);
     EXPECT_EQ(doc.groups[1].title, "OK(2)[w]");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(doc.groups[i].label, "OK(" + std::to_string(i + 1) + ")[w]");
+        EXPECT_LT(doc.groups[i].label_y, 0) << "the label stands above its drawing";
+        EXPECT_GT(doc.groups[i].label_y, -SQUARE);
+    }
     expect_drawing(doc.groups[0], WORKED_PICTURE, "dxs");
     expect_drawing(doc.groups[1], WORKED_PICTURE, "xde");
+}
+
+TEST(Svg, FaultyBlocksAreReportedAndTheRestDrawn) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic(
+        {"show", "--svg", "w"},
+        {.cwd = dir.path(), .input = "OK(1)[w]\ndxx\nfailed\nOK(2)[w]\nxde\nOK(3)[w]\ndxs\n"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trazor-pic: w: OK(1)[w]: step 3 (x, down) from 3:3 enters a wall at 4:3\n"
+                     "trazor-pic: w: the solver found no path\n");
+    Document doc = parse_svg(r.out);
+    ASSERT_EQ(doc.groups.size(), 2u);
+    EXPECT_EQ(doc.groups[0].label, "OK(2)[w]");
+    expect_drawing(doc.groups[0], WORKED_PICTURE, "xde");
+    expect_drawing(doc.groups[1], WORKED_PICTURE, "dxs");
+}
+
+// One picture holds at most 1000 paths: their sizes stay far from any limit,
+// and a longer input is refused past them.
+TEST(Svg, AThousandPathsAtMost) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED_PICTURE));
+    std::string input;
+    for (int i = 1; i <= 1001; i++) input += "OK(" + std::to_string(i) + ")[w]\ndxs\n";
+    RunResult r = run_pic({"show", "--svg", "w"}, {.cwd = dir.path(), .input = input});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trazor-pic: standard input, line 2001: more than 1000 paths for one SVG "
+                     "picture; the rest are not drawn\n");
+    Document doc = parse_svg(r.out);
+    ASSERT_EQ(doc.groups.size(), 1000u);
+    EXPECT_EQ(doc.height, 1000 * 5 * SQUARE + 999 * SQUARE);
+    EXPECT_EQ(doc.groups.back().top, 999 * 6 * SQUARE + SQUARE);
+    EXPECT_EQ(doc.groups.back().label, "OK(1000)[w]");
 }
 
 TEST(Svg, FaultyPathWritesNoPicture) {
