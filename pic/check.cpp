@@ -3,6 +3,7 @@
 // one drawn, and whether the floor's colours leave room for a path at all.
 #include "pic/pic.h"
 #include "platform/platform.h"
+#include "sjis/sjis.h"
 
 #include <cstring>
 
@@ -52,8 +53,7 @@ static int squares_after(int r, int p) {
         if (c == SQUARE_LEAD &&
             (next == SQUARE_FLOOR || next == SQUARE_START || next == SQUARE_WALL))
             return 1;
-        int lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        p += lead && p + 1 < row_length(r) ? 2 : 1;
+        p += sjis_lead_byte(c) && p + 1 < row_length(r) ? 2 : 1;
     }
     return 0;
 }
@@ -77,7 +77,7 @@ static void place_rows() {
 // it: its value, and in words what an author may have typed there.
 static std::string describe_end(unsigned char c, unsigned char next) {
     char text[96];
-    if (next && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC))) {
+    if (next && sjis_lead_byte(c)) {
         std::snprintf(text, sizeof text, "bytes %02X %02X (a full-width character)", c, next);
         return text;
     }

@@ -1,7 +1,6 @@
 // trazor-pic: the command word picks the command; the rest is its own.
 #include "pic/pic.h"
-
-#include <fcntl.h>
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,17 +82,10 @@ void pic_error(const char* format, ...) {
     std::fprintf(stderr, "trazor-pic: %s\n", escape_controls(message).c_str());
 }
 
-// Why standard input cannot be read: the platform layer puts /dev/null in
-// the place of a closed standard descriptor before main, where a read would
-// only find it empty, so the closed descriptor is noted before that.
-static int input_closed;
-
-__attribute__((constructor(101))) static void note_closed_input() {
-    input_closed = fcntl(0, F_GETFD) == -1 && errno == EBADF;
-}
-
+// Why a file cannot be read. A closed standard input holds /dev/null since the
+// start (the platform layer's doing), where a read only finds it empty.
 int input_error(FILE* in) {
-    if (in == stdin && input_closed) return EBADF;
+    if (in == stdin && closed_when_started(0)) return EBADF;
     return std::ferror(in) ? errno : 0;
 }
 

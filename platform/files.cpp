@@ -20,9 +20,12 @@
 // Standard input then holds no key, and a write to standard output or error
 // fails as a write to a closed descriptor does, instead of landing in a
 // puzzle or check file.
+static unsigned closed_at_start; // bit fd: the descriptor was closed
+
 static int open_closed_standard_descriptors() {
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        closed_at_start |= 1u << fd;
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0 && null != fd) {
             dup2(null, fd);
@@ -33,6 +36,10 @@ static int open_closed_standard_descriptors() {
 }
 
 [[maybe_unused]] static const int standard_descriptors_open = open_closed_standard_descriptors();
+
+int closed_when_started(int fd) {
+    return fd >= 0 && fd <= 2 && (closed_at_start >> fd & 1);
+}
 
 static unsigned char fold(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -303,9 +310,14 @@ FileIdentity file_identity(FILE* stream) {
 }
 
 int read_text_char(FILE* stream) {
-    int c;
-    do c = std::fgetc(stream);
-    while (c == '\r');
+    int c = std::fgetc(stream);
+    if (c == '\r') {
+        // Only the carriage return of a CR LF pair is dropped.
+        int next = std::fgetc(stream);
+        if (next == '\n') return next;
+        if (next != EOF) std::ungetc(next, stream);
+        return c;
+    }
     if (c != 0x1A) return c;
     // Put the Ctrl-Z back, so every later read finds the end there too.
     std::ungetc(c, stream);

@@ -81,8 +81,14 @@ struct FileIdentity {
 };
 FileIdentity file_identity(FILE* stream);
 
-// The next byte of a file read as DOS text: carriage returns are dropped and a
-// Ctrl-Z ends the file. EOF at the end, as fgetc.
+// 1 when the standard descriptor (0, 1 or 2) was closed when the program
+// started: it holds /dev/null since, so that no file takes its number, and a
+// reader that finds it empty may want to say why.
+int closed_when_started(int fd);
+
+// The next byte of a file read as DOS text: the carriage return of a CR LF
+// pair is dropped (a lone one is a byte like any other) and a Ctrl-Z ends the
+// file. EOF at the end, as fgetc.
 int read_text_char(FILE* stream);
 
 // Reads one line of DOS text as fgets reads a line: the bytes of

@@ -221,14 +221,14 @@ TEST_F(DosPaths, DirectoryOpensForListing) {
         EXPECT_EQ(open_directory(path), -1) << path;
 }
 
-TEST(TextMode, CarriageReturnsDroppedAndCtrlZEndsTheFile) {
+TEST(TextMode, CarriageReturnBeforeLineFeedDroppedAndCtrlZEndsTheFile) {
     TempDir dir;
-    std::string path = dir.write("t", "a\r\nb\rc\x1A"
+    std::string path = dir.write("t", "a\r\nb\rc\r\r\n\r\x1A"
                                       "d\n");
     FILE* file = std::fopen(path.c_str(), "r");
     std::string read;
     for (int c; (c = read_text_char(file)) != EOF;) read += static_cast<char>(c);
-    EXPECT_EQ(read, "a\nbc");
+    EXPECT_EQ(read, "a\nb\rc\r\n\r");
     EXPECT_EQ(read_text_char(file), EOF);
     std::fclose(file);
 }
