@@ -22,15 +22,13 @@
 // paths and the line end.
 constexpr size_t VERDICT_ROOM = 1024;
 
-// Ends the run after a failed write, naming the output and the reason.
-[[noreturn]] static void write_failed(const char* name) {
+void write_failed(const char* name) {
     int error = errno;
     std::fprintf(stderr, "trazor: write error on %s: %s\n", name, std::strerror(error));
     std::exit(EXIT_TROUBLE);
 }
 
-// Sends what the stream holds; any write to it that failed ends the run.
-static void flush_output(FILE* out, const char* name) {
+void flush_output(FILE* out, const char* name) {
     if (std::fflush(out) != 0 || std::ferror(out)) write_failed(name);
 }
 
@@ -61,11 +59,14 @@ static void write_check_verdict(const Verdict& verdict) {
 }
 
 // A path found: replayed under -D, its result lines written unless only the
-// verdict is asked for, and with -a a pause before the search goes on.
+// verdict is asked for, and with -a a pause before the search goes on. A
+// write that failed ends the run at once: with -a the search could go on for
+// hours writing nowhere.
 static void show_solution() {
     if (opt_replay) replay_solution(moves, depth);
     if (opt_trace || opt_replay) move_below_board();
     if (!opt_check) print_solution(current_file, opt_all);
+    if (std::ferror(stdout)) write_failed("standard output");
     if (opt_all && (opt_trace || opt_replay)) step_delay(3);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int16_t opt_trace;
 int16_t opt_replay;
@@ -41,8 +42,39 @@ static int32_t atol32(const char* text) {
     return static_cast<int32_t>(negative ? 0 - value : value);
 }
 
+static const char HELP[] =
+    "usage: trazor [-d] [-D[weight]] [-a] [-c[wfile]] file...\n"
+    "Solves one-stroke puzzles: finds the paths that begin at the start square\n"
+    "of each puzzle file and enter every floor square exactly once.\n"
+    "\n"
+    "  -d          draw the board on standard error and show every step\n"
+    "  -D[weight]  replay each path found, a step lasting weight thousandths\n"
+    "              of a second (default 100)\n"
+    "  -a          find and number every path, not only the first\n"
+    "  -c[wfile]   check only: one verdict line per file, on standard output\n"
+    "              or appended to wfile\n"
+    "\n"
+    "Exit status: 0 every file handled, 1 out of memory while expanding the\n"
+    "command line, 2 a wrong command line, a file that is no puzzle or a failed\n"
+    "write, 255 a key pressed. The manual page trazor(1) tells more.\n";
+
+// The two words of Linux programs, answered whole; any other argument that
+// begins with "--" is an unknown option.
+[[noreturn]] static void answer_long_option(const char* arg) {
+    if (std::strcmp(arg, "--help") == 0)
+        std::fputs(HELP, stdout);
+    else if (std::strcmp(arg, "--version") == 0)
+        std::fputs("trazor " TRAZOR_VERSION "\n", stdout);
+    else
+        show_usage();
+    flush_output(stdout, "standard output");
+    std::exit(0);
+}
+
 void take_option(const char* arg) {
     switch (arg[1]) {
+    case '-':
+        answer_long_option(arg);
     case 'd':
         opt_trace = 1;
         break;

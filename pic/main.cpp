@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
-static const char VERSION[] = "trazor-pic 1.0\n";
+static const char VERSION[] = "trazor-pic " TRAZOR_VERSION "\n";
 
 static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic check PUZZLE...\n"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 const std::string USAGE = "trazor.exe  (ver.0.05)  -- velkast solve program --\n"
@@ -27,6 +29,30 @@ TEST(Usage, ShownForMissingFilesAndBadOptions) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, USAGE) << "args: " << (args.empty() ? "" : args[0]);
     }
+}
+
+// The words Linux users try first are answered on standard output, wherever
+// they stand among the options; any other "--" word is an unknown option.
+TEST(Usage, HelpAndVersionOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-a", "--help", "p"}}) {
+        RunResult help = run_trazor(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: trazor [-d] [-D[weight]] [-a] [-c[wfile]] file...\n", 0),
+                  0u)
+            << help.out;
+        EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+        EXPECT_EQ(help.err, "");
+    }
+    RunResult version = run_trazor({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("trazor [0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.err, "");
+    RunResult unknown = run_trazor({"--hel", "p"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, USAGE);
 }
 
 TEST(Solve, WorkedExampleFirstAndAllPaths) {

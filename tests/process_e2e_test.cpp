@@ -28,6 +28,7 @@ const std::vector<std::string> UNSOLVABLE = {"#####", "#.S.#", "#####"};
 struct Output {
     const char* path = nullptr; // opened for writing; null: closed
     bool with_errors = false;   // into standard error's file instead of path
+    long file_size_limit = 0;   // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), 0 for none
 };
 
 struct Child {
@@ -54,6 +55,12 @@ Child start(const std::vector<std::string>& args, const TempDir& dir, const Outp
         } else {
             int out = open(output.path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
+        }
+        if (output.file_size_limit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {static_cast<rlim_t>(output.file_size_limit),
+                            static_cast<rlim_t>(output.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         exec_trazor(args);
@@ -159,12 +166,25 @@ TEST(Output, FailedWritesAreReported) {
          {"-c/dev/full", "w", "missing"},
          "/dev/null",
          "trazor: write error on /dev/full" + full},
+        // 180 million solutions: the run ends at the first write that fails,
+        // not after a search of hours (the runner gives up after 20 s).
+        {"endless listing",
+         {"-a", "open8", "missing"},
+         "/dev/full",
+         "trazor: write error on standard output" + full},
     };
+    dir.write("open8", sjis_picture(open_square_picture(8)));
     for (const WriteErrorCase& c : cases) {
         RunOutcome r = run(c.args, dir, {.path = c.out});
         EXPECT_EQ(r.status, 2) << c.what;
         EXPECT_EQ(r.err, c.message) << c.what;
     }
+    // A file that may grow no further: the write fails as on a full disk.
+    std::string out_path = dir.path() + "/out";
+    Output limited{.path = out_path.c_str(), .file_size_limit = 100000};
+    RunOutcome r = run({"-a", "open8", "missing"}, dir, limited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "trazor: write error on standard output: File too large\n");
 }
 
 // `trazor ... >log 2>&1`: the results of each file come before a message that
