@@ -212,6 +212,10 @@ static int check_frame(const char* path) {
 // A path from the start alternates the colours of a checkerboard, the start's
 // own first: of its floor squares as many have the other colour as the
 // start's, or one more.
+static std::string file_position(int r, int c) {
+    return std::to_string(row_line[r]) + ":" + std::to_string(column_of(r, c));
+}
+
 static void check_colours(const char* path) {
     int start_colour = (start_row + start_col) & 1, same = 0, other = 0;
     for (int r = 0; r < BOARD_HEIGHT; r++)
@@ -223,9 +227,8 @@ static void check_colours(const char* path) {
                 allowed
                     ? "a path may cover them"
                     : "no path covers them (it needs as many of the other colour, or one more)");
-    if ((cells[start_row * BOARD_WIDTH + start_col] & CELL_SHUT_ALL) == CELL_SHUT_ALL)
-        std::printf("%s:%d:%d: no floor square beside the start: no path leaves it\n", path,
-                    row_line[start_row], column_of(start_row, start_col));
+    for (const std::string& reason : no_path_reasons(0, file_position))
+        std::printf("%s: no path: %s\n", path, reason.c_str());
 }
 
 static void print_summary(const char* path) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Exit statuses: done, a fault in the input or a failed write (reported), a
 // wrong command line.
@@ -40,6 +41,13 @@ int output_ok(FILE* out, const char* name);
 
 // "s" after a count other than 1: "1 row", "2 rows".
 const char* plural(int n);
+
+// Why the picture on the Board has no path, from tests that cost a few passes
+// over its squares: each reason a line of words that names its squares by
+// row:column (of the picture, or as the namer gives them when not null); none
+// when no such test finds one. The colours of a checkerboard only when asked.
+using SquareName = std::string (*)(int row, int col);
+std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
 
 // ---- The Board as drawn ---------------------------------------------------
 

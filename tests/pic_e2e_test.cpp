@@ -747,12 +747,16 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "squares "
          "after it\n"
          "p: colours: 3 floor squares of the start's, 3 of the other: a path may cover them\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:4, 4:4\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"two NUL bytes", sjis_picture({"#####", "#S..#", std::string("#.\0\0..#", 8), "#####"}), 1,
          "p: 4 rows, 5 columns, 3 floor squares, start at 2:2\n"
          "p:3:3: the row ends early, on byte 00 (a NUL); the solver reads none of the squares "
          "after it\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:4, 3:2\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"a NUL after the squares", sjis_picture({"####", std::string("#S.#\0x", 6), "####"}), 0,
          "p: 3 rows, 4 columns, 1 floor square, start at 2:2\n"
@@ -764,6 +768,8 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "p:3:3: the row ends early, on byte 78 ('x'); the solver reads none of the squares after "
          "it\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:4, 3:2\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"a full-width character of another lead byte",
          sjis_picture({"#####", "#S..#", "#.\x82\xA0.#", "#####"}), 1,
@@ -772,6 +778,8 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "none "
          "of the squares after it\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:4, 3:2\n"
          "p: the solver reads another picture than the one drawn\n"},
         {"two starts", sjis_picture({"#####", "#S.S#", "#...#", "#####"}), 1,
          "p: 4 rows, 5 columns, 4 floor squares, start at 2:4\n"
@@ -810,11 +818,17 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "p: 3 rows, 5 columns, 2 floor squares, start at 2:3\n"
          "p: colours: 0 floor squares of the start's, 2 of the other: no path covers them (it "
          "needs as many of the other colour, or one more)\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:2, 2:4\n"
          "p: the solver reads it as drawn\n"},
         {"a start shut in", sjis_picture({"#####", "#S#.#", "###.#", "#####"}), 0,
          "p: 4 rows, 5 columns, 2 floor squares, start at 2:2\n"
          "p: colours: 1 floor square of the start's, 1 of the other: a path may cover them\n"
-         "p:2:2: no floor square beside the start: no path leaves it\n"
+         "p: no path: the floor falls into 2 pieces that no path joins: the start's, and those "
+         "at 2:4\n"
+         "p: no path: no floor square beside the start at 2:2: no path leaves it\n"
+         "p: no path: 2 floor squares with a single neighbour, and each can only be the far end: "
+         "2:4, 3:4\n"
          "p: the solver reads it as drawn\n"},
         {"UTF-8", "\xE2\x96\xA0\xE2\x97\x86\xE3\x80\x80\xE2\x96\xA0\n\xE2\x96\xA0\n", 1,
          "p: 2 rows, 0 columns, 0 floor squares, no start\n"
@@ -830,6 +844,52 @@ TEST(Check, ReportsWhatTheSolverReads) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.out, c.report) << c.name;
         EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+// The reasons for "no path" that cost a few passes over the squares, each
+// naming its squares by row:column, on pictures that the solver answers with
+// "Failed".
+TEST(Check, ReasonsWhyNoPathCanExist) {
+    // A large open room with one floor square walled in on all sides.
+    std::vector<std::string> walled_in = open_square_picture(30);
+    walled_in[10][10] = walled_in[12][10] = walled_in[11][9] = walled_in[11][11] = '#';
+    const struct {
+        const char* name;
+        std::vector<std::string> picture;
+        std::string reasons; // the report's lines between colours and verdict
+    } cases[] = {
+        {"a square walled in", walled_in,
+         "p: no path: the floor falls into 2 pieces that no path joins: the start's, and those "
+         "at 12:11\n"
+         "p: no path: a floor square with no floor square beside it: 12:11\n"},
+        {"dead ends",
+         {"#######", "#S....#", "#.##.##", "#######"},
+         "p: no path: 3 floor squares with a single neighbour, and each can only be the far end: "
+         "2:6, 3:2, 3:5\n"},
+        {"a cut square",
+         {"#######", "#S.#..#", "#.....#", "###.###", "##...##", "##...##", "#######"},
+         "p: no path: a square that a path passes once, whose removal leaves more pieces than it "
+         "can visit in turn: 3:4\n"},
+        {"a start between two rooms",
+         {"########", "#..S...#", "#..#...#", "########"},
+         "p: no path: a square that a path passes once, whose removal leaves more pieces than it "
+         "can visit in turn: 2:4\n"},
+        {"a path exists", {"#####", "#S..#", "#...#", "#####"}, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("p", sjis_picture(c.picture));
+        RunResult r = run_pic({"check", "p"}, {.cwd = dir.path()});
+        size_t colours = r.out.find("p: colours:");
+        size_t after = r.out.find('\n', colours) + 1;
+        size_t verdict = r.out.find("p: the solver reads it as drawn\n");
+        ASSERT_NE(colours, std::string::npos) << c.name << "\n" << r.out;
+        ASSERT_NE(verdict, std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_EQ(r.out.substr(after, verdict - after), c.reasons) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+        RunResult solved = run_trazor({"-c", "p"}, {.cwd = dir.path()});
+        EXPECT_EQ(solved.out, c.reasons.empty() ? "p OK\n" : "p Failed\n") << c.name;
     }
 }
 
@@ -852,6 +912,10 @@ TEST(Check, LongLinesAndTooManyLines) {
                              "rest of it, from byte 128 on, as another row\n"
                              "long: colours: 1 floor square of the start's, 2 of the other: a "
                              "path may cover them\n"
+                             "long: no path: the floor falls into 2 pieces that no path joins: "
+                             "the start's, and those at 3:2\n"
+                             "long: no path: 3 floor squares with a single neighbour, and each "
+                             "can only be the far end: 2:3, 3:2, 3:3\n"
                              "long: the solver reads another picture than the one drawn\n");
     }
 
