@@ -12,6 +12,8 @@ static const char VERSION[] = "trazor-pic " TRAZOR_VERSION "\n";
 static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic check PUZZLE...\n"
                             "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+                            "       trazor-pic unique PUZZLE\n"
+                            "       trazor-pic hints [--svg] PUZZLE\n"
                             "       trazor-pic --help | --version\n";
 
 static const char HELP[] =
@@ -32,9 +34,10 @@ static const char HELP[] =
     "    Reads each puzzle file as the solver does and tells, with line and\n"
     "    column, what it sees: the picture's size and floor squares, a row that\n"
     "    ends early, a start square missing or given twice, floor in the first\n"
-    "    line or column, too many squares or lines, and whether the colours of\n"
-    "    the floor squares allow a path. Exit status 0 when the solver reads\n"
-    "    every file as drawn, 1 otherwise.\n"
+    "    line or column, too many squares or lines, whether the colours of the\n"
+    "    floor squares allow a path, and the other quick reasons why no path can\n"
+    "    exist (see unique). Exit status 0 when the solver reads every file as\n"
+    "    drawn, 1 otherwise.\n"
     "\n"
     "trazor-pic show [--svg] PUZZLE [LETTERS]\n"
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
@@ -45,11 +48,23 @@ static const char HELP[] =
     "    A path that leaves the floor, crosses itself or leaves floor squares out\n"
     "    is reported at its first faulty step and not drawn; the next is.\n"
     "\n"
+    "trazor-pic unique PUZZLE\n"
+    "    Tells whether the puzzle has exactly one path (status 0, the path\n"
+    "    drawn), at least two (status 3, two of them drawn) or none (status 4,\n"
+    "    with the reasons: the floor in pieces, a square with no floor beside it,\n"
+    "    more dead ends than a path has ends, a square whose removal leaves more\n"
+    "    pieces than a path can visit in turn, the colours; or shown by the SAT\n"
+    "    engine).\n"
+    "\n"
+    "trazor-pic hints [--svg] PUZZLE\n"
+    "    Draws the steps that every path takes, those without which no path\n"
+    "    exists, and says how many of a path's steps they are.\n"
+    "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
     "\n"
     "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command.\n";
+    "2 a wrong command; unique and hints: 3 at least two paths, 4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;
@@ -119,6 +134,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "make") == 0) status = make_command(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) status = check_command(argc - 2, argv + 2);
     if (std::strcmp(command, "show") == 0) status = show_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "unique") == 0) status = unique_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "hints") == 0) status = hints_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;

@@ -21,6 +21,8 @@ constexpr int PIC_USAGE = 2;
 int make_command(int argc, char** argv);
 int check_command(int argc, char** argv);
 int show_command(int argc, char** argv);
+int unique_command(int argc, char** argv);
+int hints_command(int argc, char** argv);
 
 // Writes "trazor-pic: " and a formatted message and a line end to standard
 // error, control bytes escaped (escape_controls).
@@ -84,4 +86,6 @@ void draw_text(FILE* out);
 // An SVG picture of one or more paths over the same puzzle, one group each.
 void svg_begin(FILE* out, const char* title, int drawings);
 void svg_draw(FILE* out, const char* title, int index);
+// One drawing of the steps laid in path_links, not necessarily a whole path.
+void svg_draw_links(FILE* out, const char* title, int index);
 void svg_end(FILE* out);

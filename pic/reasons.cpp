@@ -20,10 +20,18 @@ static bool on_path(int index) {
     return index == start_index() || !(cells[index] & CELL_NOT_FLOOR);
 }
 
-// The grid's frame holds no path square, so no step leaves the grid.
+// The path square one step away, or -1: the start may stand in the grid's
+// first row or column, with no square beyond.
+static int step_to(int index, int dir) {
+    int row = index / BOARD_WIDTH + DIR_ROW[dir], col = index % BOARD_WIDTH + DIR_COL[dir];
+    if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) return -1;
+    int next = row * BOARD_WIDTH + col;
+    return on_path(next) ? next : -1;
+}
+
 static int path_neighbours(int index) {
     int count = 0;
-    for (int dir = 0; dir < 4; dir++) count += on_path(index + DIR_OFFSET[dir]);
+    for (int dir = 0; dir < 4; dir++) count += step_to(index, dir) >= 0;
     return count;
 }
 
@@ -60,8 +68,8 @@ static int find_pieces(int skip, std::vector<int>& piece, std::vector<int>& firs
         queue.assign(1, first);
         for (size_t k = 0; k < queue.size(); k++)
             for (int dir = 0; dir < 4; dir++) {
-                int next = queue[k] + DIR_OFFSET[dir];
-                if (next == skip || piece[next] || !on_path(next)) continue;
+                int next = step_to(queue[k], dir);
+                if (next < 0 || next == skip || piece[next]) continue;
                 piece[next] = number;
                 queue.push_back(next);
             }

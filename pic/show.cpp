@@ -11,8 +11,6 @@ int16_t path_cols[MOVES_SIZE + 1];
 int path_length;
 uint8_t path_links[BOARD_CELLS];
 
-constexpr int ROW_STEP[4] = {0, -1, 0, 1};
-constexpr int COL_STEP[4] = {1, 0, -1, 0};
 constexpr const char* DIR_NAME[4] = {"right", "up", "left", "down"};
 
 int picture_rows() {
@@ -63,7 +61,7 @@ static std::string step_fault(int n, char letter, const uint8_t* on_path) {
         return text;
     }
     int row = path_rows[path_length - 1], col = path_cols[path_length - 1];
-    int next_row = row + ROW_STEP[d], next_col = col + COL_STEP[d];
+    int next_row = row + DIR_ROW[d], next_col = col + DIR_COL[d];
     std::snprintf(text, sizeof text, "step %d (%c, %s) from %d:%d ", n, letter, DIR_NAME[d],
                   row + 1, col + 1);
     if (!is_floor(next_row, next_col)) return text + square_name(next_row, next_col);
@@ -75,7 +73,7 @@ static std::string step_fault(int n, char letter, const uint8_t* on_path) {
 
 static void add_step(int d) {
     int row = path_rows[path_length - 1], col = path_cols[path_length - 1];
-    int next_row = row + ROW_STEP[d], next_col = col + COL_STEP[d];
+    int next_row = row + DIR_ROW[d], next_col = col + DIR_COL[d];
     path_links[row * BOARD_WIDTH + col] |= static_cast<uint8_t>(1 << d);
     path_links[next_row * BOARD_WIDTH + next_col] |= static_cast<uint8_t>(1 << ((d + 2) & 3));
     path_rows[path_length] = static_cast<int16_t>(next_row);

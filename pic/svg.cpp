@@ -67,7 +67,8 @@ static int centre(int index) {
     return index * SQUARE_PX + SQUARE_PX / 2;
 }
 
-void svg_draw(FILE* out, const char* title, int index) {
+// A drawing's group with its title and label, and the squares.
+static void begin_drawing(FILE* out, const char* title, int index) {
     int64_t top = index * (drawing_px() + GAP_PX) + label_px;
     std::fprintf(
         out, "<g class=\"solution\" transform=\"translate(0,%" PRId64 ")\">\n<title>%s</title>\n",
@@ -79,20 +80,43 @@ void svg_draw(FILE* out, const char* title, int index) {
                      xml_text(title).c_str());
     for (int r = 0; r < picture_rows(); r++)
         for (int c = 0; c < picture_cols(); c++) draw_square(out, r, c);
+}
+
+static void draw_start(FILE* out) {
+    std::fprintf(out, "<circle class=\"start\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#cc0000\"/>\n",
+                 centre(start_col), centre(start_row), SQUARE_PX / 3);
+}
+
+void svg_draw(FILE* out, const char* title, int index) {
+    begin_drawing(out, title, index);
     std::fprintf(out, "<polyline class=\"path\" fill=\"none\" stroke=\"#cc0000\" "
                       "stroke-width=\"6\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
                       "points=\"");
     for (int i = 0; i < path_length; i++)
         std::fprintf(out, "%s%d,%d", i ? " " : "", centre(path_cols[i]), centre(path_rows[i]));
-    std::fprintf(out,
-                 "\"/>\n<circle class=\"start\" cx=\"%d\" cy=\"%d\" r=\"%d\" "
-                 "fill=\"#cc0000\"/>\n",
-                 centre(start_col), centre(start_row), SQUARE_PX / 3);
+    std::fprintf(out, "\"/>\n");
+    draw_start(out);
     std::fprintf(out,
                  "<circle class=\"end\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
                  "stroke=\"#cc0000\" stroke-width=\"3\"/>\n</g>\n",
                  centre(path_cols[path_length - 1]), centre(path_rows[path_length - 1]),
                  SQUARE_PX / 4);
+}
+
+void svg_draw_links(FILE* out, const char* title, int index) {
+    begin_drawing(out, title, index);
+    for (int square = 0; square < BOARD_CELLS; square++)
+        for (int dir : {DIR_RIGHT, DIR_DOWN}) {
+            if (!(path_links[square] >> dir & 1)) continue;
+            int row = square / BOARD_WIDTH, col = square % BOARD_WIDTH;
+            std::fprintf(out,
+                         "<line class=\"step\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" "
+                         "stroke=\"#cc0000\" stroke-width=\"6\" stroke-linecap=\"round\"/>\n",
+                         centre(col), centre(row), centre(col + DIR_COL[dir]),
+                         centre(row + DIR_ROW[dir]));
+        }
+    draw_start(out);
+    std::fprintf(out, "</g>\n");
 }
 
 void svg_end(FILE* out) {

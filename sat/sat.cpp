@@ -484,3 +484,23 @@ void sat_end() {
     delete engine;
     engine = nullptr;
 }
+
+// ---- The puzzle maker's questions ---------------------------------------------
+
+void sat_set_budget(int64_t conflicts) {
+    sat_conflict_budget = conflicts;
+}
+
+void sat_block_path() {
+    // Every covering path has as many edges, so another one leaves out at
+    // least one edge of this one.
+    for (int square = 0; square < BOARD_CELLS; square++)
+        if (model_step[square] >= 0) engine->add(-edge_var(square, model_step[square]));
+    engine->add(0);
+}
+
+int sat_try_without_step(int square, int dir) {
+    int var = edge_var(square, dir);
+    limit_call(INT64_MAX);
+    return solve_connected(var ? -var : 0);
+}

@@ -28,3 +28,13 @@ int sat_try_step(int square, int dir);
 // Fixes a step as taken or not taken for every later question.
 void sat_fix_step(int square, int dir, int taken);
 void sat_end();
+
+// The puzzle maker's questions, on the same engine. The conflicts it may
+// spend on a picture (INT64_MAX: no bound; a budget is kept for the solver,
+// which has the search to fall back on).
+void sat_set_budget(int64_t conflicts);
+// Rules out the last path found: every later answer is another path.
+void sat_block_path();
+// Whether a covering path leaves out that step, besides those fixed so far;
+// with SAT_PATH, sat_model_step gives that path.
+int sat_try_without_step(int square, int dir);

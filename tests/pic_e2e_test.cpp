@@ -876,6 +876,7 @@ TEST(Check, ReasonsWhyNoPathCanExist) {
          "p: no path: a square that a path passes once, whose removal leaves more pieces than it "
          "can visit in turn: 2:4\n"},
         {"a path exists", {"#####", "#S..#", "#...#", "#####"}, ""},
+        {"a start in the first line", {"#S##", "#..#", "#..#", "####"}, ""},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -952,6 +953,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
     const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                               "       trazor-pic check PUZZLE...\n"
                               "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+                              "       trazor-pic unique PUZZLE\n"
+                              "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},

@@ -1,0 +1,176 @@
+// trazor-pic's questions of the puzzle maker, held against the solver: unique
+// against the count of every path, hints against the steps that every path
+// listed by the solver takes, on random pictures and on fixtures whose
+// answers are known.
+#include "tests/random_picture.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using Picture = std::vector<std::string>;
+using Edge = std::pair<std::pair<int, int>, std::pair<int, int>>; // two squares, row and col
+
+// The squares of a path given by its letters, from the start.
+std::vector<std::pair<int, int>> walk(const Picture& picture, const std::string& letters) {
+    int row = 0, col = 0;
+    for (int r = 0; r < static_cast<int>(picture.size()); r++)
+        if (size_t c = picture[r].find('S'); c != std::string::npos)
+            row = r, col = static_cast<int>(c);
+    std::vector<std::pair<int, int>> squares = {{row, col}};
+    for (char letter : letters) {
+        row += letter == 'x' ? 1 : letter == 'e' ? -1 : 0;
+        col += letter == 'd' ? 1 : letter == 's' ? -1 : 0;
+        squares.push_back({row, col});
+    }
+    return squares;
+}
+
+std::set<Edge> edges_of(const Picture& picture, const std::string& letters) {
+    std::vector<std::pair<int, int>> squares = walk(picture, letters);
+    std::set<Edge> edges;
+    for (size_t k = 1; k < squares.size(); k++)
+        edges.insert({std::min(squares[k - 1], squares[k]), std::max(squares[k - 1], squares[k])});
+    return edges;
+}
+
+// Every path the solver lists for the picture, as letters.
+std::vector<std::string> all_paths(const TempDir& dir) {
+    RunResult listed = run_trazor({"-a", "p"}, {.cwd = dir.path(), .input_null = true});
+    std::vector<std::string> paths;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("OK(", 0) == 0 && std::getline(lines, line)) paths.push_back(line);
+    return paths;
+}
+
+// The letters after "path N: " in unique's report.
+std::vector<std::string> reported_paths(const std::string& out) {
+    std::vector<std::string> paths;
+    std::regex line("path [0-9]+: ([dexs]*)\n");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+        paths.push_back((*it)[1]);
+    return paths;
+}
+
+TEST(Unique, AnswersAsTheCountOfEveryPath) {
+    std::mt19937 rng(31);
+    TempDir dir;
+    int answers[3] = {};
+    for (int i = 0; i < 150; i++) {
+        Picture picture = random_picture(rng, 5, 5, i % 35);
+        dir.write("p", sjis_picture(picture));
+        std::vector<std::string> paths = all_paths(dir);
+        RunResult r = run_pic({"unique", "p"}, {.cwd = dir.path(), .input_null = true});
+        std::vector<std::string> reported = reported_paths(r.out);
+        EXPECT_EQ(r.err, "");
+        if (paths.empty()) {
+            EXPECT_EQ(r.status, 4) << sjis_picture(picture) << r.out;
+            EXPECT_EQ(r.out.rfind("p: no path", 0), 0u) << r.out;
+            answers[0]++;
+        } else if (paths.size() == 1) {
+            EXPECT_EQ(r.status, 0) << sjis_picture(picture) << r.out;
+            EXPECT_EQ(r.out.rfind("p: exactly one path\n", 0), 0u) << r.out;
+            EXPECT_EQ(reported, paths);
+            answers[1]++;
+        } else {
+            EXPECT_EQ(r.status, 3) << sjis_picture(picture) << r.out;
+            EXPECT_EQ(r.out.rfind("p: at least two paths\n", 0), 0u) << r.out;
+            ASSERT_EQ(reported.size(), 2u) << r.out;
+            EXPECT_NE(reported[0], reported[1]);
+            for (const std::string& letters : reported)
+                EXPECT_NE(std::find(paths.begin(), paths.end(), letters), paths.end()) << letters;
+            answers[2]++;
+        }
+    }
+    EXPECT_GT(answers[0], 20);
+    EXPECT_GT(answers[1], 10);
+    EXPECT_GT(answers[2], 20);
+}
+
+// No cheap test finds a reason here: the colours fit, every square has two
+// neighbours, no square cuts the floor apart; only the engine shows it.
+TEST(Unique, NoPathShownByTheEngine) {
+    TempDir dir;
+    dir.write("p", sjis_picture({"######", "#...S#", "#..###", "#....#", "######"}));
+    ASSERT_EQ(run_trazor({"-c", "p"}, {.cwd = dir.path()}).out, "p Failed\n");
+    RunResult r = run_pic({"unique", "p"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "p: no path (shown by the SAT engine)\n");
+}
+
+TEST(Unique, RefusedFilesAndUsage) {
+    TempDir dir;
+    dir.write("bad", "no puzzle\n");
+    RunResult refused = run_pic({"unique", "bad"}, {.cwd = dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "trazor-pic: bad: refused by the solver: \"not game file\"\n");
+    EXPECT_EQ(run_pic({"unique"}).status, 2);
+    EXPECT_EQ(run_pic({"unique", "a", "b"}).status, 2);
+}
+
+// The steps hints calls forced, read from its SVG picture.
+std::set<Edge> forced_in_svg(const std::string& svg) {
+    std::set<Edge> edges;
+    std::regex line("<line class=\"step\" x1=\"([0-9]+)\" y1=\"([0-9]+)\" x2=\"([0-9]+)\" "
+                    "y2=\"([0-9]+)\"");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), line), end; it != end; ++it) {
+        auto square = [&](int x, int y) { return std::pair<int, int>{y / 20, x / 20}; };
+        auto a = square(std::stoi((*it)[1]), std::stoi((*it)[2]));
+        auto b = square(std::stoi((*it)[3]), std::stoi((*it)[4]));
+        edges.insert({std::min(a, b), std::max(a, b)});
+    }
+    return edges;
+}
+
+TEST(Hints, ForcedStepsAreThoseOfEveryPath) {
+    std::mt19937 rng(32);
+    TempDir dir;
+    int compared = 0, with_forced = 0, with_free = 0;
+    for (int i = 0; i < 120 && compared < 60; i++) {
+        Picture picture = random_picture(rng, 5, 5, i % 25);
+        dir.write("p", sjis_picture(picture));
+        std::vector<std::string> paths = all_paths(dir);
+        if (paths.empty()) continue;
+        std::set<Edge> common = edges_of(picture, paths[0]);
+        for (const std::string& letters : paths) {
+            std::set<Edge> edges = edges_of(picture, letters), kept;
+            std::set_intersection(common.begin(), common.end(), edges.begin(), edges.end(),
+                                  std::inserter(kept, kept.begin()));
+            common = kept;
+        }
+        RunResult svg = run_pic({"hints", "--svg", "p"}, {.cwd = dir.path()});
+        ASSERT_EQ(svg.status, 0) << sjis_picture(picture) << svg.err;
+        EXPECT_EQ(forced_in_svg(svg.out), common) << sjis_picture(picture);
+        RunResult text = run_pic({"hints", "p"}, {.cwd = dir.path()});
+        size_t steps = paths[0].size();
+        EXPECT_EQ(text.out.rfind("p: " + std::to_string(common.size()) + " of " +
+                                     std::to_string(steps) + " steps are forced\n",
+                                 0),
+                  0u)
+            << text.out;
+        compared++;
+        with_forced += !common.empty();
+        with_free += common.size() < steps;
+    }
+    EXPECT_EQ(compared, 60);
+    EXPECT_GT(with_forced, 20);
+    EXPECT_GT(with_free, 20);
+}
+
+TEST(Hints, NoPathAndItsReason) {
+    TempDir dir;
+    dir.write("p", sjis_picture({"#######", "#S....#", "#.##.##", "#######"}));
+    RunResult r = run_pic({"hints", "p"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "p: no path: 3 floor squares with a single neighbour, and each can only be "
+                     "the far end: 2:6, 3:2, 3:5\n");
+}
+
+} // namespace
