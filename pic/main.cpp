@@ -14,6 +14,7 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
                             "       trazor-pic unique PUZZLE\n"
                             "       trazor-pic hints [--svg] PUZZLE\n"
+                            "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
                             "       trazor-pic --help | --version\n";
 
 static const char HELP[] =
@@ -59,6 +60,11 @@ static const char HELP[] =
     "trazor-pic hints [--svg] PUZZLE\n"
     "    Draws the steps that every path takes, those without which no path\n"
     "    exists, and says how many of a path's steps they are.\n"
+    "\n"
+    "trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+    "    Makes a puzzle of WIDTH x HEIGHT squares inside its frame with exactly\n"
+    "    one path, the same puzzle for the same seed (1 by default), on standard\n"
+    "    output or into FILE.\n"
     "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "show") == 0) status = show_command(argc - 2, argv + 2);
     if (std::strcmp(command, "unique") == 0) status = unique_command(argc - 2, argv + 2);
     if (std::strcmp(command, "hints") == 0) status = hints_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "generate") == 0) status = generate_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;

@@ -217,7 +217,7 @@ static void note_frame(const char* name, const Frame& f) {
                   name, PICTURE_MAX_ROWS);
 }
 
-static std::string puzzle_bytes(const Squares& rows) {
+std::string puzzle_bytes(const std::vector<std::string>& rows) {
     std::string bytes;
     for (const std::string& row : rows) {
         for (char square : row) {
@@ -311,7 +311,7 @@ static int replace_file(const char* path, const std::string& bytes) {
 // The puzzle goes to standard output, to a file through replace_file, or
 // straight into what is no regular file (a device, a pipe), which cannot be
 // replaced.
-static int write_puzzle(const char* out_path, const std::string& bytes) {
+int write_puzzle(const char* out_path, const std::string& bytes) {
     if (!out_path) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;

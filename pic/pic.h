@@ -23,6 +23,13 @@ int check_command(int argc, char** argv);
 int show_command(int argc, char** argv);
 int unique_command(int argc, char** argv);
 int hints_command(int argc, char** argv);
+int generate_command(int argc, char** argv);
+
+// The bytes of a puzzle file of rows of squares (their second bytes), and
+// writing them to standard output (null) or to a file, which is replaced
+// only once the new one is written whole.
+std::string puzzle_bytes(const std::vector<std::string>& rows);
+int write_puzzle(const char* out_path, const std::string& bytes);
 
 // Writes "trazor-pic: " and a formatted message and a line end to standard
 // error, control bytes escaped (escape_controls).

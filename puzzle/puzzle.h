@@ -91,6 +91,12 @@ constexpr uint8_t SQUARE_WALL = 0xA1;
 // 0 when the file was read and is valid, 1 after an error it has reported.
 int read_puzzle(const char* path);
 
+// The same for a picture in memory: `count` rows, each a zero-terminated
+// string of the squares' second bytes (SQUARE_FLOOR, SQUARE_WALL,
+// SQUARE_START), read by the same rules as the rows of a file; 0 when they
+// make a puzzle, 1 (without a message) when the reader would refuse them.
+int lay_puzzle(int count, const char* const* rows);
+
 // read_puzzle notes here how it read each row, for trazor-pic, which explains
 // a file to its author; the solver never looks at it. Every read starts afresh.
 constexpr int READ_MAX_STARTS = 8;

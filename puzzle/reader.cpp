@@ -128,18 +128,51 @@ static int refuse(const char* message, const char* path) {
     return 1;
 }
 
-int read_puzzle(const char* path) {
-    FILE* file = open_file(path, "r");
+// An empty Board and record, before the first row.
+static void clear_board() {
     std::memset(cells, CELL_SHUT_ALL | CELL_NOT_FLOOR, sizeof cells);
     read_record = ReadRecord{};
-    if (!file) return refuse("can't open %s\n", path);
-    read_record.opened = 1;
     start_row = start_col = -1;
     row_extent = col_extent = floor_count = 0;
-    int bad = read_lines(file);
-    std::fclose(file);
+}
+
+// After the rows: the checks that make the Board a puzzle.
+static int refuse_board(int bad, const char* path) {
     if (bad || start_col == -1 || start_row == -1 || floor_count == 0)
         return refuse("not game file\n", path);
     if (!frame_is_clear()) return refuse("not game file or too large size\n", path);
     return 0;
+}
+
+int read_puzzle(const char* path) {
+    FILE* file = open_file(path, "r");
+    clear_board();
+    if (!file) return refuse("can't open %s\n", path);
+    read_record.opened = 1;
+    int bad = read_lines(file);
+    std::fclose(file);
+    return refuse_board(bad, path);
+}
+
+int lay_puzzle(int count, const char* const* rows) {
+    clear_board();
+    read_record.opened = 1;
+    int bad = count > PICTURE_MAX_ROWS;
+    for (int row = 0; row < count && !bad; row++) {
+        unsigned char line[2 * PICTURE_MAX_COLS + 4];
+        int length = 0;
+        for (const char* square = rows[row]; *square && length < 2 * PICTURE_MAX_COLS + 2;
+             square++) {
+            line[length++] = SQUARE_LEAD;
+            line[length++] = static_cast<unsigned char>(*square);
+        }
+        line[length++] = '\n';
+        line[length] = 0;
+        bad = read_row(line, row);
+    }
+    int quiet = read_quiet;
+    read_quiet = 1;
+    int refused = refuse_board(bad, "");
+    read_quiet = static_cast<int16_t>(quiet);
+    return refused;
 }

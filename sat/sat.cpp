@@ -424,7 +424,9 @@ static void limit_call(int64_t conflicts) {
     call_stop = conflicts >= INT64_MAX - sat_conflicts ? INT64_MAX : sat_conflicts + conflicts;
 }
 
-int sat_begin(int64_t conflicts) {
+// The formula of the Board as read: SAT_NO_PATH when it has none at once,
+// else SAT_UNKNOWN with the engine ready to solve.
+static int build_formula(int64_t conflicts) {
     sat_end();
     engine = new CaDiCaL::Solver;
     engine->set("quiet", 1); // it writes nothing of its own
@@ -446,7 +448,11 @@ int sat_begin(int64_t conflicts) {
         engine->add(0); // no path: every later question says so too
         return SAT_NO_PATH;
     }
-    return solve_connected(0);
+    return SAT_UNKNOWN;
+}
+
+int sat_begin(int64_t conflicts) {
+    return build_formula(conflicts) == SAT_NO_PATH ? SAT_NO_PATH : solve_connected(0);
 }
 
 int sat_resume(int64_t conflicts) {
@@ -497,6 +503,30 @@ void sat_block_path() {
     for (int square = 0; square < BOARD_CELLS; square++)
         if (model_step[square] >= 0) engine->add(-edge_var(square, model_step[square]));
     engine->add(0);
+}
+
+int sat_begin_other(const int8_t* steps) {
+    if (build_formula(INT64_MAX) == SAT_NO_PATH) return SAT_NO_PATH;
+    for (int square = 0; square < BOARD_CELLS; square++)
+        for (int dir : {DIR_RIGHT, DIR_DOWN})
+            if (int var = edge_var(square, dir)) {
+                int next = neighbour(square, dir);
+                bool taken = steps[square] == dir || steps[next] == (dir ^ 2);
+                engine->phase(taken ? var : -var);
+            }
+    for (int square = 0; square < BOARD_CELLS; square++)
+        if (steps[square] >= 0)
+            if (int var = edge_var(square, steps[square])) engine->add(-var);
+    engine->add(0);
+    return solve_connected(0);
+}
+
+void sat_prefer_path() {
+    // Each edge's default decision is what the last path did with it.
+    for (int square = 0; square < BOARD_CELLS; square++)
+        for (int dir : {DIR_RIGHT, DIR_DOWN})
+            if (int var = edge_var(square, dir))
+                engine->phase(edge_taken(square, dir) ? var : -var);
 }
 
 int sat_try_without_step(int square, int dir) {

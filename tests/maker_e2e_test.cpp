@@ -174,3 +174,51 @@ TEST(Hints, NoPathAndItsReason) {
 }
 
 } // namespace
+
+namespace {
+
+// Generated puzzles have exactly one path, by the solver's own count, and the
+// same seed makes the same file.
+TEST(Generate, OnePathByTheCountAndTheSameFileForTheSameSeed) {
+    TempDir dir;
+    const struct {
+        const char* width;
+        const char* height;
+        const char* seed;
+    } cases[] = {
+        {"2", "2", "1"}, {"7", "5", "2"}, {"10", "10", "3"}, {"12", "9", "4"}, {"10", "10", "5"}};
+    std::set<std::string> made;
+    for (const auto& c : cases) {
+        RunResult r = run_pic({"generate", c.width, c.height, "--seed", c.seed, "-o", "g"},
+                              {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << c.width << "x" << c.height << " " << r.err;
+        EXPECT_EQ(r.err, "");
+        std::string file = dir.read("g");
+        made.insert(file);
+        EXPECT_EQ(run_trazor({"-c", "-a", "g"}, {.cwd = dir.path()}).out, "g 1\n")
+            << c.width << "x" << c.height << " seed " << c.seed;
+        RunResult again = run_pic({"generate", c.width, c.height, "--seed", c.seed});
+        EXPECT_EQ(again.out, file);
+        RunResult unique = run_pic({"unique", "g"}, {.cwd = dir.path()});
+        EXPECT_EQ(unique.status, 0) << unique.out;
+    }
+    EXPECT_EQ(made.size(), std::size(cases));
+}
+
+TEST(Generate, SizesPastThePictureAndBadWords) {
+    const std::vector<std::vector<std::string>> cases = {{"generate"},
+                                                         {"generate", "10"},
+                                                         {"generate", "1", "5"},
+                                                         {"generate", "32", "5"},
+                                                         {"generate", "5", "39"},
+                                                         {"generate", "5", "x"},
+                                                         {"generate", "5", "5", "--seed"},
+                                                         {"generate", "5", "5", "--colour"}};
+    for (const auto& args : cases) {
+        RunResult r = run_pic(args);
+        EXPECT_EQ(r.status, 2) << args.size();
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+} // namespace
