@@ -15,7 +15,8 @@
 //    side by side (the colours of a checkerboard, which a path alternates,
 //    must stay even), becomes floor again where the room then has exactly one
 //    path, as the engine shows within a budget; the room's path is then the
-//    new one. What the early walls were needed for, later ones may do.
+//    new one. What the early walls were needed for, later ones may do; a few
+//    passes, as each opens what the one before made possible.
 #include "pic/pic.h"
 #include "sat/sat.h"
 
@@ -30,6 +31,8 @@ constexpr int SCRAMBLE_MOVES = 20;
 // Conflicts the engine may spend to show that a room with a wall reopened
 // still has one path; past them the wall stays.
 constexpr int64_t REOPEN_CONFLICTS = 20000;
+// Passes over the walls at most: each finds fewer to open.
+constexpr int REOPEN_PASSES = 4;
 
 struct Room {
     int width, height;         // squares inside the frame
@@ -143,10 +146,14 @@ static int distance(int a, int b) {
 }
 
 // The cut nearest to the square: the index of the first middle square of a
-// U-turn, or the path's last index for its last square.
+// U-turn, or the path's last index for its last square. The end is cut only
+// where no U-turn lies near: cut after cut there would eat the room from its
+// end, where a U-turn's walls take the end's other neighbours away.
+constexpr int END_CUT_PENALTY = 3;
+
 static size_t nearest_cut(const Room& room, int square) {
     size_t n = room.path.size(), best = n - 1;
-    int best_distance = distance(room.path[n - 1], square);
+    int best_distance = distance(room.path[n - 1], square) + END_CUT_PENALTY;
     for (size_t k = 1; k + 2 < n; k++) {
         if (distance(room.path[k - 1], room.path[k + 2]) != 1) continue;
         int d = std::min(distance(room.path[k], square), distance(room.path[k + 1], square));
@@ -202,8 +209,10 @@ static bool beside_open(const Room& room, int index) {
     return false;
 }
 
-// Walls back to floor, alone or two side by side, in a random order.
-static void remove_walls(Room& room) {
+// Walls back to floor, alone or two side by side, in a random order; returns
+// how many squares are floor again.
+static int remove_walls(Room& room) {
+    size_t before = room.path.size();
     std::vector<int> walls;
     for (int index = 0; index < BOARD_CELLS; index++)
         if (inside(room, index) && !room.open[static_cast<size_t>(index)]) walls.push_back(index);
@@ -223,6 +232,7 @@ static void remove_walls(Room& room) {
         }
         if (!reopened) room.open[static_cast<size_t>(wall)] = 0;
     }
+    return static_cast<int>(room.path.size() - before);
 }
 
 static int parse_size(const char* text, int most, int& value) {
@@ -260,6 +270,7 @@ int generate_command(int argc, char** argv) {
                   static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
-    remove_walls(room);
+    for (int pass = 0; pass < REOPEN_PASSES; pass++)
+        if (remove_walls(room) == 0) break;
     return write_puzzle(out_path, puzzle_bytes(picture_of(room)));
 }

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The puzzle maker's questions timed: `trazor-pic unique` and `trazor-pic
+hints` on the pictures of bench/families and bench/puzzles, and `trazor-pic
+generate` at three sizes, each generated puzzle counted by `trazor -c -a`.
+
+  maker.py BUILD [--timeout S]   BUILD: the build folder (trazor and
+                                 trazor-pic in it)
+
+unique: the answer (one, many, none) and its time; the targets are under 1 s
+for every picture with two paths or more, under 5 s for a picture with one
+path up to 20 x 20. hints: pictures up to 20 x 20 inside the frame, under 5 s.
+generate: 10 x 10 under 1 s, 20 x 20 under 10 s, 30 x 30 under 60 s.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+ANSWERS = {0: 'one', 3: 'many', 4: 'none'}
+
+
+def run(argv, timeout):
+    begin = time.perf_counter()
+    try:
+        done = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, None, b''
+    return (time.perf_counter() - begin) * 1000, done.returncode, done.stdout
+
+
+def pictures():
+    for family in sorted(os.listdir(os.path.join(HERE, 'families'))):
+        folder = os.path.join(HERE, 'families', family)
+        for name in sorted(os.listdir(folder)):
+            yield family, os.path.join(folder, name)
+    folder = os.path.join(HERE, 'puzzles')
+    for name in sorted(os.listdir(folder)):
+        yield 'puzzles', os.path.join(folder, name)
+
+
+def size(path):
+    with open(path, 'rb') as f:
+        lines = f.read().split(b'\n')
+    rows = [line for line in lines if line]
+    return max(len(r) // 2 for r in rows) - 2, len(rows) - 2
+
+
+def ms_text(ms):
+    return '>timeout' if ms is None else '%.1f' % ms
+
+
+def table_unique(pic, timeout):
+    print('unique (timeout %g s)' % timeout)
+    print('%-24s %7s %7s %10s' % ('picture', 'size', 'answer', 'ms'))
+    by_answer = {}
+    misses = 0
+    for family, path in pictures():
+        ms, status, _ = run([pic, 'unique', path], timeout)
+        answer = ANSWERS.get(status, 'timeout' if ms is None else 'status %s' % status)
+        w, h = size(path)
+        by_answer.setdefault(answer, []).append(ms if ms is not None else float('inf'))
+        limit = 1000 if answer == 'many' else 5000 if answer == 'one' and w <= 20 and h <= 20 else None
+        miss = ms is None or (limit is not None and ms > limit)
+        misses += miss
+        print('%-24s %7s %7s %10s%s' % (os.path.basename(path)[:24], '%dx%d' % (w, h), answer,
+                                        ms_text(ms), '  MISSED' if miss else ''))
+    for answer, times in sorted(by_answer.items()):
+        print('%s: %d pictures, max %s ms, median %s ms' %
+              (answer, len(times), ms_text(max(times) if max(times) < float('inf') else None),
+               ms_text(statistics.median(times))))
+    print('targets missed: %d\n' % misses)
+
+
+def table_hints(pic, timeout):
+    print('hints, pictures up to 20 x 20 (timeout %g s)' % timeout)
+    times = []
+    misses = 0
+    for family, path in pictures():
+        w, h = size(path)
+        if w > 20 or h > 20:
+            continue
+        ms, status, out = run([pic, 'hints', path], timeout)
+        times.append(ms if ms is not None else float('inf'))
+        miss = ms is None or ms > 5000
+        misses += miss
+        first = out.split(b'\n')[0].decode('latin-1')
+        print('%-24s %7s %10s  %s%s' % (os.path.basename(path)[:24], '%dx%d' % (w, h),
+                                        ms_text(ms), first.split(': ', 1)[-1],
+                                        '  MISSED' if miss else ''))
+    print('%d pictures, max %s ms, median %s ms, targets missed: %d\n' %
+          (len(times), ms_text(max(times) if max(times) < float('inf') else None),
+           ms_text(statistics.median(times)), misses))
+
+
+def table_generate(pic, trazor, timeout):
+    print('generate, each counted by trazor -c -a (timeout %g s)' % timeout)
+    print('%7s %5s %10s %8s %7s' % ('size', 'seed', 'ms', 'walls', 'count'))
+    for side, limit in ((10, 1000), (20, 10000), (30, 60000)):
+        for seed in (1, 2, 3):
+            out = os.path.join('/tmp', 'maker-bench-%d-%d.txt' % (side, seed))
+            ms, status, _ = run([pic, 'generate', str(side), str(side), '--seed', str(seed),
+                                 '-o', out], timeout)
+            count = '-'
+            walls = '-'
+            if status == 0:
+                with open(out, 'rb') as f:
+                    data = f.read()
+                walls = str(sum(1 for line in data.split(b'\n')[1:-2]
+                                for k in range(2, len(line) - 2, 2) if line[k + 1] == 0xA1))
+                _, _, counted = run([trazor, '-c', '-a', out], timeout)
+                count = counted.decode().split()[-1] if counted else 'timeout'
+                os.remove(out)
+            miss = ms is None or ms > limit or count != '1'
+            print('%7s %5d %10s %8s %7s%s' % ('%dx%d' % (side, side), seed, ms_text(ms), walls,
+                                             count, '  MISSED' if miss else ''))
+    print()
+
+
+def main(argv):
+    if not argv:
+        print(__doc__)
+        return 2
+    build = argv[0]
+    timeout = float(argv[argv.index('--timeout') + 1]) if '--timeout' in argv else 60
+    pic, trazor = os.path.join(build, 'trazor-pic'), os.path.join(build, 'trazor')
+    table_unique(pic, timeout)
+    table_hints(pic, timeout)
+    table_generate(pic, trazor, timeout)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
