@@ -98,14 +98,14 @@ def table_hints(pic, timeout):
 
 def table_generate(pic, trazor, timeout):
     print('generate, each counted by trazor -c -a (timeout %g s)' % timeout)
-    print('%7s %5s %10s %8s %7s' % ('size', 'seed', 'ms', 'walls', 'count'))
+    print('%7s %5s %10s %8s %7s %10s %10s' % ('size', 'seed', 'ms', 'walls', 'count', 'unique ms',
+                                              'hints ms'))
     for side, limit in ((10, 1000), (20, 10000), (30, 60000)):
         for seed in (1, 2, 3):
             out = os.path.join('/tmp', 'maker-bench-%d-%d.txt' % (side, seed))
             ms, status, _ = run([pic, 'generate', str(side), str(side), '--seed', str(seed),
                                  '-o', out], timeout)
-            count = '-'
-            walls = '-'
+            count = walls = unique_ms = hints_ms = '-'
             if status == 0:
                 with open(out, 'rb') as f:
                     data = f.read()
@@ -113,10 +113,14 @@ def table_generate(pic, trazor, timeout):
                                 for k in range(2, len(line) - 2, 2) if line[k + 1] == 0xA1))
                 _, _, counted = run([trazor, '-c', '-a', out], timeout)
                 count = counted.decode().split()[-1] if counted else 'timeout'
+                u_ms, u_status, _ = run([pic, 'unique', out], timeout)
+                unique_ms = ms_text(u_ms) + ('' if u_status == 0 else ' (!)')
+                hints_ms = ms_text(run([pic, 'hints', out], timeout)[0])
                 os.remove(out)
             miss = ms is None or ms > limit or count != '1'
-            print('%7s %5d %10s %8s %7s%s' % ('%dx%d' % (side, side), seed, ms_text(ms), walls,
-                                             count, '  MISSED' if miss else ''))
+            print('%7s %5d %10s %8s %7s %10s %10s%s' %
+                  ('%dx%d' % (side, side), seed, ms_text(ms), walls, count, unique_ms, hints_ms,
+                   '  MISSED' if miss else ''))
     print()
 
 
