@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // The control group's memory limit in bytes (cgroup v2, then v1), or 0 when
 // there is none or it cannot be read.
@@ -47,6 +49,10 @@ int processor_count() {
 }
 
 constexpr size_t HUGE_PAGE = 2 << 20;
+// Blocks below this come from the allocator: they are cheap to keep, and a
+// mapping of its own for each would cost a call to the system and fresh pages
+// every time a small table grows.
+constexpr size_t MAPPED_FROM = 1 << 20;
 
 // Whole pages: what a mapping holds.
 static size_t in_pages(size_t bytes) {
@@ -54,13 +60,7 @@ static size_t in_pages(size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
-void* resize_memory(void* block, size_t old_bytes, size_t new_bytes) {
-    size_t old_size = block ? in_pages(old_bytes) : 0, new_size = in_pages(new_bytes);
-    if (new_size == 0) {
-        if (block) munmap(block, old_size);
-        return nullptr;
-    }
-    if (old_size == new_size) return block;
+static void* map_block(void* block, size_t old_size, size_t new_size) {
     void* moved =
         block ? mremap(block, old_size, new_size, MREMAP_MAYMOVE)
               : mmap(nullptr, new_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -68,5 +68,39 @@ void* resize_memory(void* block, size_t old_bytes, size_t new_bytes) {
     // Tables are read at random: large pages spare most misses of the
     // translation cache where the system offers them.
     if (new_size >= HUGE_PAGE) madvise(moved, new_size, MADV_HUGEPAGE);
+    return moved;
+}
+
+static void free_any(void* block, size_t bytes) {
+    if (bytes >= MAPPED_FROM)
+        munmap(block, in_pages(bytes));
+    else
+        std::free(block);
+}
+
+void* resize_memory(void* block, size_t old_bytes, size_t new_bytes) {
+    if (!block) old_bytes = 0;
+    bool was_mapped = old_bytes >= MAPPED_FROM, mapped = new_bytes >= MAPPED_FROM;
+    if (new_bytes == 0) {
+        if (block) free_any(block, old_bytes);
+        return nullptr;
+    }
+    if (was_mapped && mapped) {
+        size_t old_size = in_pages(old_bytes), new_size = in_pages(new_bytes);
+        return old_size == new_size ? block : map_block(block, old_size, new_size);
+    }
+    if (!was_mapped && !mapped) {
+        void* moved = std::realloc(block, new_bytes);
+        if (moved && new_bytes > old_bytes)
+            std::memset(static_cast<char*>(moved) + old_bytes, 0, new_bytes - old_bytes);
+        return moved;
+    }
+    // From one kind to the other: a new block, the bytes copied over.
+    void* moved = mapped ? map_block(nullptr, 0, in_pages(new_bytes)) : std::calloc(new_bytes, 1);
+    if (!moved) return nullptr;
+    if (block) {
+        std::memcpy(moved, block, old_bytes < new_bytes ? old_bytes : new_bytes);
+        free_any(block, old_bytes);
+    }
     return moved;
 }

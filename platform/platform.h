@@ -58,10 +58,11 @@ int processor_count();
 
 // ---- Memory ---------------------------------------------------------------
 
-// Blocks taken from the system and given back to it whole, so that what the
-// run holds is what it has asked for: the allocator keeps memory freed for
-// reuse, and large tables that come and go would leave it holding more than
-// a bound on the blocks allows. Resizes a block of old_bytes made here (a
+// Blocks of a megabyte and more taken from the system and given back to it
+// whole, so that what the run holds is what it has asked for: the allocator
+// keeps memory freed for reuse, and large tables that come and go would leave
+// it holding more than a bound on the blocks allows. Smaller blocks come from
+// the allocator. Resizes a block of old_bytes made here (a
 // null block with 0 for a new one) to new_bytes, 0 to give it back, keeping
 // its bytes up to the smaller size; new bytes read as zero. Blocks of
 // megabytes are backed by large pages where the system has them. Returns the block,
