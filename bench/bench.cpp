@@ -70,7 +70,7 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
     bool check = mode != Mode::fast_path || all;
     void (*print_first)() = [] { print_solution("p", 0); };
-    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first});
+    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first, nullptr});
     Question question{static_cast<int16_t>(all     ? ASK_COUNT
                                            : check ? ASK_EXISTS
                                                    : ASK_FIRST_PATH),

@@ -3,8 +3,11 @@
 // the question the options make, and writes the answer, "failed" or the one
 // verdict line of check mode. Results go to standard output, drawing and
 // messages to standard error; the first file that cannot be read ends the run.
+// A count that the sweep gives up on is said on standard error, and on a
+// terminal the walk that counts instead shows how far it got.
 #include "cli/cli.h"
 
+#include "count/count.h"
 #include "display/display.h"
 #include "expand/expand.h"
 #include "platform/platform.h"
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Room for the verdict after the puzzle's name: a blank, the widest count of
@@ -78,11 +82,83 @@ static Question question_of_options() {
     return question;
 }
 
+// ---- Counting ---------------------------------------------------------------
+
+// A memory size in the largest unit that holds it whole: "8G", "1536M".
+static std::string memory_text(uint64_t bytes) {
+    const char units[] = "KMGT";
+    int unit = 0;
+    while (unit < 3 && bytes % (uint64_t{1} << (10 * (unit + 2))) == 0) unit++;
+    return std::to_string(bytes >> (10 * (unit + 1))) + units[unit];
+}
+
+// The settings of the sweep that do not read are named, once, before the
+// first count: their defaults apply.
+static void check_count_settings() {
+    uint64_t bytes = 0;
+    const char* memory = std::getenv("TRAZOR_MEMORY");
+    if (memory && *memory && !read_memory_size(memory, bytes))
+        std::fprintf(stderr,
+                     "trazor: TRAZOR_MEMORY=\"%s\" is no memory size (MiB, or a number with K, "
+                     "M, G or T, such as 512M or 8G); the default, %s, applies\n",
+                     memory, memory_text(default_memory_bound()).c_str());
+    int threads = 0;
+    const char* thread_setting = std::getenv("TRAZOR_THREADS");
+    if (thread_setting && *thread_setting && !read_thread_count(thread_setting, threads))
+        std::fprintf(stderr,
+                     "trazor: TRAZOR_THREADS=\"%s\" is no number of threads from 1 to %d; the "
+                     "default, %d, applies\n",
+                     thread_setting, MAX_COUNT_THREADS, default_thread_count());
+}
+
+// When the walk that counts began, and when its line was last drawn (0: not yet).
+static int64_t walk_began, progress_drawn;
+
+// Redraws the walk's line at most once a second.
+static void show_progress() {
+    int64_t now = clock_ms();
+    if (now - (progress_drawn ? progress_drawn : walk_began) < 1000) return;
+    // A run that ends meanwhile leaves the last line standing, the shell's
+    // prompt below it.
+    if (!progress_drawn) set_leave_sequence("\n", 1);
+    progress_drawn = now;
+    char line[96];
+    int length =
+        std::snprintf(line, sizeof line, "\rtrazor: %" PRId64 " paths so far, %" PRId64 " s\x1b[K",
+                      solution_count, (now - walk_began) / 1000);
+    error_write(line, static_cast<size_t>(length));
+}
+
+// The sweep gave up: said, and on a terminal the walk shows its progress.
+static void say_sweep_gave_up(uint64_t bytes) {
+    std::fprintf(stderr,
+                 "trazor: %s: counting without walking needs more than its memory bound, %s "
+                 "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, which "
+                 "may not end\n",
+                 current_file, memory_text(bytes).c_str(), memory_text(2 * bytes).c_str());
+    if (!console_is_terminal()) return;
+    walk_began = clock_ms(), progress_drawn = 0;
+    search_hooks.progress = show_progress;
+}
+
+// The walk's line goes before the verdict is written.
+static void end_progress() {
+    if (progress_drawn) {
+        error_write("\r\x1b[K", 4);
+        set_leave_sequence(nullptr, 0);
+    }
+    search_hooks.progress = nullptr;
+    progress_drawn = 0;
+}
+
+// ---- Files ----------------------------------------------------------------
+
 static void solve_file(const char* path) {
     current_file = path;
     if (read_puzzle(current_file)) std::exit(EXIT_TROUBLE);
     if (opt_trace) draw_board();
     Verdict verdict = solve_puzzle(question_of_options());
+    end_progress();
     leave_picture();
     if (opt_check)
         write_check_verdict(verdict);
@@ -100,6 +176,8 @@ int main(int argc, char** argv) {
     while (--argc > 0 && argv[++i][0] == '-') take_option(argv[i]);
     if (argc == 0) show_usage();
     search_hooks.solution_found = show_solution;
+    if (opt_check && opt_all) check_count_settings();
+    sweep_gave_up = say_sweep_gave_up;
     if (opt_trace) {
         search_hooks.square_entered = draw_path_square;
         search_hooks.square_left = draw_floor_square;

@@ -247,10 +247,10 @@ bool sweep_grown() {
     far_bit = key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
     if (!begin_sweep()) return false;
     for (int t = 0; t < step_count; t++) {
-        bool taken = take_square(steps[t].growth_bits,
-                                 [&]<int KW, int LIMBS>() { return sweep_step<KW, LIMBS>(t); });
+        bool taken = take_square<true>(
+            steps[t].growth_bits, [&]<int KW, int LIMBS>() { return sweep_step<KW, LIMBS>(t); });
         if (!taken) return false;
-        if (tables[current_table].size == 0) return true;
+        if (states_held() == 0) return true;
     }
     return true;
 }

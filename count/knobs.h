@@ -2,6 +2,7 @@
 // that the program would not choose; the program leaves them as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Limbs of 64 bits that every count has from the start (1 unless a test asks
@@ -20,3 +21,10 @@ extern int16_t count_sweep;
 
 // The words of the keys of the last sweep, 1 or 2: which of its code ran.
 int count_key_words();
+
+// States a table must hold before a sweep starts its worker threads (the
+// tests set 1, so that small pictures run on several).
+extern size_t parallel_from;
+
+// The threads the last sweep ran on at its widest.
+extern int count_workers_used;

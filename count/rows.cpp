@@ -153,11 +153,11 @@ bool sweep_rows() {
         for (int j = 0; j < sweep_width; j++) {
             if (!sweep_path[i * sweep_width + j]) continue;
             // A square sends a state on to at most three.
-            bool taken =
-                take_square(2, [&]<int KW, int LIMBS>() { return sweep_square<KW, LIMBS>(i, j); });
+            bool taken = take_square<false>(
+                2, [&]<int KW, int LIMBS>() { return sweep_square<KW, LIMBS>(i, j); });
             if (!taken) return false;
             rows_behind = 0;
-            if (tables[current_table].size == 0) return true;
+            if (states_held() == 0) return true;
         }
         // The position beside the square is empty at the end of a row; the
         // positions move one along, so that the next row begins with it.

@@ -9,6 +9,7 @@
 
 #include <gmp.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -75,16 +76,23 @@ struct StateTable {
     size_t size;       // states held
 };
 
-extern StateTable tables[2];
+// Every thread of a sweep (its workers, workers.cpp) has its own tables, its
+// own batch and its own total; until the sweep goes parallel the calling
+// thread is the one worker. What the workers share is read only while they
+// run, and changed between squares by the calling thread.
+extern thread_local constinit StateTable tables[2];
 extern int current_table; // the states being swept; the other receives
 extern int key_words;     // 1, or 2 for a frontier of more than 32 positions (slots)
 extern int limbs;         // limbs of every count now
 extern int limbs_max;     // limbs that hold the largest possible count
 
-extern size_t bytes_held, bytes_allowed;
-extern mp_limb_t total[MAX_LIMBS];
+// Bytes of every block the sweep's threads hold, within one bound for all.
+extern std::atomic<size_t> bytes_held;
+extern size_t bytes_allowed;
+extern thread_local constinit mp_limb_t total[MAX_LIMBS]; // paths finished by this thread
 extern int sum_bits; // a bound on the bits of the sum of the current counts
-extern uint64_t poll_countdown;
+extern thread_local constinit uint64_t poll_countdown;
+extern thread_local constinit bool polls_keys; // the calling thread: it asks for keys
 extern int64_t counted_states;
 
 inline size_t stride() {
@@ -93,13 +101,16 @@ inline size_t stride() {
 
 // Reallocates a block within the memory bound; false (block kept) past it.
 bool resize_block(uint64_t*& block, size_t& words, size_t new_words);
+// Frees a block and its bytes.
+void free_block(uint64_t*& block, size_t& words);
 // Makes the table an empty one of slot_count slots.
 bool clear_table(StateTable& table, size_t slot_count);
+// Frees this thread's tables.
 void release_tables();
 // The first table: one way to have taken nothing.
 bool begin_sweep();
-// Makes the counts wide enough for a square that sends each state on to at
-// most 2^growth states; false past the memory bound.
+// Makes the counts of every worker's table wide enough for a square that
+// sends each state on to at most 2^growth states; false past the memory bound.
 bool keep_counts_exact(int growth);
 
 template <int KW> using Key = std::conditional_t<KW == 1, uint64_t, u128>;
@@ -119,7 +130,7 @@ template <int KW> inline void write_key(uint64_t* entry, Key<KW> key) {
 // The states that one square sends on from one state differ only in the two
 // positions at the square, so those are left out of the hash and only pick a
 // slot a little further on: the few states land on one or two cache lines.
-extern int square_position; // the left one of the two positions of the square
+extern thread_local constinit int square_position; // the left one of the square's positions
 
 constexpr auto make_pair_offsets() {
     struct {
@@ -162,6 +173,14 @@ template <int LIMBS> inline void add_count(uint64_t* to, const uint64_t* from) {
     }
 }
 
+// Copies a count: LIMBS limbs, or (0) as many as every count has now.
+template <int LIMBS> inline void copy_count(uint64_t* to, const uint64_t* from) {
+    if constexpr (LIMBS > 0)
+        for (int k = 0; k < LIMBS; k++) to[k] = from[k];
+    else
+        std::memcpy(to, from, static_cast<size_t>(limbs) * 8);
+}
+
 // Adds count to the state key in the table, which has a free slot, probing
 // from the slot at.
 template <int KW, int LIMBS>
@@ -172,10 +191,7 @@ template <int KW, int LIMBS>
         uint64_t* entry = table.words + at * width;
         if (entry[0] == FREE_SLOT) {
             write_key<KW>(entry, key);
-            if constexpr (LIMBS > 0)
-                for (int k = 0; k < LIMBS; k++) entry[KW + k] = count[k];
-            else
-                std::memcpy(entry + KW, count, static_cast<size_t>(limbs) * 8);
+            copy_count<LIMBS>(entry + KW, count);
             table.size++;
             return;
         }
@@ -196,8 +212,7 @@ template <int KW, bool WHOLE> inline bool grow_slots(StateTable& table) {
     StateTable old = table;
     table = {};
     if (!clear_table(table, old.slot_count * 3 / 2)) {
-        std::free(table.words);
-        bytes_held -= table.allocated_words * 8;
+        free_block(table.words, table.allocated_words);
         table = old;
         return false;
     }
@@ -209,18 +224,17 @@ template <int KW, bool WHOLE> inline bool grow_slots(StateTable& table) {
         put_state<KW, 0>(table, key, first_slot<KW, WHOLE>(table, key), entry + KW);
     }
     // put_state<KW, 0> copies the counts whole and never adds: keys are distinct.
-    std::free(old.words);
-    bytes_held -= old.allocated_words * 8;
+    free_block(old.words, old.allocated_words);
     return true;
 }
 
 // The states a square sends on wait here a moment, their slots fetched ahead,
 // so that the table's memory is not waited for one state at a time.
 constexpr int BATCH = 32;
-template <int KW> inline Key<KW> batch_keys[BATCH];
-inline const uint64_t* batch_counts[BATCH];
-inline size_t batch_slots[BATCH];
-inline int batch_size;
+template <int KW> inline thread_local constinit Key<KW> batch_keys[BATCH];
+inline thread_local constinit const uint64_t* batch_counts[BATCH];
+inline thread_local constinit size_t batch_slots[BATCH];
+inline thread_local constinit int batch_size;
 
 template <int KW, int LIMBS, bool WHOLE> inline bool flush_batch() {
     StateTable& table = tables[current_table ^ 1];
@@ -237,9 +251,48 @@ template <int KW, int LIMBS, bool WHOLE> inline bool flush_batch() {
     return true;
 }
 
-// Adds count to the state key of the receiving table; false past the bound.
-template <int KW, int LIMBS, bool WHOLE = false>
-[[gnu::always_inline]] inline bool add_state(Key<KW> key, const uint64_t* count) {
+// ---- Workers (workers.cpp) -----------------------------------------------------
+
+// Past a size the sweep runs on several threads. Every state belongs to one
+// worker, by a hash of its key that no table uses for its slots. A square is
+// taken in rounds of two phases: each worker sends the states of a slice of
+// its own table on into one outbox per worker, the states' owners; then each
+// worker puts the states of the outboxes addressed to it into its own
+// receiving table. No table is written by two threads, and no lock is taken
+// for a state.
+constexpr int MAX_WORKERS = 64;
+extern int worker_count; // 1 until the sweep goes parallel
+extern thread_local constinit int worker_index;
+extern thread_local constinit bool sending_to_owners; // the first phase of a round
+
+// The states one worker sends to another in a round: keys and counts, in a
+// block that grows within the memory bound.
+struct Outbox {
+    uint64_t* words;
+    size_t allocated_words;
+    size_t used_words;
+};
+// Two sets: a round's states are sent into one while those of the round
+// before are taken from the other.
+extern thread_local constinit Outbox outboxes[2][MAX_WORKERS];
+extern thread_local constinit int sending_side;
+extern Outbox (*worker_outboxes[MAX_WORKERS])[MAX_WORKERS]; // every worker's outboxes
+extern StateTable* worker_tables[MAX_WORKERS];              // every worker's two tables
+
+bool grow_outbox(Outbox& box);
+
+template <int KW> inline int owner_of(Key<KW> key) {
+    uint64_t mixed = static_cast<uint64_t>(key);
+    if constexpr (KW == 2) mixed += static_cast<uint64_t>(key >> 64) * 0x9FB21C651E98DF25ULL;
+    mixed ^= mixed >> 33;
+    mixed *= 0xFF51AFD7ED558CCDULL;
+    mixed ^= mixed >> 33;
+    return static_cast<int>(static_cast<u128>(mixed) * static_cast<unsigned>(worker_count) >> 64);
+}
+
+// Puts a state in the batch for the receiving table; false past the bound.
+template <int KW, int LIMBS, bool WHOLE>
+[[gnu::always_inline]] inline bool batch_state(Key<KW> key, const uint64_t* count) {
     const StateTable& table = tables[current_table ^ 1];
     size_t at = first_slot<KW, WHOLE>(table, key);
     __builtin_prefetch(table.words + at * stride(), 1);
@@ -249,32 +302,85 @@ template <int KW, int LIMBS, bool WHOLE = false>
     return ++batch_size < BATCH || flush_batch<KW, LIMBS, WHOLE>();
 }
 
-// Sends every state of the current table on through take(key, count),
-// polling the keyboard on the way; false past the memory bound.
+// A state of this worker's own goes straight into its receiving table, any
+// other into the outbox of its owner.
+template <int KW, int LIMBS, bool WHOLE>
+inline bool send_to_owner(Key<KW> key, const uint64_t* count) {
+    int owner = owner_of<KW>(key);
+    if (owner == worker_index) return batch_state<KW, LIMBS, WHOLE>(key, count);
+    Outbox& box = outboxes[sending_side][owner];
+    size_t width = stride();
+    if (box.used_words + width > box.allocated_words && !grow_outbox(box)) return false;
+    uint64_t* entry = box.words + box.used_words;
+    write_key<KW>(entry, key);
+    copy_count<LIMBS>(entry + KW, count);
+    box.used_words += width;
+    return true;
+}
+
+// Adds count to the state key of the receiving table, or in a parallel
+// sweep's rounds sends it to its owner; false past the bound.
+template <int KW, int LIMBS, bool WHOLE = false>
+[[gnu::always_inline]] inline bool add_state(Key<KW> key, const uint64_t* count) {
+    if (sending_to_owners) return send_to_owner<KW, LIMBS, WHOLE>(key, count);
+    return batch_state<KW, LIMBS, WHOLE>(key, count);
+}
+
+// The slots of the current table that a worker takes in this round: all of
+// them, in a sweep on one thread.
+extern thread_local constinit size_t slice_begin, slice_end;
+
+// Sends every state of the current table's slice on through take(key,
+// count), polling the keyboard on the way; false past the memory bound.
 template <int KW, int LIMBS, bool WHOLE, typename Take>
 [[gnu::always_inline]] inline bool take_every_state(Take take) {
     const StateTable& from = tables[current_table];
-    size_t width = stride();
-    for (size_t s = 0; s < from.slot_count; s++) {
+    size_t width = stride(), end = slice_end < from.slot_count ? slice_end : from.slot_count;
+    for (size_t s = slice_begin; s < end; s++) {
         const uint64_t* entry = from.words + s * width;
         if (entry[0] == FREE_SLOT) continue;
         if (--poll_countdown == 0) {
             poll_countdown = POLL_EVERY;
-            if (key_pending()) exit_on_key();
+            if (polls_keys && key_pending()) exit_on_key();
         }
         if (!take(read_key<KW>(entry), entry + KW)) return false;
     }
-    if (!flush_batch<KW, LIMBS, WHOLE>()) return false;
-    counted_states += static_cast<int64_t>(from.size);
-    return true;
+    return flush_batch<KW, LIMBS, WHOLE>();
 }
 
-// Slots for the states a square sends on: a little more than it takes in, at
-// most seven in ten slots used.
-inline size_t slots_for(size_t states) {
-    size_t count = states / 7 * 12;
-    return count > MIN_SLOTS ? count : MIN_SLOTS;
+// This worker puts the states the others sent it on one side into its
+// receiving table.
+template <int KW, int LIMBS, bool WHOLE> bool take_outboxes(int side) {
+    size_t width = stride();
+    for (int from = 0; from < worker_count; from++) {
+        const Outbox& box = worker_outboxes[from][side][worker_index];
+        for (size_t at = 0; at < box.used_words; at += width)
+            if (!add_state<KW, LIMBS, WHOLE>(read_key<KW>(box.words + at), box.words + at + KW))
+                return false;
+    }
+    return flush_batch<KW, LIMBS, WHOLE>();
 }
+
+// States held now by every worker.
+size_t states_held();
+
+// Runs task(context) on every worker, the calling thread as worker 0, and
+// returns when all are done; after each of its rounds a task waits for the
+// others with between_rounds, which says whether some worker failed (every
+// worker gets the same answer). failed_here tells the others that this one
+// did.
+void run_on_workers(void (*task)(void*), void* context);
+bool between_rounds();
+void failed_here();
+bool some_worker_failed();
+
+// Makes the calling thread worker 0 of a sweep that may use that many threads.
+void prepare_workers(int wanted);
+// Starts the workers when the sweep has grown enough for them, handing each
+// the states it owns; false past the memory bound.
+bool go_parallel(bool whole);
+// Ends them: their totals added to the calling thread's, their blocks freed.
+void stop_workers();
 
 // Calls take.template operator()<KW, LIMBS>() with the key words and the count
 // limbs of now as constants: 1 or 2 words, 1 or 2 limbs, or 0 for any number.
@@ -296,16 +402,82 @@ template <typename Take> inline bool with_widths(Take take) {
     }
 }
 
+// Slots for the states a square sends on: a little more than it takes in, at
+// most seven in ten slots used.
+inline size_t slots_for(size_t states) {
+    size_t count = states / 7 * 12;
+    return count > MIN_SLOTS ? count : MIN_SLOTS;
+}
+
+// Slots of its table that a worker takes in one round, about.
+constexpr size_t ROUND_SLOTS = size_t{1} << 16;
+
+// One square on every worker: each clears its receiving table, then round
+// after round sends a slice of its states to their owners while it takes in
+// those sent to it in the round before. The slices are equal parts of each
+// worker's table, so that every worker has about as many states in each.
+template <bool WHOLE, typename Sweep> struct ParallelSquare {
+    Sweep& sweep;
+    size_t rounds;
+    size_t expected; // states a worker's receiving table is made for, as a share of its own
+
+    void operator()() {
+        const StateTable& from = tables[current_table];
+        if (!clear_table(tables[current_table ^ 1], slots_for(from.size / 64 * expected)))
+            failed_here();
+        for (size_t round = 0; round <= rounds; round++) {
+            // 1. Take in what the others sent in the round before.
+            if (round > 0 && !some_worker_failed()) {
+                int side = static_cast<int>(round - 1) & 1;
+                bool taken = with_widths(
+                    [&]<int KW, int LIMBS>() { return take_outboxes<KW, LIMBS, WHOLE>(side); });
+                if (!taken) failed_here();
+            }
+            // 2. Send this round's slice to the states' owners.
+            if (round < rounds && !some_worker_failed()) {
+                sending_side = static_cast<int>(round & 1);
+                for (Outbox& box : outboxes[sending_side]) box.used_words = 0;
+                slice_begin = from.slot_count * round / rounds;
+                slice_end = from.slot_count * (round + 1) / rounds;
+                sending_to_owners = true;
+                bool sent = with_widths(sweep);
+                sending_to_owners = false;
+                if (!sent) failed_here();
+            }
+            if (between_rounds()) break;
+        }
+        slice_begin = 0, slice_end = SIZE_MAX;
+    }
+};
+
+// The rounds a parallel square takes: its largest table in slices.
+size_t rounds_for_square();
+// How much the states grew at the last square, in 64ths, at least 64: a
+// worker's receiving table is made for as many more, so that it seldom grows
+// in the middle of a round while the others wait.
+size_t expected_growth();
+
 // Takes one square into every state: the counts made wide enough for what it
 // can add (2^growth states from one), the receiving table cleared, every
 // state sent through sweep (called with the widths as constants), the tables
-// swapped. False past the memory bound.
-template <typename Sweep> inline bool take_square(int growth, Sweep sweep) {
+// swapped; on every worker once the sweep is parallel. False past the memory
+// bound.
+template <bool WHOLE, typename Sweep> inline bool take_square(int growth, Sweep sweep) {
     if (!keep_counts_exact(growth)) return false;
     sum_bits += growth;
-    if (!clear_table(tables[current_table ^ 1], slots_for(tables[current_table].size)))
-        return false;
-    if (!with_widths(sweep)) return false;
+    if (!go_parallel(WHOLE)) return false;
+    counted_states += static_cast<int64_t>(states_held());
+    if (worker_count == 1) {
+        if (!clear_table(tables[current_table ^ 1], slots_for(tables[current_table].size)))
+            return false;
+        if (!with_widths(sweep)) return false;
+    } else {
+        ParallelSquare<WHOLE, Sweep> square{sweep, rounds_for_square(), expected_growth()};
+        run_on_workers(
+            [](void* context) { (*static_cast<ParallelSquare<WHOLE, Sweep>*>(context))(); },
+            &square);
+        if (some_worker_failed()) return false;
+    }
     current_table ^= 1;
     return true;
 }

@@ -1,30 +1,51 @@
-// The state tables of a sweep: two of them, the states being swept and the
-// states they are sent on to, held within the memory bound; and the widths of
-// their counts, which grow a limb at a time before a sum could overflow.
+// The state tables of a sweep: two for each of its threads, the states being
+// swept and the states they are sent on to, all held within one memory bound;
+// and the widths of their counts, which grow a limb at a time before a sum
+// could overflow.
 #include "count/sweep.h"
 
-StateTable tables[2];
+thread_local constinit StateTable tables[2];
 int current_table;
 int key_words;
 int limbs;
 int limbs_max;
-size_t bytes_held, bytes_allowed;
-mp_limb_t total[MAX_LIMBS];
+std::atomic<size_t> bytes_held;
+size_t bytes_allowed;
+thread_local constinit mp_limb_t total[MAX_LIMBS];
 int sum_bits;
-uint64_t poll_countdown;
+thread_local constinit uint64_t poll_countdown;
+thread_local constinit bool polls_keys;
 int64_t counted_states;
-int square_position;
+thread_local constinit int square_position;
 
 bool resize_block(uint64_t*& block, size_t& words, size_t new_words) {
     size_t new_bytes = new_words * 8, old_bytes = words * 8;
-    if (new_bytes > bytes_allowed || bytes_held - old_bytes > bytes_allowed - new_bytes)
+    // The bytes are taken first, so that two threads growing at once cannot
+    // both pass the bound.
+    if (new_bytes > old_bytes) {
+        size_t more = new_bytes - old_bytes;
+        size_t before = bytes_held.fetch_add(more);
+        if (more > bytes_allowed || before > bytes_allowed - more) {
+            bytes_held -= more;
+            return false;
+        }
+    }
+    void* grown = resize_memory(block, old_bytes, new_bytes);
+    if (!grown && new_bytes) {
+        if (new_bytes > old_bytes) bytes_held -= new_bytes - old_bytes;
         return false;
-    void* grown = std::realloc(block, new_bytes);
-    if (!grown) return false;
+    }
+    if (new_bytes < old_bytes) bytes_held -= old_bytes - new_bytes;
     block = static_cast<uint64_t*>(grown);
-    bytes_held = bytes_held - old_bytes + new_bytes;
     words = new_words;
     return true;
+}
+
+void free_block(uint64_t*& block, size_t& words) {
+    resize_memory(block, words * 8, 0);
+    bytes_held -= words * 8;
+    block = nullptr;
+    words = 0;
 }
 
 bool clear_table(StateTable& table, size_t slot_count) {
@@ -39,10 +60,9 @@ bool clear_table(StateTable& table, size_t slot_count) {
 
 void release_tables() {
     for (StateTable& table : tables) {
-        std::free(table.words);
+        free_block(table.words, table.allocated_words);
         table = {};
     }
-    bytes_held = 0;
 }
 
 // A sweep that gave up may have left states waiting in the batch; they belong
@@ -60,27 +80,27 @@ bool begin_sweep() {
 
 // ---- Count widths ------------------------------------------------------------
 
-// The bits of the sum of the current counts.
+// The bits of the sum of the current counts of every worker.
 static int exact_sum_bits() {
-    const StateTable& table = tables[current_table];
     mp_limb_t sum[MAX_LIMBS + 1] = {};
-    for (size_t s = 0; s < table.slot_count; s++) {
-        const uint64_t* entry = table.words + s * stride();
-        if (entry[0] != FREE_SLOT) mpn_add(sum, sum, limbs + 1, entry + key_words, limbs);
+    for (int worker = 0; worker < worker_count; worker++) {
+        const StateTable& table = worker_tables[worker][current_table];
+        for (size_t s = 0; s < table.slot_count; s++) {
+            const uint64_t* entry = table.words + s * stride();
+            if (entry[0] != FREE_SLOT) mpn_add(sum, sum, limbs + 1, entry + key_words, limbs);
+        }
     }
     mp_size_t used = limbs + 1;
     while (used > 0 && sum[used - 1] == 0) used--;
     return used ? static_cast<int>(mpn_sizeinbase(sum, used, 2)) : 0;
 }
 
-// One more limb for every count of the current table, in the same slots.
-static bool widen_counts() {
-    StateTable& table = tables[current_table];
+// One more limb for every count of a table, in the same slots.
+static bool widen_counts(StateTable& table) {
     size_t old_stride = stride(), new_stride = old_stride + 1;
     size_t need = table.slot_count * new_stride;
     if (need > table.allocated_words && !resize_block(table.words, table.allocated_words, need))
         return false;
-    limbs++;
     for (size_t s = table.slot_count; s-- > 0;) {
         uint64_t* to = table.words + s * new_stride;
         std::memmove(to, table.words + s * old_stride, old_stride * 8);
@@ -98,5 +118,8 @@ bool keep_counts_exact(int growth) {
     if (limbs >= limbs_max || sum_bits + growth <= 64 * limbs) return true;
     sum_bits = exact_sum_bits();
     if (sum_bits + growth <= 64 * limbs) return true;
-    return widen_counts();
+    for (int worker = 0; worker < worker_count; worker++)
+        if (!widen_counts(worker_tables[worker][current_table])) return false;
+    limbs++;
+    return true;
 }

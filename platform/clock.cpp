@@ -1,6 +1,7 @@
 // The clock: waits measured by the system's monotonic clock, so that a change
 // of the time of day does not stretch or cut a replay's steps, and resumed
-// after a signal so that a handled signal does not shorten them.
+// after a signal so that a handled signal does not shorten them; and the
+// same clock read for the time a run has taken.
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -23,4 +24,10 @@ void sleep_ms(int64_t milliseconds) {
     }
     // Whoever waited polls next: that poll must not lag.
     key_poll_soon();
+}
+
+int64_t clock_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }

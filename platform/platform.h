@@ -42,6 +42,34 @@ void set_leave_sequence(const char* bytes, size_t length);
 // once.
 void sleep_ms(int64_t milliseconds);
 
+// Thousandths of a second by the system's monotonic clock, from a point
+// fixed for the run: differences measure time that has passed.
+int64_t clock_ms();
+
+// ---- Machine --------------------------------------------------------------
+
+// The memory the run may use, in bytes: the machine's physical memory, or the
+// limit of the control group the run is in when that is lower.
+uint64_t physical_memory();
+
+// The processors the run may use: those of its affinity mask (taskset and
+// cgroup cpusets narrow it), at least 1.
+int processor_count();
+
+// ---- Memory ---------------------------------------------------------------
+
+// Blocks of a megabyte and more taken from the system and given back to it
+// whole, so that what the run holds is what it has asked for: the allocator
+// keeps memory freed for reuse, and large tables that come and go would leave
+// it holding more than a bound on the blocks allows. Smaller blocks come from
+// the allocator. Resizes a block of old_bytes made here (a
+// null block with 0 for a new one) to new_bytes, 0 to give it back, keeping
+// its bytes up to the smaller size; new bytes read as zero. Blocks of
+// megabytes are backed by large pages where the system has them. Returns the block,
+// which may have moved, or null (the block unchanged) when the system has no
+// more.
+void* resize_memory(void* block, size_t old_bytes, size_t new_bytes);
+
 // ---- Console --------------------------------------------------------------
 
 // Writes drawing bytes (Shift-JIS glyphs and cursor sequences) to standard

@@ -29,6 +29,7 @@ int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
 int16_t engine_answered;
+static int64_t progress_countdown = PROGRESS_EVERY;
 
 // The variants of the recursion: the original tests alone, the extra tests in
 // the turning order, the extra tests with the most cornered square first.
@@ -201,8 +202,13 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
         if (visit_limit && visit_count >= visit_limit) return 1;
     if constexpr (VARIANT != ORIGINAL_TESTS)
         if (visit_count >= round_limit) return round_given_up = true;
-    // 1. A waiting key ends the program.
+    // 1. A waiting key ends the program; a watcher hears now and then that
+    // the search goes on.
     if (key_pending()) exit_on_key();
+    if (--progress_countdown == 0) {
+        progress_countdown = PROGRESS_EVERY;
+        if (search_hooks.progress) search_hooks.progress();
+    }
     visit_count++;
     // 2. The square joins the path.
     mark_visited(col, row);

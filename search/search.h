@@ -19,14 +19,19 @@ extern int64_t solution_count;
 // ---- Hooks ----------------------------------------------------------------
 
 // What the search tells its watchers, each when set: a square put on the path
-// or taken off it (the trace of -d), and a covering path found, with depth and
+// or taken off it (the trace of -d), a covering path found, with depth and
 // moves holding it and solution_count its number (the result lines, the
-// replay). The search never draws or writes itself.
+// replay), and now and then that it is still going (every PROGRESS_EVERY
+// squares entered, where it polls the keyboard: often enough for a watcher
+// that reads the clock to redraw a line once a second). The search never
+// draws or writes itself.
 struct SearchHooks {
     void (*square_entered)(int16_t col, int16_t row);
     void (*square_left)(int16_t col, int16_t row);
     void (*solution_found)();
+    void (*progress)();
 };
+constexpr int64_t PROGRESS_EVERY = 1 << 18;
 extern SearchHooks search_hooks;
 
 // Puts a square on the path or takes it off, keeping the open squares' counts.

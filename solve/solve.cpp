@@ -34,6 +34,8 @@ static int16_t search_for(const Question& question) {
     return SEARCH_WITH_ENGINE;
 }
 
+void (*sweep_gave_up)(uint64_t bytes);
+
 static Verdict verdict_of(int64_t paths, const char* text, int16_t answered_by) {
     return Verdict{paths, text, answered_by, 0, 0};
 }
@@ -48,6 +50,8 @@ Verdict solve_puzzle(Question question) {
             verdict.states = counted_states;
             return verdict;
         }
+        uint64_t bound = count_memory_bound();
+        if (sweep_gave_up && bound > 0) sweep_gave_up(bound);
     }
     search_paths(search_for(question), all);
     std::snprintf(text, sizeof text, "%" PRId64, solution_count);

@@ -43,3 +43,8 @@ struct Verdict {
 };
 
 Verdict solve_puzzle(Question question);
+
+// Called, when set, as a count the sweep gave up on goes to the search, which
+// walks every path: bytes is the memory bound the sweep reached (never 0: a
+// bound of 0 leaves the count to the search at once, as asked).
+extern void (*sweep_gave_up)(uint64_t bytes);

@@ -62,7 +62,7 @@ inline Verdict drive(const DriveOptions& run) {
     driven_options = run;
     Knob hooks(search_hooks,
                SearchHooks{run.trace ? draw_path_square : nullptr,
-                           run.trace ? draw_floor_square : nullptr, show_driven_solution});
+                           run.trace ? draw_floor_square : nullptr, show_driven_solution, nullptr});
     if (run.trace) draw_board();
     Verdict verdict{};
     if (run.literal) {

@@ -11,6 +11,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 namespace {
 
 using Picture = std::vector<std::string>;
+Picture hook(int across, int down);
 
 void load(const TempDir& dir, const Picture& picture) {
     std::string path = dir.write("p", sjis_picture(picture));
@@ -386,6 +388,51 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
     EXPECT_TRUE(line_keys_seen[1] && line_keys_seen[2]);
 }
 
+// The sweep on 1, 2 and 8 threads, the workers started at the first square:
+// the search's counts on the random pictures, and the same counts as on one
+// thread on pictures with keys of two words and counts past 2^64 and 2^128.
+TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
+    TempDir dir;
+    Knob every_sweep_parallel(parallel_from, size_t{1});
+    auto on_threads = [&](const Picture& picture, int16_t sweep, const char* threads) {
+        setenv("TRAZOR_THREADS", threads, 1);
+        std::string count = engine_count(dir, picture, sweep);
+        EXPECT_EQ(count_workers_used, count == "0" ? count_workers_used : std::atoi(threads));
+        return count;
+    };
+    std::mt19937 rng(21);
+#ifdef TRAZOR_SANITIZE
+    const int pictures = 60;
+#else
+    const int pictures = 600;
+#endif
+    int compared = 0;
+    for (int i = 0; i < pictures; i++) {
+        Picture picture = random_picture(rng, i % 3 == 0 ? 8 : 6, i % 3 == 0 ? 8 : 6, i % 50);
+        if (!place_start(rng, picture, i % 5)) continue;
+        std::string searched = search_count(dir, picture, 200000);
+        if (searched == "capped") continue;
+        compared++;
+        for (const char* threads : {"1", "2", "8"})
+            for (int16_t sweep : EVERY_SWEEP)
+                EXPECT_EQ(on_threads(picture, sweep, threads), searched)
+                    << threads << " " << sweep << "\n"
+                    << sjis_picture(picture);
+    }
+    EXPECT_GT(compared, pictures * 9 / 10);
+    std::vector<Picture> wide = {room_chain(2, 5).picture, room_chain(3, 4, 5).picture,
+                                 winding_corridors(rng), hook(14, 12), open_square_picture(9)};
+    for (const Picture& picture : wide)
+        for (int16_t sweep : EVERY_SWEEP) {
+            std::string alone = on_threads(picture, sweep, "1");
+            for (const char* threads : {"2", "8"})
+                EXPECT_EQ(on_threads(picture, sweep, threads), alone)
+                    << threads << " " << sweep << "\n"
+                    << sjis_picture(picture);
+        }
+    unsetenv("TRAZOR_THREADS");
+}
+
 // Past the memory bound the engine gives up, and nothing of an earlier count
 // stays behind as its answer.
 TEST(Frontier, GivesUpPastTheMemoryBound) {
@@ -446,6 +493,109 @@ TEST(Frontier, AnOrderGrownAlongThePictureCountsWhereLinesCannot) {
     EXPECT_LT(counted_states, 100000);
     unsetenv("TRAZOR_MEMORY");
     EXPECT_EQ(engine_count(dir, large, SWEEP_GROWN), grown);
+}
+
+// TRAZOR_MEMORY in MiB or with a unit, TRAZOR_THREADS from 1 to 64; what
+// does not read leaves the value as it was.
+TEST(Frontier, MemorySizesAndThreadCountsRead) {
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    const struct {
+        const char* text;
+        uint64_t bytes;
+    } sizes[] = {
+        {"0", 0},
+        {"1", MIB},
+        {"1024", 1024 * MIB},
+        {"512M", 512 * MIB},
+        {"8G", uint64_t{8} << 30},
+        {"8g", uint64_t{8} << 30},
+        {"64K", 64 << 10},
+        {"2T", uint64_t{2} << 40},
+        {"16777215T", UINT64_MAX - ((uint64_t{1} << 40) - 1)}, // the largest
+    };
+    for (const auto& c : sizes) {
+        uint64_t bytes = 7;
+        EXPECT_TRUE(read_memory_size(c.text, bytes)) << c.text;
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    for (const char* text : {"", " 8G", "8G ", "-0", "+0", " -1", "-1", "1.5G", "8GB", "8Q", "G",
+                             "0x10", "16777216T", "17592186044416", "18446744073709551616"}) {
+        uint64_t bytes = 7;
+        EXPECT_FALSE(read_memory_size(text, bytes)) << '"' << text << '"';
+        EXPECT_EQ(bytes, 7u) << text;
+    }
+    int threads = 0;
+    EXPECT_TRUE(read_thread_count("1", threads) && threads == 1);
+    EXPECT_TRUE(read_thread_count("64", threads) && threads == 64);
+    for (const char* text :
+         {"", "0", "65", "-1", " 2", "2 ", "2K", "two", "99999999999999999999"}) {
+        threads = 5;
+        EXPECT_FALSE(read_thread_count(text, threads)) << '"' << text << '"';
+        EXPECT_EQ(threads, 5) << text;
+    }
+    EXPECT_GE(default_memory_bound(), 1024 * MIB);
+    EXPECT_EQ(default_memory_bound() % MIB, 0u);
+    EXPECT_GE(default_thread_count(), 1);
+}
+
+// A sweep that gives up says so on standard error, one line a file, before
+// the search counts the same paths by walking them; on one thread or two.
+TEST(Frontier, ASweepThatGivesUpSaysSo) {
+    TempDir dir;
+    dir.write("a", sjis_picture(open_square_picture(5)));
+    dir.write("b", sjis_picture(open_square_picture(6)));
+    auto gave_up = [](const char* file) {
+        return std::string("trazor: ") + file +
+               ": counting without walking needs more than its memory bound, 1K "
+               "(TRAZOR_MEMORY=2K raises it); counting by walking every path instead, which may "
+               "not end\n";
+    };
+    for (const char* threads : {"TRAZOR_THREADS=1", "TRAZOR_THREADS=2"}) {
+        RunResult r = run_trazor(
+            {"-c", "-a", "a", "b"},
+            {.cwd = dir.path(), .input_null = true, .env = {"TRAZOR_MEMORY=1K", threads}});
+        EXPECT_EQ(r.status, 0) << threads;
+        EXPECT_EQ(r.out, "a 824\nb 22144\n") << threads;
+        EXPECT_EQ(r.err, gave_up("a") + gave_up("b")) << threads;
+    }
+}
+
+// Settings that do not read are named once, before the first count, and the
+// defaults apply: the sweep counts as without them. Settings that read say
+// nothing; nor does any setting where nothing is counted.
+TEST(Frontier, SettingsThatDoNotReadAreNamed) {
+    TempDir dir;
+    dir.write("a", sjis_picture(open_square_picture(5)));
+    dir.write("b", sjis_picture(open_square_picture(4)));
+    auto run = [&](const std::vector<std::string>& args, const std::string& setting) {
+        return run_trazor(args, {.cwd = dir.path(), .input_null = true, .env = {setting}});
+    };
+    for (const char* value : {"8Q", " -1", "+0", "-0", "1.5G", "8GB", "99999999999T"}) {
+        RunResult r = run({"-c", "-a", "a", "b"}, std::string("TRAZOR_MEMORY=") + value);
+        EXPECT_EQ(r.out, "a 824\nb 52\n") << value;
+        std::string named =
+            std::string("trazor: TRAZOR_MEMORY=\"") + value + "\" is no memory size";
+        EXPECT_EQ(r.err.substr(0, named.size()), named) << value;
+        EXPECT_EQ(r.err.find("applies\n"), r.err.size() - 8) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    for (const char* value : {"0", "65", "-1", "two"}) {
+        RunResult r = run({"-c", "-a", "a"}, std::string("TRAZOR_THREADS=") + value);
+        EXPECT_EQ(r.out, "a 824\n") << value;
+        std::string named = std::string("trazor: TRAZOR_THREADS=\"") + value +
+                            "\" is no number of threads from 1 to 64; the default, ";
+        EXPECT_EQ(r.err.substr(0, named.size()), named) << value;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    for (const char* setting : {"TRAZOR_MEMORY=8G", "TRAZOR_MEMORY=512m", "TRAZOR_MEMORY=64",
+                                "TRAZOR_MEMORY=", "TRAZOR_THREADS=3", "TRAZOR_THREADS="}) {
+        RunResult r = run({"-c", "-a", "a"}, setting);
+        EXPECT_EQ(r.out, "a 824\n") << setting;
+        EXPECT_EQ(r.err, "") << setting;
+    }
+    RunResult exists = run({"-c", "a"}, "TRAZOR_MEMORY=8Q");
+    EXPECT_EQ(exists.out, "a OK\n");
+    EXPECT_EQ(exists.err, "");
 }
 
 // Held to no memory, the program counts by the search: the same verdicts.

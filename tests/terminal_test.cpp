@@ -19,6 +19,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -217,18 +218,19 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
     }
 }
 
-// -c -a on a 14 x 14 square counts by the sweep over the squares, for
-// seconds; a key typed meanwhile ends it as it ends the search.
+// -c -a on a 16 x 16 square counts by the sweep over the squares, for
+// seconds, on every thread; a key typed meanwhile ends it as it ends the
+// search.
 TEST(Terminal, KeyEndsTheSweep) {
     TempDir dir;
-    dir.write("open", sjis_picture(open_square_picture(14)));
+    dir.write("open", sjis_picture(open_square_picture(16)));
     Pty pty = open_pty();
     termios before = modes_of(pty);
     // An empty setting leaves the sweep its own memory bound.
     pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path(), {"TRAZOR_MEMORY="});
     std::string seen;
     ASSERT_TRUE(wait_for_run_mode(pty, seen));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(1s);
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "still counting";
     ASSERT_EQ(write(pty.master, "k", 1), 1);
     int status = wait_for_end(pid, pty, seen);
@@ -236,6 +238,45 @@ TEST(Terminal, KeyEndsTheSweep) {
     expect_same_modes(before, modes_of(pty), "after the key");
     EXPECT_EQ(waiting_input(pty), 0);
     EXPECT_EQ(seen, "");
+    close_pty(pty);
+}
+
+// Past the sweep's bound the search counts by walking every path: the line
+// that says so, then on the terminal a line of the paths so far redrawn
+// every second; a key ends the walk, the last line left standing.
+TEST(Terminal, TheWalkThatCountsShowsHowFarItGot) {
+    TempDir dir;
+    dir.write("open", sjis_picture(open_square()));
+    Pty pty = open_pty();
+    pid_t pid = start_in_pty(pty, {"-a", "-c", "open"}, dir.path(), {"TRAZOR_MEMORY=1K"});
+    std::string seen;
+    const std::string said = "trazor: open: counting without walking needs more than its memory "
+                             "bound, 1K (TRAZOR_MEMORY=2K raises it); counting by walking every "
+                             "path instead, which may not end\r\n";
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (seen.find(" s\x1b[K\rtrazor: ") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        drain(pty, seen);
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(write(pty.master, "k", 1), 1);
+    int status = wait_for_end(pid, pty, seen);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255);
+    ASSERT_EQ(seen.substr(0, said.size()), said);
+    // Each line in place of the one before, a second later, with more paths.
+    std::regex line("\rtrazor: ([0-9]+) paths so far, ([0-9]+) s\x1b\\[K");
+    std::vector<std::pair<long, long>> lines;
+    std::string rest = seen.substr(said.size());
+    for (std::sregex_iterator it(rest.begin(), rest.end(), line), none; it != none; ++it)
+        lines.push_back({std::stol((*it)[1]), std::stol((*it)[2])});
+    ASSERT_GE(lines.size(), 2u) << rest;
+    // Nothing between them, and the way out puts the prompt below the last.
+    EXPECT_EQ(std::regex_replace(rest, line, ""), "\r\n") << rest;
+    for (size_t k = 1; k < lines.size(); k++) {
+        EXPECT_GT(lines[k].first, lines[k - 1].first);
+        EXPECT_GE(lines[k].second, lines[k - 1].second);
+    }
+    EXPECT_GE(lines[0].second, 1);
     close_pty(pty);
 }
 
