@@ -92,23 +92,31 @@ static std::string memory_text(uint64_t bytes) {
     return std::to_string(bytes >> (10 * (unit + 1))) + units[unit];
 }
 
+// A setting of the environment, null when it is not set or empty.
+static const char* setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+static void refuse_setting(const char* name, const char* value, const std::string& what,
+                           const std::string& fallback) {
+    std::fprintf(stderr, "trazor: %s=\"%s\" is no %s; the default, %s, applies\n", name, value,
+                 what.c_str(), fallback.c_str());
+}
+
 // The settings of the sweep that do not read are named, once, before the
 // first count: their defaults apply.
 static void check_count_settings() {
     uint64_t bytes = 0;
-    const char* memory = std::getenv("TRAZOR_MEMORY");
-    if (memory && *memory && !read_memory_size(memory, bytes))
-        std::fprintf(stderr,
-                     "trazor: TRAZOR_MEMORY=\"%s\" is no memory size (MiB, or a number with K, "
-                     "M, G or T, such as 512M or 8G); the default, %s, applies\n",
-                     memory, memory_text(default_memory_bound()).c_str());
     int threads = 0;
-    const char* thread_setting = std::getenv("TRAZOR_THREADS");
-    if (thread_setting && *thread_setting && !read_thread_count(thread_setting, threads))
-        std::fprintf(stderr,
-                     "trazor: TRAZOR_THREADS=\"%s\" is no number of threads from 1 to %d; the "
-                     "default, %d, applies\n",
-                     thread_setting, MAX_COUNT_THREADS, default_thread_count());
+    if (const char* memory = setting("TRAZOR_MEMORY"); memory && !read_memory_size(memory, bytes))
+        refuse_setting("TRAZOR_MEMORY", memory,
+                       "memory size (MiB, or a number with K, M, G or T, such as 512M or 8G)",
+                       memory_text(default_memory_bound()));
+    if (const char* count = setting("TRAZOR_THREADS"); count && !read_thread_count(count, threads))
+        refuse_setting("TRAZOR_THREADS", count,
+                       "number of threads from 1 to " + std::to_string(MAX_COUNT_THREADS),
+                       std::to_string(default_thread_count()));
 }
 
 // When the walk that counts began, and when its line was last drawn (0: not yet).
