@@ -1,14 +1,17 @@
 // unique and hints: the puzzle maker's questions, answered by the SAT engine
-// on the picture as the solver reads it. A second path is a path that leaves
+// on the picture as the solver reads it (and by the count, where the sweep
+// counts a narrow picture at once). A second path is a path that leaves
 // out an edge of the first (every covering path has as many edges), so a
 // picture with many paths is answered at once and only a unique one needs a
 // proof. A step of the path is forced when no path exists without it; one
 // incremental engine answers every step in turn, and a path it finds without
 // one step clears every step that path also leaves out.
+#include "count/count.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
 #include "sat/sat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,15 +58,35 @@ static void draw_path(int number, const std::string& letters) {
     draw_text(stdout);
 }
 
+// The sweep counts a picture at once when the narrower side of the floor's
+// bounding box is this short: its frontier holds few states.
+constexpr int CHEAP_COUNT_SIDE = 8;
+
+// The number of paths where the sweep finds it at once, else -1.
+static int64_t cheap_count() {
+    int top = BOARD_HEIGHT, left = BOARD_WIDTH, bottom = -1, right = -1;
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (cells[index] & CELL_NOT_FLOOR && index != start_row * BOARD_WIDTH + start_col) continue;
+        int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
+        top = std::min(top, row), bottom = std::max(bottom, row);
+        left = std::min(left, col), right = std::max(right, col);
+    }
+    if (std::min(bottom - top, right - left) + 1 > CHEAP_COUNT_SIDE) return -1;
+    return count_paths(start_col, start_row) ? path_count : -1;
+}
+
 static int unique_answer(const std::string& name) {
     if (first_path(name) != SAT_PATH) return PIC_NO_PATH;
     std::string first = model_letters();
-    sat_block_path();
-    if (sat_resume(INT64_MAX) != SAT_PATH) {
+    // One path by the count needs no proof of the engine's.
+    int64_t count = cheap_count();
+    if (count != 1) sat_block_path();
+    if (count == 1 || (count < 0 && sat_resume(INT64_MAX) != SAT_PATH)) {
         std::printf("%s: exactly one path\n", name.c_str());
         draw_path(1, first);
         return PIC_OK;
     }
+    if (count > 1) sat_resume(INT64_MAX);
     std::string second = model_letters();
     std::printf("%s: at least two paths\n", name.c_str());
     draw_path(1, first);
