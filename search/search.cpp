@@ -30,6 +30,7 @@ int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
 int64_t guided_question_budget = 20000;
 int16_t engine_answered;
+int64_t walk_questions_open;
 
 // The variants of the recursion: the original tests alone, the extra tests in
 // the turning order, the extra tests with the most cornered square first.
@@ -422,6 +423,7 @@ static int ask_run(int dir) {
     if (taken == count) return 0;
     int next = run_dirs[taken];
     bool next_refuted = refuted == taken + 1;
+    walk_questions_open += !next_refuted;
     int settled = next_refuted ? 0 : settle_step(next);
     if (settled == WALK_TAKEN)
         walk_on(next);
@@ -534,6 +536,7 @@ int search_paths(int16_t how, int all) {
     count_open_squares();
     visit_count = 0;
     engine_answered = 0;
+    walk_questions_open = 0;
     search_start_depth = 0;
     begin_round(INT64_MAX);
     switch (how) {
