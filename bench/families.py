@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Three generated families of pictures, and a runner that times trazor and
+"""Four generated families of pictures, and a runner that times trazor and
 the answer-set solver clasp on them in the same run.
 
   families.py generate          writes bench/families/<family>/ again
   families.py run BUILD [opts]  times every picture (BUILD: the build folder
                                 or the trazor binary); see --help
 
-The families, a seeded sweep of each from 12 x 12 to 31 x 38 floor squares
-inside the frame (31 x 38 fills the largest file, 32 squares by 39 lines, so
-its frame has no right column and no bottom line):
+The first three families are a seeded sweep of each from 12 x 12 to 31 x 38
+floor squares inside the frame (31 x 38 fills the largest file, 32 squares by
+39 lines, so its frame has no right column and no bottom line):
 
   walked  the squares of one random walk from beside the start square, so
           the picture has at least that path;
@@ -18,6 +18,14 @@ its frame has no right column and no bottom line):
           open neighbours, the floor and the start are one region, and the
           colours of a chessboard balance, so that the counts of the colours
           alone do not rule out a path.
+
+The fourth sweeps from 25 x 30 to 31 x 38, the large pictures on which the
+first path is hardest to find in the turning order:
+
+  rooms   an open room with 0-10 single walls scattered in it and the start
+          anywhere, the colours balanced and the floor one region; on some
+          seeds one wall shuts a corner square off into a pocket of the
+          colour that cannot end the path, so they have none.
 
 The runner also times the pictures of bench/puzzles (the `puzzles` family).
 For every picture it runs `trazor -c FILE`, `trazor FILE` and
@@ -47,7 +55,9 @@ ENCODING = os.path.join(HERE, 'path.lp')
 
 SIZES = ((12, 12), (16, 16), (20, 20), (24, 24), (28, 28), (31, 38))
 SEEDS = 5
-FAMILIES = ('walked', 'pocket', 'walls')
+FAMILIES = ('walked', 'pocket', 'walls', 'rooms')
+ROOM_SIZES = ((25, 30), (27, 32), (29, 34), (30, 36), (30, 37), (31, 37), (31, 38))
+ROOM_SEEDS = 11  # the seed is also the number of walls
 CHECK_TARGET_MS = 200
 PATH_TARGET_MS = 1000
 
@@ -279,8 +289,52 @@ def walls_grid(seed, width, height, percent):
     raise RuntimeError('no balanced picture for seed %d' % seed)
 
 
+def room_grid(seed, width, height):
+    """An open room with `seed % ROOM_SEEDS` single walls, none touching
+    another, and the start on a random square, drawn until the colours
+    balance and the floor is one region. On seeds 3 and 7 the first wall
+    shuts off the corner square of the colour that cannot end the path."""
+    walls = seed % ROOM_SEEDS
+    pocket = walls in (3, 7)
+    inside = [(r, c) for r in range(1, height + 1) for c in range(1, width + 1)]
+    for attempt in range(1000):
+        rng = random.Random(seed * 1000 + attempt)
+        grid = make_puzzles.framed(width, height)
+        placed = []
+        if pocket:
+            corner = rng.choice([(1, 1), (1, width), (height, 1), (height, width)])
+            r, c = corner
+            placed.append((r, c + 1 if c == 1 else c - 1))
+        while len(placed) < walls:
+            r, c = rng.choice(inside)
+            if all(abs(r - pr) > 1 or abs(c - pc) > 1 for pr, pc in placed):
+                placed.append((r, c))
+        for r, c in placed:
+            grid[r][c] = '#'
+        sr, sc = rng.choice([sq for sq in inside if grid[sq[0]][sq[1]] == '.'])
+        grid[sr][sc] = 'S'
+        pic = parse_picture(b''.join(b''.join(make_puzzles.GLYPH[ch] for ch in line) + b'\n'
+                                     for line in make_puzzles.text(grid)))
+        if not colour_balanced(pic) or len(region(grid, (sr, sc))) != len(pic.floor) + 1:
+            continue
+        if pocket and not corner_cannot_end(pic, corner):
+            continue
+        return grid
+    raise RuntimeError('no room for seed %d' % seed)
+
+
+def corner_cannot_end(picture, corner):
+    """Whether the corner square, a dead end that only a far end can be, has
+    the other colour than the square a covering path ends on: the path takes
+    the colours in turn from the start's."""
+    own = (picture.start[0] + picture.start[1]) % 2
+    squares = len(picture.floor) + 1
+    end_colour = own ^ ((squares - 1) & 1)
+    return corner != picture.start and (corner[0] + corner[1]) % 2 != end_colour
+
+
 def family_pictures():
-    """Every picture of the three families: (family, name, grid)."""
+    """Every picture of the four families: (family, name, grid)."""
     for index, (width, height) in enumerate(SIZES):
         for seed in range(SEEDS):
             tag = '%dx%d-%d' % (width, height, seed)
@@ -295,6 +349,10 @@ def family_pictures():
             yield 'pocket', 'pocket-' + tag, pocket
             percent = 4 + 10 * seed / (SEEDS - 1)
             yield 'walls', 'walls-' + tag, walls_grid(index * 10 + seed, width, height, percent)
+    for index, (width, height) in enumerate(ROOM_SIZES):
+        for seed in range(ROOM_SEEDS):
+            tag = '%dx%d-%d' % (width, height, seed)
+            yield 'rooms', 'rooms-' + tag, room_grid(index * ROOM_SEEDS + seed, width, height)
 
 
 def generate(folder):
@@ -510,7 +568,7 @@ def main(argv):
     timing.add_argument('--colours', action='store_true',
                         help='give clasp the colour rule as well (path.lp, colours=1)')
     timing.add_argument('families', nargs='*', metavar='family',
-                        help='walked, pocket, walls, puzzles (all by default)')
+                        help='walked, pocket, walls, rooms, puzzles (all by default)')
     args = timing.parse_intermixed_args(argv[1:])
     for family in args.families:
         if family not in FAMILIES + ('puzzles',):

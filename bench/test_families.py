@@ -76,7 +76,7 @@ class Generators(unittest.TestCase):
             self.assertTrue(connected(pic), name)
 
     def test_every_size_of_the_sweep_fits_its_area_and_the_file_limits(self):
-        for family in families.FAMILIES:
+        for family in ('walked', 'pocket', 'walls'):
             pictures = committed(family)
             self.assertEqual(len(pictures), len(families.SIZES) * families.SEEDS)
             for name, pic in pictures:
@@ -90,6 +90,30 @@ class Generators(unittest.TestCase):
         largest = dict(committed('walls'))['walls-31x38-0']
         self.assertEqual(max(r for r, _ in largest.floor), 38)
         self.assertEqual(max(c for _, c in largest.floor), 31)
+
+    def test_rooms_have_their_walls_apart_balanced_colours_and_one_region(self):
+        pictures = committed('rooms')
+        self.assertEqual(len(pictures), len(families.ROOM_SIZES) * families.ROOM_SEEDS)
+        for name, pic in pictures:
+            size, seed = name.split('-')[1:]
+            width, height = map(int, size.split('x'))
+            inside = {(r, c) for r in range(1, height + 1) for c in range(1, width + 1)}
+            walls = inside - pic.open_squares()
+            self.assertEqual(len(walls), int(seed), name)
+            self.assertLessEqual(pic.open_squares(), inside, name)
+            self.assertTrue(all(abs(a[0] - b[0]) > 1 or abs(a[1] - b[1]) > 1
+                                for a in walls for b in walls if a != b), name)
+            self.assertTrue(connected(pic), name)
+            self.assertTrue(families.colour_balanced(pic), name)
+            dead_ends = [sq for sq in pic.floor if open_neighbours(pic, sq) == 1]
+            if int(seed) in (3, 7):
+                self.assertTrue(any(families.corner_cannot_end(pic, sq) for sq in dead_ends),
+                                name)
+        largest = dict(pictures)['rooms-31x38-0']
+        self.assertEqual(max(r for r, _ in largest.floor), 38)
+        self.assertEqual(max(c for _, c in largest.floor), 31)
+        smallest = dict(pictures)['rooms-25x30-0']
+        self.assertEqual(len(smallest.open_squares()), 25 * 30)
 
     def test_walled_pictures_are_repaired(self):
         for name, pic in committed('walls'):

@@ -8,7 +8,8 @@
 // edge leaves this set of squares", which every covering path satisfies, so
 // the clauses stay for good and the solver is asked again. The same solver
 // then answers the questions of the guided walk (see search.cpp) under
-// assumptions, keeping what it has learnt.
+// assumptions, keeping what it has learnt. An engine that runs out of memory
+// gives up for good: every later question is unknown, and the search answers.
 #include "sat/sat.h"
 
 #include "platform/platform.h"
@@ -19,9 +20,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 int64_t sat_conflict_budget = 200000;
 int64_t sat_conflicts;
+int64_t sat_calls;
 
 // What CaDiCaL's solve() returns for a formula it satisfied or refuted: the
 // same numbers as the engine's own answers.
@@ -48,7 +51,8 @@ struct EngineWatch : CaDiCaL::Terminator, CaDiCaL::Learner {
 
 static CaDiCaL::Solver* engine;
 static EngineWatch watch;
-static int64_t call_stop; // sat_conflicts at which the current call gives up
+static int64_t call_stop;  // sat_conflicts at which the current call gives up
+static bool out_of_memory; // the engine gave up for good on this picture
 
 // The formula's variables by square: the edges to the right and downward, and
 // the far end; 0 where there is none.
@@ -303,9 +307,14 @@ static void greedy_flow(int sending_colour) {
     }
 }
 
-// From `from` on, over the squares not on the fixed steps.
+// From `from` on, over the squares not on the fixed steps; a square that is
+// the last one left ends the path there.
 static bool degrees_fit(int from) {
     flow_start = from;
+    bool alone = true;
+    for (int square = 0; square < BOARD_CELLS && alone; square++)
+        alone = square == from || !in_flow(square);
+    if (alone) return true;
     int sending_colour = far_colour ^ 1;
     greedy_flow(sending_colour);
     if (square_colour(from) == far_colour && !flow_degree[from]) return false;
@@ -399,17 +408,34 @@ static bool cut_pieces() {
     return true;
 }
 
+// The assumptions of the current question: its steps' edges, in order.
+static int assumed[MAX_FLOOR + 1];
+static int assumed_count;
+static int refuted_steps; // after a refuted question, the steps its refutation used
+
+// The last assumption the refutation used: the steps up to it have no path.
+static int last_failed_assumption() {
+    int last = 0;
+    for (int i = 0; i < assumed_count; i++)
+        if (engine->failed(assumed[i])) last = i + 1;
+    return last;
+}
+
 // Solves, cutting pieces, until the answer is one path, there is none, or the
-// budget runs out; `assumption` (0 for none) holds for this question only.
-static int solve_connected(int assumption) {
+// call's conflicts run out; the assumptions hold for this question only.
+static int solve_connected() {
     for (;;) {
-        int64_t left = std::min(sat_conflict_budget, call_stop) - sat_conflicts;
+        int64_t left = call_stop - sat_conflicts;
         if (left < 0) return SAT_UNKNOWN;
-        if (assumption) engine->assume(assumption);
+        for (int i = 0; i < assumed_count; i++) engine->assume(assumed[i]);
         engine->limit("conflicts", static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+        sat_calls++;
         int result = engine->solve();
         if (watch.key_seen) exit_on_key();
-        if (result == SOLVER_UNSATISFIABLE) return SAT_NO_PATH;
+        if (result == SOLVER_UNSATISFIABLE) {
+            refuted_steps = last_failed_assumption();
+            return SAT_NO_PATH;
+        }
         if (result != SOLVER_SATISFIABLE) return SAT_UNKNOWN;
         if (cut_pieces()) continue;
         keep_model_steps();
@@ -417,23 +443,31 @@ static int solve_connected(int assumption) {
     }
 }
 
-// ---- Interface ----------------------------------------------------------------
-
-// The call may spend `conflicts` more, within the picture's budget.
-static void limit_call(int64_t conflicts) {
-    call_stop = conflicts >= INT64_MAX - sat_conflicts ? INT64_MAX : sat_conflicts + conflicts;
+// solve_connected, where running out of memory ends the engine's work on the
+// picture instead of the program: the search answers without it.
+static int solve_guarded() {
+    if (out_of_memory) return SAT_UNKNOWN;
+    try {
+        return solve_connected();
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+        return SAT_UNKNOWN;
+    }
 }
 
-// The formula of the Board as read: SAT_NO_PATH when it has none at once,
-// else SAT_UNKNOWN with the engine ready to solve.
-static int build_formula(int64_t conflicts) {
-    sat_end();
+// ---- Interface ----------------------------------------------------------------
+
+// The call may spend `conflicts` more, and no more than `cap` in all.
+static void limit_call(int64_t conflicts, int64_t cap) {
+    int64_t stop = conflicts >= INT64_MAX - sat_conflicts ? INT64_MAX : sat_conflicts + conflicts;
+    call_stop = std::min(stop, cap);
+}
+
+static void build_formula() {
     engine = new CaDiCaL::Solver;
     engine->set("quiet", 1); // it writes nothing of its own
     engine->connect_terminator(&watch);
     engine->connect_learner(&watch);
-    sat_conflicts = 0;
-    limit_call(conflicts);
     start_square = start_row * BOARD_WIDTH + start_col;
     for (int square = 0; square < BOARD_CELLS; square++)
         on_picture[square] = !(cells[square] & CELL_NOT_FLOOR) || square == start_square;
@@ -443,46 +477,92 @@ static int build_formula(int64_t conflicts) {
         if (on_picture[square]) add_degree_clauses(square);
     add_far_end_clauses();
     add_square_clauses();
+}
+
+// A fresh engine with the formula of the Board as read: SAT_NO_PATH when it
+// has none at once, SAT_UNKNOWN when memory ran out, else ENGINE_READY.
+constexpr int ENGINE_READY = 1;
+
+static int prepare_engine(int64_t conflicts) {
+    sat_end();
+    sat_conflicts = sat_calls = 0;
+    out_of_memory = false;
+    assumed_count = 0;
+    limit_call(conflicts, sat_conflict_budget);
     std::fill(std::begin(on_fixed_path), std::end(on_fixed_path), false);
-    if (far_colour >= 0 && !degrees_fit(start_square)) {
-        engine->add(0); // no path: every later question says so too
-        return SAT_NO_PATH;
+    std::fill(std::begin(model_step), std::end(model_step), int8_t{-1});
+    try {
+        build_formula();
+        if (far_colour >= 0 && !degrees_fit(start_square)) {
+            engine->add(0); // no path: every later question says so too
+            return SAT_NO_PATH;
+        }
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+        return SAT_UNKNOWN;
     }
-    return SAT_UNKNOWN;
+    return ENGINE_READY;
 }
 
 int sat_begin(int64_t conflicts) {
-    return build_formula(conflicts) == SAT_NO_PATH ? SAT_NO_PATH : solve_connected(0);
+    int ready = prepare_engine(conflicts);
+    return ready == ENGINE_READY ? solve_guarded() : ready;
 }
 
 int sat_resume(int64_t conflicts) {
-    limit_call(conflicts);
-    return solve_connected(0);
+    limit_call(conflicts, sat_conflict_budget);
+    assumed_count = 0;
+    return solve_guarded();
 }
 
 int sat_budget_spent() {
-    return sat_conflicts >= sat_conflict_budget;
+    return out_of_memory || sat_conflicts >= sat_conflict_budget;
+}
+
+int sat_broken() {
+    return out_of_memory;
 }
 
 int sat_model_step(int square) {
     return model_step[square];
 }
 
-int sat_try_step(int square, int dir) {
-    int var = edge_var(square, dir);
-    if (!var) return SAT_NO_PATH;
-    limit_call(INT64_MAX);
+int sat_try_steps(const int* squares, const int8_t* dirs, int count, int64_t conflicts) {
+    refuted_steps = 0;
+    assumed_count = 0;
+    for (int i = 0; i < count; i++) {
+        int var = edge_var(squares[i], dirs[i]);
+        if (!var) {
+            refuted_steps = i + 1;
+            return SAT_NO_PATH;
+        }
+        assumed[assumed_count++] = var;
+    }
+    if (count == 0) return SAT_PATH;
     // The flow first: the count that clauses cannot make.
-    on_fixed_path[square] = true;
-    bool fit = degrees_fit(neighbour(square, dir));
-    on_fixed_path[square] = false;
-    return fit ? solve_connected(var) : SAT_NO_PATH;
+    for (int i = 0; i < count; i++) on_fixed_path[squares[i]] = true;
+    bool fit = degrees_fit(neighbour(squares[count - 1], dirs[count - 1]));
+    for (int i = 0; i < count; i++) on_fixed_path[squares[i]] = false;
+    if (!fit) {
+        refuted_steps = count;
+        return SAT_NO_PATH;
+    }
+    limit_call(conflicts, INT64_MAX);
+    return solve_guarded();
+}
+
+int sat_refuted_steps() {
+    return refuted_steps;
 }
 
 void sat_fix_step(int square, int dir, int taken) {
     int var = edge_var(square, dir);
-    if (!var) return;
-    add_clause({taken ? var : -var});
+    if (!var || out_of_memory) return;
+    try {
+        add_clause({taken ? var : -var});
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
     if (taken) on_fixed_path[square] = true;
 }
 
@@ -505,8 +585,8 @@ void sat_block_path() {
     engine->add(0);
 }
 
-int sat_begin_other(const int8_t* steps) {
-    if (build_formula(INT64_MAX) == SAT_NO_PATH) return SAT_NO_PATH;
+// Steers the engine toward the path of the steps and rules that path out.
+static void aim_beside(const int8_t* steps) {
     for (int square = 0; square < BOARD_CELLS; square++)
         for (int dir : {DIR_RIGHT, DIR_DOWN})
             if (int var = edge_var(square, dir)) {
@@ -518,7 +598,18 @@ int sat_begin_other(const int8_t* steps) {
         if (steps[square] >= 0)
             if (int var = edge_var(square, steps[square])) engine->add(-var);
     engine->add(0);
-    return solve_connected(0);
+}
+
+int sat_begin_other(const int8_t* steps) {
+    int ready = prepare_engine(INT64_MAX);
+    if (ready != ENGINE_READY) return ready;
+    try {
+        aim_beside(steps);
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+        return SAT_UNKNOWN;
+    }
+    return solve_guarded();
 }
 
 void sat_prefer_path() {
@@ -531,6 +622,8 @@ void sat_prefer_path() {
 
 int sat_try_without_step(int square, int dir) {
     int var = edge_var(square, dir);
-    limit_call(INT64_MAX);
-    return solve_connected(var ? -var : 0);
+    assumed_count = 0;
+    if (var) assumed[assumed_count++] = -var;
+    limit_call(INT64_MAX, sat_conflict_budget);
+    return solve_guarded();
 }

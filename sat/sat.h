@@ -10,10 +10,15 @@ constexpr int SAT_UNKNOWN = 0;
 constexpr int SAT_PATH = 10;
 constexpr int SAT_NO_PATH = 20;
 
-// Conflicts spent on the current picture.
+// Conflicts spent on the current picture, and the solver's calls.
 extern int64_t sat_conflicts;
-// 1 once the picture's budget of conflicts is spent: it answers no more.
+extern int64_t sat_calls;
+// 1 once the conflicts for whether a path exists are spent, or the engine has
+// run out of memory: it answers no more.
 int sat_budget_spent();
+// 1 once the engine has run out of memory on this picture: every later
+// question is unknown.
+int sat_broken();
 
 // Builds the formula of the Board as read (nothing on the path) and solves
 // it, spending at most `conflicts` (and what is left of the budget).
@@ -22,9 +27,13 @@ int sat_begin(int64_t conflicts);
 int sat_resume(int64_t conflicts);
 // The direction of the last path found out of the square (board index), or -1.
 int sat_model_step(int square);
-// Whether a covering path takes that step besides those fixed so far, within
-// what is left of the budget; with SAT_PATH, sat_model_step gives that path.
-int sat_try_step(int square, int dir);
+// Whether a covering path takes the `count` steps (out of squares[i] toward
+// dirs[i], a run from the head of the fixed steps) besides those fixed so far,
+// spending at most `conflicts`; with SAT_PATH, sat_model_step gives that path.
+int sat_try_steps(const int* squares, const int8_t* dirs, int count, int64_t conflicts);
+// After SAT_NO_PATH from sat_try_steps: no path takes the first that many of
+// its steps (at most all of them; the refutation used no later step).
+int sat_refuted_steps();
 // Fixes a step as taken or not taken for every later question.
 void sat_fix_step(int square, int dir, int taken);
 void sat_end();

@@ -18,3 +18,8 @@ extern int64_t first_round_budget;
 // guided by the engine.
 extern int64_t engine_search_budget;
 extern int64_t guided_probe_budget;
+
+// The conflicts of each question the walk asks the engine; a step left open
+// so is settled by the search and the engine in turns, with twice as much
+// each turn.
+extern int64_t guided_question_budget;

@@ -28,8 +28,10 @@ int64_t visit_limit;
 int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
+int64_t guided_question_budget = 20000;
 int16_t engine_answered;
 static int64_t progress_countdown = PROGRESS_EVERY;
+int64_t walk_questions_open;
 
 // The variants of the recursion: the original tests alone, the extra tests in
 // the turning order, the extra tests with the most cornered square first.
@@ -267,14 +269,15 @@ static int take_model_path(int16_t col, int16_t row) {
     return report_solution();
 }
 
-// The search into one direction from the head, with a few squares: 1 when it
-// found (and reported) the path, 0 when no path goes that way, WALK_GAVE_UP
-// when it ran out of squares. Only the head's square is left marked.
-static int probe(int16_t col, int16_t row, int dir) {
+// The search into one direction from the head, with `budget` squares: 1 when
+// it found (and reported) the path, 0 when no path goes that way,
+// WALK_GAVE_UP when it ran out of squares. Only the head's square is left
+// marked.
+static int probe(int16_t col, int16_t row, int dir, int64_t budget) {
     int16_t head_depth = depth, start_depth = search_start_depth;
     moves[depth++] = static_cast<int16_t>(dir);
     search_start_depth = depth; // the tests in full at the first square
-    begin_round(guided_probe_budget);
+    begin_round(budget);
     int found = enter_square<EXTRA_TESTS>(step_col(col, dir), step_row(row, dir));
     search_start_depth = start_depth;
     if (found && !round_given_up) return 1;
@@ -282,57 +285,191 @@ static int probe(int16_t col, int16_t row, int dir) {
     return round_given_up ? WALK_GAVE_UP : 0;
 }
 
-// The search takes the first direction in the turning order that some
-// covering path takes, as its tests never refuse a square a path goes on
-// from. Each open direction is first tried by the search for a few squares;
-// what that leaves open the engine answers, where its last path does not
-// already. Returns the direction, WALK_FOUND or WALK_GAVE_UP.
-static int guided_step(int16_t col, int16_t row) {
-    int head = row * BOARD_WIDTH + col;
-    int cell = cells[head];
-    int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
-    for (int i = 0; i < 4; i++) {
-        int dir = (first + i) & 3;
-        if (cell & (1 << dir)) continue;
-        int tried = probe(col, row, dir);
-        if (tried == 1) return WALK_FOUND;
-        int verdict = SAT_NO_PATH;
-        if (tried == WALK_GAVE_UP)
-            verdict = dir == sat_model_step(head) ? SAT_PATH : sat_try_step(head, dir);
-        if (verdict == SAT_PATH) return dir;
-        if (verdict == SAT_UNKNOWN) return WALK_GAVE_UP;
-        sat_fix_step(head, dir, 0);
-    }
-    return WALK_GAVE_UP; // not reached: the engine's last path goes on
+// ---- The guided walk ----------------------------------------------------------
+//
+// The walk takes, square by square, the first direction in the turning order
+// that some covering path takes: exactly the search's first path, as the
+// search's tests never refuse a square a path goes on from. The engine's last
+// path is kept consistent with every step fixed, so where it goes on in the
+// first direction not yet ruled out, that step is taken without a question.
+// Where it does not, the walk asks about a run: the steps the turning order
+// takes from there while the search's tests let it, at most run_length of
+// them. One answer that a path takes them all settles them all; a refuted
+// run is cut at its first step without a path by halving. Each question has
+// its own bound of conflicts; one left open is settled by the search and the
+// engine in turns, each with twice the budget of its turn before, so the walk
+// always ends, and with the search's path.
+
+constexpr int RUN_FIRST = 8;  // the steps of a run after one not taken whole
+constexpr int RUN_MOST = 512; // the most steps of one run
+constexpr int WALK_TAKEN = 2; // an open step settled: a path takes it
+// The squares the search enters in about the time the engine takes for a
+// conflict, on the largest pictures.
+constexpr int64_t SQUARES_PER_CONFLICT = 4;
+
+static int16_t walk_col, walk_row; // the head of the walk
+static uint8_t head_refuted;       // directions out of the head without a path
+static int run_length;
+static int run_squares[RUN_MOST];
+static int8_t run_dirs[RUN_MOST];
+
+static int walk_head() {
+    return walk_row * BOARD_WIDTH + walk_col;
 }
 
-// Takes the squares of the walk off the board again, last first.
-static void unwind_walk(int16_t col, int16_t row) {
-    while (depth > search_start_depth) {
-        unmark_visited(col, row);
-        int back = (moves[--depth] + 2) & 3;
-        col = step_col(col, back), row = step_row(row, back);
-    }
-    unmark_visited(col, row);
+// The turning order's first direction at the head of the path.
+static int first_direction() {
+    return depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
 }
 
-// The first path in the turning order, step by step from the start square,
-// once the engine has found that one exists: 1 with the path reported, or
-// WALK_GAVE_UP with the board as it was.
-static int guided_walk(int16_t col, int16_t row) {
-    mark_visited(col, row);
-    while (depth < floor_count) {
-        if (key_pending()) exit_on_key();
-        int dir = guided_step(col, row);
-        if (dir == WALK_FOUND) return 1;
-        if (dir == WALK_GAVE_UP) {
-            unwind_walk(col, row);
-            return WALK_GAVE_UP;
-        }
-        sat_fix_step(row * BOARD_WIDTH + col, dir, 1);
+// Fixes the step out of the head and moves the head on.
+static void walk_on(int dir) {
+    sat_fix_step(walk_head(), dir, 1);
+    moves[depth++] = static_cast<int16_t>(dir);
+    walk_col = step_col(walk_col, dir), walk_row = step_row(walk_row, dir);
+    mark_visited(walk_col, walk_row);
+    head_refuted = 0;
+}
+
+static void refute(int dir) {
+    head_refuted |= static_cast<uint8_t>(1 << dir);
+    sat_fix_step(walk_head(), dir, 0);
+}
+
+// The run from the head, its first step `dir`: on from each square in the
+// first direction the search's tests allow, as the search would go, until
+// run_length steps, a square with no such direction, or the whole floor.
+// Returns its length; the board is left as it was.
+static int plan_run(int dir) {
+    int16_t head_depth = depth, start_depth = search_start_depth;
+    int16_t col = walk_col, row = walk_row;
+    search_start_depth = static_cast<int16_t>(depth + 1); // the tests in full at the first square
+    int count = 0;
+    while (count < run_length) {
+        // 1. Onto the next square, as the search enters it.
+        run_squares[count] = row * BOARD_WIDTH + col;
+        run_dirs[count++] = static_cast<int8_t>(dir);
         moves[depth++] = static_cast<int16_t>(dir);
         col = step_col(col, dir), row = step_row(row, dir);
         mark_visited(col, row);
+        if (depth >= floor_count) break;
+        // 2. The first direction on whose square the tests do not give up.
+        int cell = cells[row * BOARD_WIDTH + col], first = first_direction();
+        dir = -1;
+        for (int i = 0; i < 4 && dir < 0; i++) {
+            int next = (first + i) & 3;
+            if (cell & (1 << next)) continue;
+            moves[depth++] = static_cast<int16_t>(next);
+            int16_t next_col = step_col(col, next), next_row = step_row(row, next);
+            mark_visited(next_col, next_row);
+            bool allowed = depth >= floor_count || !cannot_finish<EXTRA_TESTS>(next_col, next_row);
+            unmark_visited(next_col, next_row);
+            depth--;
+            if (allowed) dir = next;
+        }
+        if (dir < 0) break;
+    }
+    // 3. Back off the run, last square first.
+    for (int i = count - 1; i >= 0; i--) {
+        unmark_visited(col, row);
+        int back = (run_dirs[i] + 2) & 3;
+        col = step_col(col, back), row = step_row(row, back);
+    }
+    depth = head_depth;
+    search_start_depth = start_depth;
+    return count;
+}
+
+// An open step out of the head settled by the search and the engine in
+// turns, each turn with twice the budget of the one before: 1 when the
+// search found the path, 0 when no path takes the step, WALK_TAKEN when one
+// does. An engine that has given up for good leaves it to the search alone.
+static int settle_step(int dir) {
+    int64_t conflicts = std::max<int64_t>(guided_question_budget, 1);
+    for (;;) {
+        conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
+        int64_t squares = sat_broken() ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
+        int tried = probe(walk_col, walk_row, dir, squares);
+        if (tried != WALK_GAVE_UP) return tried;
+        int head = walk_head();
+        int8_t step = static_cast<int8_t>(dir);
+        int verdict = sat_try_steps(&head, &step, 1, conflicts);
+        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
+    }
+}
+
+// The run out of the head asked of the engine: the steps it settles are
+// taken, and the first step without a path is refuted. Returns 1 when the
+// search found the path while settling a step left open.
+static int ask_run(int dir) {
+    int count = plan_run(dir);
+    int taken = 0;           // the longest first steps known to have a path
+    int refuted = count + 1; // the fewest first steps known to have none
+    int open = count + 1;    // the fewest first steps left open within the bound
+    int asked = count;
+    for (;;) {
+        int verdict = sat_try_steps(run_squares, run_dirs, asked, guided_question_budget);
+        bool refuted_last = verdict == SAT_NO_PATH;
+        if (verdict == SAT_PATH)
+            taken = asked;
+        else if (verdict == SAT_NO_PATH)
+            refuted = sat_refuted_steps();
+        else
+            open = asked;
+        // The first step without a path, or left open, lies after those with
+        // a path and within the steps the refutation used or those left
+        // open. The last step a refutation used is most often that step, so
+        // the steps before it are asked next; else the first half.
+        int top = std::min(refuted, open);
+        if (top - taken <= 1) break;
+        asked = refuted_last ? top - 1 : (taken + top) / 2;
+    }
+    run_length = taken == count ? std::min(run_length * 2, RUN_MOST) : RUN_FIRST;
+    for (int i = 0; i < taken; i++) walk_on(run_dirs[i]);
+    if (taken == count) return 0;
+    int next = run_dirs[taken];
+    bool next_refuted = refuted == taken + 1;
+    walk_questions_open += !next_refuted;
+    int settled = next_refuted ? 0 : settle_step(next);
+    if (settled == WALK_TAKEN)
+        walk_on(next);
+    else if (settled == 0)
+        refute(next);
+    return settled == 1;
+}
+
+// One step of the walk, or one direction out of the head ruled out; 1 when
+// the path was found and reported.
+static int guided_step() {
+    int cell = cells[walk_head()], first = first_direction();
+    for (int i = 0; i < 4; i++) {
+        int dir = (first + i) & 3;
+        if ((cell | head_refuted) & (1 << dir)) continue;
+        if (dir == sat_model_step(walk_head())) {
+            walk_on(dir);
+            return 0;
+        }
+        int tried = probe(walk_col, walk_row, dir, guided_probe_budget);
+        if (tried == 1) return 1;
+        if (tried == 0) {
+            refute(dir);
+            continue;
+        }
+        return ask_run(dir);
+    }
+    return 0; // not reached: the engine's last path goes on
+}
+
+// The first path in the turning order, step by step from the start square,
+// once the engine has found that one exists; reported at the end.
+static int guided_walk(int16_t col, int16_t row) {
+    walk_col = col, walk_row = row;
+    head_refuted = 0;
+    run_length = RUN_FIRST;
+    mark_visited(col, row);
+    while (depth < floor_count) {
+        if (key_pending()) exit_on_key();
+        if (guided_step()) return 1;
     }
     return report_solution();
 }
@@ -340,19 +477,18 @@ static int guided_walk(int16_t col, int16_t row) {
 // The search in the turning order with the extra tests; where it has found no
 // path within its budget, the engine answers: no path at once, the first path
 // by the guided walk (without -a), every path by the search (-a). When the
-// engine gives up too the search goes on alone.
+// engine gives up on whether there is a path, the search goes on alone.
 static int search_with_engine(int16_t col, int16_t row) {
     begin_round(engine_visits());
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
     depth = search_start_depth;
     int verdict = sat_begin(INT64_MAX);
-    int walked = WALK_GAVE_UP;
-    if (verdict == SAT_PATH && !search_all) walked = guided_walk(col, row);
+    engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !search_all);
+    if (verdict == SAT_PATH && !search_all) found = guided_walk(col, row);
     sat_end();
-    engine_answered = verdict == SAT_NO_PATH || walked != WALK_GAVE_UP;
     if (verdict == SAT_NO_PATH) return 0;
-    if (walked != WALK_GAVE_UP) return walked;
+    if (engine_answered) return found;
     begin_round(INT64_MAX);
     return enter_square<EXTRA_TESTS>(col, row);
 }
@@ -406,6 +542,7 @@ int search_paths(int16_t how, int all) {
     count_open_squares();
     visit_count = 0;
     engine_answered = 0;
+    walk_questions_open = 0;
     search_start_depth = 0;
     begin_round(INT64_MAX);
     switch (how) {

@@ -67,6 +67,9 @@ int search_paths(int16_t how, int all);
 // engine (its verdict, or the path of the walk it guided).
 extern int64_t visit_count;
 extern int16_t engine_answered;
+// Questions of the last guided walk that the engine left open within their
+// bound, each then settled by the search and the engine in turns.
+extern int64_t walk_questions_open;
 
 // ---- Pruning tests --------------------------------------------------------
 

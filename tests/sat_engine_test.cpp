@@ -39,6 +39,7 @@ class EngineTest : public testing::Test {
     Knob<int64_t> search_budget{engine_search_budget, engine_search_budget};
     Knob<int64_t> probe_budget{guided_probe_budget, guided_probe_budget};
     Knob<int64_t> conflict_budget{sat_conflict_budget, sat_conflict_budget};
+    Knob<int64_t> question_budget{guided_question_budget, guided_question_budget};
 };
 
 // The verdict of the last run.
@@ -152,6 +153,48 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
     EXPECT_GT(with_path, 350 / SCALE);
 }
 
+// Walks whose questions get a bound of no conflicts at all, or of a few: the
+// runs left open are halved, and the steps left open are settled by the
+// search and the engine in turns, from the smallest budgets up. The first
+// path is the search's all the same.
+TEST_F(EngineTest, QuestionsLeftOpenWithinTheirBoundStillGiveTheSearchsPath) {
+    std::mt19937 rng(25);
+    TempDir dir;
+    engine_search_budget = 0;
+    int walked = 0;
+    int64_t open = 0;
+    for (int i = 0; i < 300 / SCALE; i++) {
+        std::vector<std::string> picture =
+            i % 3 ? random_picture(rng, 8, 8, i % 12) : random_picture(rng, 12, 10, i % 10);
+        std::string path = dir.write("p", sjis_picture(picture));
+        std::optional<std::string> original = run(path, MODES[0], true);
+        if (!original || original->rfind("OK[", 0) != 0) continue;
+        for (int64_t bound : {0, 3}) {
+            guided_question_budget = bound;
+            ASSERT_EQ(run(path, MODES[0], false), *original) << "bound " << bound << "\n"
+                                                             << sjis_picture(picture);
+            ASSERT_EQ(last.answered_by, BY_SAT) << sjis_picture(picture);
+            open += walk_questions_open;
+        }
+        walked++;
+    }
+    EXPECT_GT(walked, 120 / SCALE);
+    EXPECT_GT(open, 250 / SCALE);
+}
+
+// An open room of 31 x 37 with ten walls, where the search alone does not end
+// for minutes: with questions bounded to a few hundred conflicts, many are
+// left open, and the walk still prints the path of the unbounded questions.
+TEST_F(EngineTest, ARoomWhoseQuestionsHitTheirBoundGetsTheSamePath) {
+    std::string room = examples_dir() + "/../bench/families/rooms/rooms-31x37-10.txt";
+    std::optional<std::string> unbounded = run(room, MODES[0], false);
+    ASSERT_EQ(last.answered_by, BY_SAT);
+    ASSERT_EQ(walk_questions_open, 0);
+    guided_question_budget = 300;
+    ASSERT_EQ(run(room, MODES[0], false), unbounded);
+    EXPECT_GT(walk_questions_open, 5);
+}
+
 // An engine out of conflicts gives up: the search answers, with the same
 // output, in every mode.
 TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
@@ -252,5 +295,21 @@ TEST(EngineProgram, NoPathInEveryMode) {
         dir.write("res", "");
     }
 }
+
+// AddressSanitizer cannot run under a small address-space limit.
+#ifndef __SANITIZE_ADDRESS__
+// In 10 MB the program starts, but the engine's formula of a room of 1,140
+// squares does not fit: the engine gives up and the search answers alone.
+TEST(EngineProgram, AnEngineOutOfMemoryLeavesTheVerdictToTheSearch) {
+    TempDir dir;
+    std::string room = examples_dir() + "/../bench/families/rooms/rooms-31x37-8.txt";
+    RunResult ample = run_trazor({"-c", room}, {.input_null = true});
+    ASSERT_EQ(ample.out, room + " OK\n");
+    RunResult r = run_trazor({"-c", room}, {.input_null = true, .address_space_limit = 10L << 20});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, ample.out);
+    EXPECT_EQ(r.err, "");
+}
+#endif
 
 } // namespace
