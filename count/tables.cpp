@@ -4,7 +4,7 @@
 // could overflow.
 #include "count/sweep.h"
 
-thread_local constinit StateTable tables[2];
+thread_local constinit StateTable tables[2]{};
 int current_table;
 int key_words;
 int limbs;

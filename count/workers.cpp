@@ -14,7 +14,7 @@
 int worker_count = 1;
 thread_local constinit int worker_index;
 thread_local constinit bool sending_to_owners;
-thread_local constinit Outbox outboxes[2][MAX_WORKERS];
+thread_local constinit Outbox outboxes[2][MAX_WORKERS]{};
 thread_local constinit int sending_side;
 Outbox (*worker_outboxes[MAX_WORKERS])[MAX_WORKERS];
 StateTable* worker_tables[MAX_WORKERS];

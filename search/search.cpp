@@ -246,7 +246,6 @@ static void begin_round(int64_t budget) {
 // ---- The engine's answers ---------------------------------------------------
 
 constexpr int WALK_GAVE_UP = -1;
-constexpr int WALK_FOUND = -2;
 // The conflicts of the engine's first turn beside the rounds of -c.
 constexpr int64_t ENGINE_FIRST_TURN = 2000;
 
