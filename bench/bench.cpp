@@ -3,7 +3,9 @@
 // the program runs it under -d (without the drawing), and the default search,
 // and prints the squares entered and the time of each, with the ratios, and
 // the peak memory of the program itself on the row's task. With -c -a the
-// default is the sweep that counts the paths without walking them.
+// default is the sweep that counts the paths without walking them. With
+// --engine and files it prints instead, per file, the SAT engine's time to
+// find any path and the first path's time.
 //
 // The literal search is the tests' copy (tests/literal_search.h), compiled
 // into this program only; the program's own search is asked for its original
@@ -11,6 +13,7 @@
 // whose literal search would run for minutes gives both searches of the
 // original tests the same cap on squares entered (visit_limit), so they still
 // enter the same squares.
+#include "sat/sat.h"
 #include "search/knobs.h"
 #include "tests/drive.h"
 
@@ -130,9 +133,39 @@ std::string verdict(const Measure& m, bool all) {
     return m.solutions ? "path" : "failed";
 }
 
+// The SAT engine's time to find some path (or none) on the picture, from
+// the formula up, repeated like measure's runs.
+double engine_ms(const std::string& path) {
+    double total = 0;
+    int runs = 0;
+    do {
+        if (read_puzzle(path.c_str())) std::exit(1);
+        auto start = std::chrono::steady_clock::now();
+        sat_begin(INT64_MAX);
+        sat_end();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count();
+        runs++;
+    } while (total < 200 && runs < 1000);
+    return total / runs;
+}
+
+// `trazor_bench --engine FILE...`: per file, the engine's time to find any
+// path and the first path's time, in this process (the families' runner
+// prints their ratio).
+int engine_times(int files, char** paths) {
+    for (int i = 0; i < files; i++) {
+        double engine = engine_ms(paths[i]);
+        Measure first = measure(paths[i], Mode::fast_path, false, 0);
+        std::printf("%s %.3f %.3f\n", paths[i], engine, first.ms);
+    }
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--engine") return engine_times(argc - 2, argv + 2);
     std::string dir = TRAZOR_BENCH_DIR;
     std::vector<Entry> set = read_set(dir + "/puzzles.txt");
     std::printf("cores: %u\n\n", std::thread::hardware_concurrency());

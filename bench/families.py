@@ -32,7 +32,10 @@ For every picture it runs `trazor -c FILE`, `trazor FILE` and
 `gringo path.lp FACTS | clasp`, each under a timeout; it checks that the
 first path printed is a covering path and that the verdicts agree, and
 prints a table per family with the max, the median and how many pictures
-meet the targets (-c under 0.2 s, the first path under 1 s).
+meet the targets (-c under 0.2 s, the first path under 1 s). On the rooms,
+where trazor_bench is built beside trazor, it also prints the SAT engine's
+time to find any path and the first path's time as a multiple of it, both
+measured inside trazor_bench (`trazor_bench --engine FILE`).
 """
 import argparse
 import concurrent.futures
@@ -369,6 +372,16 @@ class Result:
         self.check_ms = self.path_ms = self.clasp_ms = None  # None: timed out
         self.check = self.path = self.clasp = None  # True, False or None
         self.faults = []
+        # The SAT engine's time to find any path, and the first path's time,
+        # both inside trazor_bench (rooms family only, where it is built).
+        self.engine_ms = self.inner_path_ms = None
+
+    def ratio(self):
+        """The first path's time over the engine's time to find any path,
+        on a picture with a path; None without both."""
+        if not self.path or self.engine_ms is None or self.inner_path_ms is None:
+            return None
+        return self.inner_path_ms / max(self.engine_ms, 0.001)
 
 
 def timed(argv, timeout):
@@ -426,9 +439,20 @@ def parse_edges(text):
             for a, b, c, d in re.findall(r'edge\((\d+),(\d+),(\d+),(\d+)\)', text)]
 
 
-def measure(trazor, path, timeout, use_clasp, colours):
+def engine_times(bench, path, timeout):
+    """(engine ms, first path ms) of trazor_bench --engine, or (None, None)."""
+    _, out, status = timed([bench, '--engine', path], 3 * timeout)
+    if out is None or status:
+        return None, None
+    words = out.split()
+    return float(words[1]), float(words[2])
+
+
+def measure(trazor, path, timeout, use_clasp, colours, bench=None):
     picture = read_picture(path)
     result = Result()
+    if bench:
+        result.engine_ms, result.inner_path_ms = engine_times(bench, path, timeout)
     result.check_ms, out, status = timed([trazor, '-c', path], timeout)
     if out is not None:
         result.check = out.endswith(' OK\n')
@@ -472,18 +496,22 @@ def summary(values, timeout):
 
 def print_table(family, rows, timeout, use_clasp):
     print('\n%s (%d pictures, timeout %g s)' % (family, len(rows), timeout))
+    ratios = any(r.engine_ms is not None for _, _, r in rows)
     head = '%-22s %7s %5s %7s %9s %9s %9s' % ('picture', 'size', 'floor', 'verdict', '-c ms',
                                              'path ms', 'clasp ms')
+    if ratios:
+        head += ' %9s %6s' % ('engine ms', 'ratio')
     print(head)
     print('-' * len(head))
     for name, picture, result in rows:
         verdicts = {v for v in (result.check, result.path, result.clasp) if v is not None}
         verdict = '?' if not verdicts else '!' if len(verdicts) > 1 else \
             'path' if verdicts.pop() else 'none'
-        print('%-22s %7s %5d %7s %9s %9s %9s%s' % (
+        print('%-22s %7s %5d %7s %9s %9s %9s%s%s' % (
             name, '%dx%d' % picture.size(), len(picture.floor), verdict,
             ms_text(result.check_ms, timeout), ms_text(result.path_ms, timeout),
             ms_text(result.clasp_ms, timeout) if use_clasp else '-',
+            ratio_columns(result) if ratios else '',
             ''.join('  ' + f for f in result.faults)))
     results = [r for _, _, r in rows]
     columns = [[r.check_ms for r in results], [r.path_ms for r in results],
@@ -496,11 +524,25 @@ def print_table(family, rows, timeout, use_clasp):
     fast_path = sum(r.path_ms is not None and r.path_ms < PATH_TARGET_MS for r in results)
     under_second = sum(r.check_ms is not None and r.check_ms < 1000 and r.path_ms is not None
                        and r.path_ms < PATH_TARGET_MS for r in results)
+    if ratios:
+        known = sorted(r.ratio() for r in results if r.ratio() is not None)
+        if known:
+            print('first path / engine\'s any path (in trazor_bench), on %d pictures with a '
+                  'path: median %.2f, max %.2f, under 5 on %d' % (
+                      len(known), statistics.median_low(known), known[-1],
+                      sum(k < 5 for k in known)))
     print('targets: -c < %d ms on %d of %d, first path < %d ms on %d of %d, '
           'both under 1 s on %d of %d' % (CHECK_TARGET_MS, fast_check, len(rows),
                                           PATH_TARGET_MS, fast_path, len(rows), under_second,
                                           len(rows)))
     sys.stdout.flush()
+
+
+def ratio_columns(result):
+    if result.engine_ms is None:
+        return ' %9s %6s' % ('?', '?')
+    ratio = result.ratio()
+    return ' %9.1f %6s' % (result.engine_ms, '-' if ratio is None else '%.2f' % ratio)
 
 
 def family_files(family):
@@ -522,6 +564,11 @@ def run(args):
     if missing:
         sys.exit('%s not found: install Debian\'s gringo and clasp, or run with --no-clasp'
                  % ' and '.join(missing))
+    # Beside the program in its build folder: the benchmark program, for the
+    # engine's times on the rooms.
+    trazor_bench = os.path.join(os.path.dirname(trazor), 'bench', 'trazor_bench')
+    if not os.access(trazor_bench, os.X_OK):
+        trazor_bench = None
     print('trazor: %s; clasp: %s; %d cores, load %.1f' % (
         trazor, 'off' if not use_clasp else 'with the colour rule' if args.colours else
         'plain encoding', os.cpu_count(), os.getloadavg()[0]))
@@ -530,8 +577,9 @@ def run(args):
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for family in args.families:
             files = family_files(family)
+            bench = trazor_bench if family == 'rooms' else None
             jobs = [pool.submit(measure, trazor, path, args.timeout, use_clasp,
-                                args.colours)
+                                args.colours, bench)
                     for _, path in files]
             rows = [(name,) + job.result() for (name, _), job in zip(files, jobs)]
             print_table(family, rows, args.timeout, use_clasp)
