@@ -34,11 +34,6 @@ struct Redirect {
     long address_space_limit = 0;
 };
 
-void limit(int resource, long bytes) {
-    rlimit both{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-    setrlimit(resource, &both);
-}
-
 // Runs trazor-pic so and returns its status and standard error; out stays empty.
 RunResult run_redirected(const std::vector<std::string>& args, const Redirect& how) {
     int err_pipe[2];
@@ -53,16 +48,10 @@ RunResult run_redirected(const std::vector<std::string>& args, const Redirect& h
             dup2(open(how.in.c_str(), O_RDONLY), 0);
         dup2(err_pipe[1], 2);
         close(err_pipe[0]);
-        if (how.file_size_limit) limit(RLIMIT_FSIZE, how.file_size_limit);
-        if (how.address_space_limit) limit(RLIMIT_AS, how.address_space_limit);
+        if (how.file_size_limit) limit_resource(RLIMIT_FSIZE, how.file_size_limit);
+        if (how.address_space_limit) limit_resource(RLIMIT_AS, how.address_space_limit);
         std::signal(SIGXFSZ, SIG_IGN);
-        std::string binary = trazor_pic_binary();
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv{binary.data()};
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_pic(args);
     }
     close(err_pipe[1]);
     RunResult result;
@@ -352,13 +341,7 @@ class ShowPipe {
             dup2(out[1], 1);
             close(in[1]), close(out[0]);
             if (chdir(cwd.c_str()) != 0) _exit(126);
-            std::string binary = trazor_pic_binary();
-            std::vector<std::string> copies(args);
-            std::vector<char*> argv{binary.data()};
-            for (std::string& arg : copies) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
+            exec_pic(args);
         }
         close(in[0]), close(out[1]);
         in_ = in[1], out_ = out[0];

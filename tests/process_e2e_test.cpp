@@ -58,9 +58,7 @@ Child start(const std::vector<std::string>& args, const TempDir& dir, const Outp
         }
         if (output.file_size_limit) {
             signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = {static_cast<rlim_t>(output.file_size_limit),
-                            static_cast<rlim_t>(output.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
+            limit_resource(RLIMIT_FSIZE, output.file_size_limit);
         }
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         exec_trazor(args);

@@ -97,8 +97,7 @@ static void exchange(int in_fd, int out_fd, int err_fd, const std::string& input
     if (in_fd >= 0) close(in_fd);
 }
 
-// Sets both the soft and the hard limit of a resource.
-static void limit_resource(int resource, long bytes) {
+void limit_resource(int resource, long bytes) {
     rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     setrlimit(resource, &limit);
 }
@@ -114,6 +113,10 @@ static void limit_resource(int resource, long bytes) {
 
 void exec_trazor(const std::vector<std::string>& args) {
     exec_binary(trazor_binary(), args);
+}
+
+void exec_pic(const std::vector<std::string>& args) {
+    exec_binary(trazor_pic_binary(), args);
 }
 
 static RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,

@@ -61,6 +61,10 @@ RunResult run_pic(const std::vector<std::string>& args, const RunOptions& option
 
 // In a child process: replaces it with the trazor binary and the arguments.
 [[noreturn]] void exec_trazor(const std::vector<std::string>& args);
+// The same for the trazor-pic binary.
+[[noreturn]] void exec_pic(const std::vector<std::string>& args);
+// Sets both the soft and the hard limit of a resource of this process.
+void limit_resource(int resource, long bytes);
 
 // Path of the built trazor and trazor-pic binaries and of the bundled examples folder.
 std::string trazor_binary();
