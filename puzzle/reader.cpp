@@ -121,10 +121,11 @@ static int read_lines(FILE* file) {
     return 0;
 }
 
-// Writes the message of a refusal (a format taking the path) and keeps it.
+// Writes the message of a refusal (a format taking the path; none for a
+// picture from memory, which has no path) and keeps it.
 static int refuse(const char* message, const char* path) {
     read_record.message = message;
-    if (!read_quiet) std::fprintf(stderr, message, path);
+    if (!read_quiet && path) std::fprintf(stderr, message, path);
     return 1;
 }
 
@@ -170,9 +171,5 @@ int lay_puzzle(int count, const char* const* rows) {
         line[length] = 0;
         bad = read_row(line, row);
     }
-    int quiet = read_quiet;
-    read_quiet = 1;
-    int refused = refuse_board(bad, "");
-    read_quiet = static_cast<int16_t>(quiet);
-    return refused;
+    return refuse_board(bad, nullptr);
 }

@@ -577,12 +577,18 @@ void sat_set_budget(int64_t conflicts) {
     sat_conflict_budget = conflicts;
 }
 
-void sat_block_path() {
-    // Every covering path has as many edges, so another one leaves out at
-    // least one edge of this one.
+// Rules out the path of the steps (the step out of each square, -1 where
+// there is none): every covering path has as many edges, so another one
+// leaves out at least one edge of it.
+static void block_steps(const int8_t* steps) {
     for (int square = 0; square < BOARD_CELLS; square++)
-        if (model_step[square] >= 0) engine->add(-edge_var(square, model_step[square]));
+        if (steps[square] >= 0)
+            if (int var = edge_var(square, steps[square])) engine->add(-var);
     engine->add(0);
+}
+
+void sat_block_path() {
+    block_steps(model_step);
 }
 
 // Steers the engine toward the path of the steps and rules that path out.
@@ -594,10 +600,7 @@ static void aim_beside(const int8_t* steps) {
                 bool taken = steps[square] == dir || steps[next] == (dir ^ 2);
                 engine->phase(taken ? var : -var);
             }
-    for (int square = 0; square < BOARD_CELLS; square++)
-        if (steps[square] >= 0)
-            if (int var = edge_var(square, steps[square])) engine->add(-var);
-    engine->add(0);
+    block_steps(steps);
 }
 
 int sat_begin_other(const int8_t* steps) {
@@ -610,14 +613,6 @@ int sat_begin_other(const int8_t* steps) {
         return SAT_UNKNOWN;
     }
     return solve_guarded();
-}
-
-void sat_prefer_path() {
-    // Each edge's default decision is what the last path did with it.
-    for (int square = 0; square < BOARD_CELLS; square++)
-        for (int dir : {DIR_RIGHT, DIR_DOWN})
-            if (int var = edge_var(square, dir))
-                engine->phase(edge_taken(square, dir) ? var : -var);
 }
 
 int sat_try_without_step(int square, int dir) {

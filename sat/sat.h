@@ -49,9 +49,6 @@ void sat_block_path();
 // there is none), steered toward that one, so that it differs from it where
 // it must, and little elsewhere.
 int sat_begin_other(const int8_t* steps);
-// Steers later answers toward the last path found, so that another path
-// found next differs from it where it must, and little elsewhere.
-void sat_prefer_path();
 // Whether a covering path leaves out that step, besides those fixed so far;
 // with SAT_PATH, sat_model_step gives that path.
 int sat_try_without_step(int square, int dir);

@@ -30,7 +30,6 @@ int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
 int64_t guided_question_budget = 20000;
 int16_t engine_answered;
-static int64_t progress_countdown = PROGRESS_EVERY;
 int64_t walk_questions_open;
 
 // The variants of the recursion: the original tests alone, the extra tests in
@@ -207,11 +206,7 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
     // 1. A waiting key ends the program; a watcher hears now and then that
     // the search goes on.
     if (key_pending()) exit_on_key();
-    if (--progress_countdown == 0) {
-        progress_countdown = PROGRESS_EVERY;
-        if (search_hooks.progress) search_hooks.progress();
-    }
-    visit_count++;
+    if (++visit_count % PROGRESS_EVERY == 0 && search_hooks.progress) search_hooks.progress();
     // 2. The square joins the path.
     mark_visited(col, row);
     // 3. A full path is a solution; short of it the tests may give up.
