@@ -4,6 +4,7 @@
 // chessboard, the Shift-JIS bytes of the squares).
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -36,12 +37,55 @@ constexpr uint8_t CELL_NOT_FLOOR = 0x10;
 constexpr uint8_t CELL_VISITED = 0x20;
 constexpr uint8_t CELL_SHUT_ALL = 0x0F;
 
-extern uint8_t cells[BOARD_CELLS]; // row r, column c at r * 40 + c
-extern int16_t row_extent;         // one more than the last row with a floor square
-extern int16_t col_extent;         // one more than the last column with a floor square
+// A puzzle as read: every square's cell, the picture's extent, the start
+// square and the number of floor squares. A value: every question works on
+// its own copy or reads it, so that questions do not share state.
+struct Board {
+    uint8_t cells[BOARD_CELLS]; // row r, column c at r * 40 + c
+    int16_t row_extent;         // one more than the last row with a floor square
+    int16_t col_extent;         // one more than the last column with a floor square
+    int16_t start_row;
+    int16_t start_col;
+    int16_t floor_count;
+};
+
+// The start square's board index.
+constexpr int start_index(const Board& board) {
+    return board.start_row * BOARD_WIDTH + board.start_col;
+}
+
+// A square of the path: a floor square or the start square.
+constexpr bool is_path_square(const Board& board, int index) {
+    return !(board.cells[index] & CELL_NOT_FLOOR) || index == start_index(board);
+}
+
+// The rows and columns that hold path squares: top <= row <= bottom, left <=
+// col <= right.
+struct SquareBox {
+    int top, left, bottom, right;
+};
+SquareBox path_square_box(const Board& board);
+
+// Path squares by colour (square_colour, below).
+struct ColourCounts {
+    int of[2];
+};
+ColourCounts path_square_colours(const Board& board);
+
+// A path of n squares alternates colours from the start square's: it has
+// (n + 1) / 2 of the start's colour and n / 2 of the other. The colour of its
+// far end when the counts allow a path, else -1.
+int far_end_colour(const Board& board);
+
+// Transitional, until every caller holds its own Board: the globals the
+// reader fills, and a Board made of them.
+extern uint8_t cells[BOARD_CELLS];
+extern int16_t row_extent;
+extern int16_t col_extent;
 extern int16_t start_row;
 extern int16_t start_col;
 extern int16_t floor_count;
+Board current_board();
 
 // Open neighbours of a square by its four shut bits: the clear ones.
 constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
@@ -123,3 +167,21 @@ struct ReadRecord {
 extern ReadRecord read_record;
 // 1: read_puzzle writes no message (the record keeps it).
 extern int16_t read_quiet;
+
+// ---- Stopping a question ------------------------------------------------------
+
+// A request to stop a question: set from any thread (a caller's cancel), or
+// found by the poll the caller hands in (the program's keyboard), which an
+// engine calls now and then on the thread that asked. An engine that sees it
+// returns promptly with a stopped answer and never ends the process itself.
+struct StopRequest {
+    std::atomic<bool> requested{false};
+    int (*poll)() = nullptr;
+};
+
+// 1 when the question is to stop: the poll is asked first. Null: never.
+inline bool stop_due(StopRequest* stop) {
+    if (!stop) return false;
+    if (stop->poll && stop->poll()) stop->requested.store(true, std::memory_order_relaxed);
+    return stop->requested.load(std::memory_order_relaxed);
+}

@@ -22,6 +22,15 @@ int16_t floor_count;
 ReadRecord read_record;
 int16_t read_quiet;
 
+Board current_board() {
+    Board board;
+    std::memcpy(board.cells, cells, sizeof cells);
+    board.row_extent = row_extent, board.col_extent = col_extent;
+    board.start_row = start_row, board.start_col = start_col;
+    board.floor_count = floor_count;
+    return board;
+}
+
 constexpr int LINE_BUFFER_SIZE = 128;
 
 // Clears the shut bit of (row, col) toward a floor square beside it; a

@@ -1,0 +1,31 @@
+// Facts about a Board that several engines and the puzzle maker's questions
+// read: where its path squares lie, and what their colours allow.
+#include "puzzle/puzzle.h"
+
+#include <algorithm>
+
+SquareBox path_square_box(const Board& board) {
+    SquareBox box{BOARD_HEIGHT, BOARD_WIDTH, -1, -1};
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (!is_path_square(board, index)) continue;
+        int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
+        box.top = std::min(box.top, row), box.bottom = std::max(box.bottom, row);
+        box.left = std::min(box.left, col), box.right = std::max(box.right, col);
+    }
+    return box;
+}
+
+ColourCounts path_square_colours(const Board& board) {
+    ColourCounts counts{{0, 0}};
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (is_path_square(board, index)) counts.of[square_colour(index)]++;
+    return counts;
+}
+
+int far_end_colour(const Board& board) {
+    ColourCounts counts = path_square_colours(board);
+    int own = square_colour(start_index(board));
+    int squares = counts.of[0] + counts.of[1];
+    if (counts.of[own] != (squares + 1) / 2 || counts.of[own ^ 1] != squares / 2) return -1;
+    return own ^ ((squares - 1) & 1);
+}
