@@ -132,17 +132,12 @@ constexpr uint8_t SQUARE_WALL = 0xA1;
 
 // ---- The reader -----------------------------------------------------------
 
-// 0 when the file was read and is valid, 1 after an error it has reported.
-int read_puzzle(const char* path);
+// The file is read in pieces of this many bytes, its line end included: a
+// longer line goes on as the next row.
+constexpr int READ_LINE_BUFFER = 128;
 
-// The same for a picture in memory: `count` rows, each a zero-terminated
-// string of the squares' second bytes (SQUARE_FLOOR, SQUARE_WALL,
-// SQUARE_START), read by the same rules as the rows of a file; 0 when they
-// make a puzzle, 1 (without a message) when the reader would refuse them.
-int lay_puzzle(int count, const char* const* rows);
-
-// read_puzzle notes here how it read each row, for trazor-pic, which explains
-// a file to its author; the solver never looks at it. Every read starts afresh.
+// How the reader read each row, for trazor-pic, which explains a file to its
+// author; the solver looks only at its message. Every read starts afresh.
 constexpr int READ_MAX_STARTS = 8;
 
 struct ReadRow {
@@ -161,11 +156,26 @@ struct ReadRecord {
     int16_t start_count;                 // start characters seen
     int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
     int16_t start_cols[READ_MAX_STARTS];
-    const char* message; // the message of a refusal, else null
+    const char* message; // the message of a refusal, a format taking the path; else null
+    int open_error;      // why the file could not be opened (an errno value), else 0
 };
 
+// Reads a puzzle file into the board: 0 when it is a puzzle, else 1 with the
+// refusal in the record. Nothing is written.
+int read_puzzle(const char* path, Board& board, ReadRecord& record);
+
+// The same for a picture in memory: `count` rows, each a zero-terminated
+// string of the squares' second bytes (SQUARE_FLOOR, SQUARE_WALL,
+// SQUARE_START), read by the same rules as the rows of a file; 0 when they
+// make a puzzle, 1 when the reader would refuse them.
+int lay_puzzle(int count, const char* const* rows, Board& board);
+
+// Transitional, until every caller holds its own Board: read into the
+// globals above (the message written unless read_quiet), with the record in
+// read_record.
+int read_puzzle(const char* path);
+int lay_puzzle(int count, const char* const* rows);
 extern ReadRecord read_record;
-// 1: read_puzzle writes no message (the record keeps it).
 extern int16_t read_quiet;
 
 // ---- Stopping a question ------------------------------------------------------

@@ -10,45 +10,33 @@
 #include "puzzle/puzzle.h"
 #include "sjis/sjis.h"
 
+#include <cerrno>
 #include <cstring>
-
-uint8_t cells[BOARD_CELLS];
-int16_t row_extent;
-int16_t col_extent;
-int16_t start_row;
-int16_t start_col;
-int16_t floor_count;
-
-ReadRecord read_record;
-int16_t read_quiet;
-
-Board current_board() {
-    Board board;
-    std::memcpy(board.cells, cells, sizeof cells);
-    board.row_extent = row_extent, board.col_extent = col_extent;
-    board.start_row = start_row, board.start_col = start_col;
-    board.floor_count = floor_count;
-    return board;
-}
 
 constexpr int LINE_BUFFER_SIZE = 128;
 
+// A read in progress: the Board it fills and the record of how it read.
+struct Reading {
+    Board& board;
+    ReadRecord& record;
+};
+
 // Clears the shut bit of (row, col) toward a floor square beside it; a
 // neighbour outside the grid (only a refused file has one) is left alone.
-static void open_toward(int row, int col, uint8_t shut_bit) {
+static void open_toward(Board& board, int row, int col, uint8_t shut_bit) {
     if (row < 0 || row >= BOARD_HEIGHT || col < 0 || col >= BOARD_WIDTH) return;
-    cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~shut_bit);
+    board.cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~shut_bit);
 }
 
-static void add_floor_square(int row, int col) {
-    floor_count++;
-    cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~CELL_NOT_FLOOR);
-    open_toward(row - 1, col, CELL_SHUT_DOWN);
-    open_toward(row, col - 1, CELL_SHUT_RIGHT);
-    open_toward(row, col + 1, CELL_SHUT_LEFT);
-    open_toward(row + 1, col, CELL_SHUT_UP);
-    if (col >= col_extent) col_extent = static_cast<int16_t>(col + 1);
-    if (row >= row_extent) row_extent = static_cast<int16_t>(row + 1);
+static void add_floor_square(Board& board, int row, int col) {
+    board.floor_count++;
+    board.cells[row * BOARD_WIDTH + col] &= static_cast<uint8_t>(~CELL_NOT_FLOOR);
+    open_toward(board, row - 1, col, CELL_SHUT_DOWN);
+    open_toward(board, row, col - 1, CELL_SHUT_RIGHT);
+    open_toward(board, row, col + 1, CELL_SHUT_LEFT);
+    open_toward(board, row + 1, col, CELL_SHUT_UP);
+    if (col >= board.col_extent) board.col_extent = static_cast<int16_t>(col + 1);
+    if (row >= board.row_extent) board.row_extent = static_cast<int16_t>(row + 1);
 }
 
 static int is_square(const unsigned char* p) {
@@ -58,8 +46,9 @@ static int is_square(const unsigned char* p) {
 
 // Notes where the squares of a row ended and what the rest of its line holds,
 // stepping over double-byte characters whole; returns the row's result.
-static int note_row_end(const unsigned char* line, int row, int end, int result) {
-    ReadRow& noted = read_record.row[row];
+static int note_row_end(ReadRecord& record, const unsigned char* line, int row, int end,
+                        int result) {
+    ReadRow& noted = record.row[row];
     noted.end = static_cast<int16_t>(end);
     noted.end_byte = line[end];
     noted.next_byte = line[end] ? line[end + 1] : 0;
@@ -70,48 +59,49 @@ static int note_row_end(const unsigned char* line, int row, int end, int result)
     }
     noted.length = static_cast<int16_t>(p);
     // A line that fills the buffer without its line end goes on in the next row.
-    noted.line_end = (p > 0 && line[p - 1] == '\n') || p < LINE_BUFFER_SIZE - 1;
-    read_record.rows = static_cast<int16_t>(row + 1);
+    noted.line_end = (p > 0 && line[p - 1] == '\n') || p < READ_LINE_BUFFER - 1;
+    record.rows = static_cast<int16_t>(row + 1);
     return result;
 }
 
-static void note_start(int row, int col) {
-    int n = read_record.start_count++;
+static void note_start(ReadRecord& record, int row, int col) {
+    int n = record.start_count++;
     if (n >= READ_MAX_STARTS) return;
-    read_record.start_rows[n] = static_cast<int16_t>(row);
-    read_record.start_cols[n] = static_cast<int16_t>(col);
+    record.start_rows[n] = static_cast<int16_t>(row);
+    record.start_cols[n] = static_cast<int16_t>(col);
 }
 
 // Reads the squares of one line into the given row; 1 on a bad square.
-static int read_row(const unsigned char* line, int row) {
+static int read_row(Reading& reading, const unsigned char* line, int row) {
+    Board& board = reading.board;
     int p = 0;
     for (; line[p] == SQUARE_LEAD; p += 2) {
-        if (p >= 2 * PICTURE_MAX_COLS) return note_row_end(line, row, p, 1);
+        if (p >= 2 * PICTURE_MAX_COLS) return note_row_end(reading.record, line, row, p, 1);
         int col = p / 2;
         switch (line[p + 1]) {
         case SQUARE_FLOOR:
-            add_floor_square(row, col);
+            add_floor_square(board, row, col);
             break;
         case SQUARE_START:
-            start_row = static_cast<int16_t>(row);
-            start_col = static_cast<int16_t>(col);
-            note_start(row, col);
+            board.start_row = static_cast<int16_t>(row);
+            board.start_col = static_cast<int16_t>(col);
+            note_start(reading.record, row, col);
             break;
         case SQUARE_WALL:
             break;
         default:
-            return note_row_end(line, row, p, 1);
+            return note_row_end(reading.record, line, row, p, 1);
         }
     }
-    return note_row_end(line, row, p, 0);
+    return note_row_end(reading.record, line, row, p, 0);
 }
 
-static int frame_is_clear() {
+static int frame_is_clear(const Board& board) {
     for (int i = 0; i < BOARD_WIDTH; i++) {
         const int frame[4] = {i, (BOARD_HEIGHT - 1) * BOARD_WIDTH + i, i * BOARD_WIDTH,
                               i * BOARD_WIDTH + BOARD_WIDTH - 1};
         for (int index : frame)
-            if (!(cells[index] & CELL_NOT_FLOOR)) return 0;
+            if (!(board.cells[index] & CELL_NOT_FLOOR)) return 0;
     }
     return 1;
 }
@@ -119,54 +109,61 @@ static int frame_is_clear() {
 // Reads every line, as DOS text: a carriage return before the line feed is
 // no byte of the line, nor of the 127-byte pieces a long line is read in, and
 // a Ctrl-Z ends the file. 1 after a bad square or too many lines.
-static int read_lines(FILE* file) {
-    char line[LINE_BUFFER_SIZE];
+static int read_lines(Reading& reading, FILE* file) {
+    char line[READ_LINE_BUFFER];
     int row = 0;
     while (read_text_line(line, sizeof line, file)) {
-        if (read_row(reinterpret_cast<const unsigned char*>(line), row)) return 1;
+        if (read_row(reading, reinterpret_cast<const unsigned char*>(line), row)) return 1;
         // A 40th line is refused whatever it holds.
         if (++row > PICTURE_MAX_ROWS) return 1;
     }
     return 0;
 }
 
-// Writes the message of a refusal (a format taking the path; none for a
-// picture from memory, which has no path) and keeps it.
-static int refuse(const char* message, const char* path) {
-    read_record.message = message;
-    if (!read_quiet && path) std::fprintf(stderr, message, path);
+// Keeps the message of a refusal.
+static int refuse(ReadRecord& record, const char* message) {
+    record.message = message;
     return 1;
 }
 
 // An empty Board and record, before the first row.
-static void clear_board() {
-    std::memset(cells, CELL_SHUT_ALL | CELL_NOT_FLOOR, sizeof cells);
-    read_record = ReadRecord{};
-    start_row = start_col = -1;
-    row_extent = col_extent = floor_count = 0;
+static void clear_board(Reading& reading) {
+    Board& board = reading.board;
+    std::memset(board.cells, CELL_SHUT_ALL | CELL_NOT_FLOOR, sizeof board.cells);
+    reading.record = ReadRecord{};
+    board.start_row = board.start_col = -1;
+    board.row_extent = board.col_extent = board.floor_count = 0;
 }
 
 // After the rows: the checks that make the Board a puzzle.
-static int refuse_board(int bad, const char* path) {
-    if (bad || start_col == -1 || start_row == -1 || floor_count == 0)
-        return refuse("not game file\n", path);
-    if (!frame_is_clear()) return refuse("not game file or too large size\n", path);
+static int refuse_board(Reading& reading, int bad) {
+    const Board& board = reading.board;
+    if (bad || board.start_col == -1 || board.start_row == -1 || board.floor_count == 0)
+        return refuse(reading.record, "not game file\n");
+    if (!frame_is_clear(board)) return refuse(reading.record, "not game file or too large size\n");
     return 0;
 }
 
-int read_puzzle(const char* path) {
+int read_puzzle(const char* path, Board& board, ReadRecord& record) {
+    Reading reading{board, record};
     FILE* file = open_file(path, "r");
-    clear_board();
-    if (!file) return refuse("can't open %s\n", path);
-    read_record.opened = 1;
-    int bad = read_lines(file);
+    int error = errno;
+    clear_board(reading);
+    if (!file) {
+        record.open_error = error;
+        return refuse(record, "can't open %s\n");
+    }
+    record.opened = 1;
+    int bad = read_lines(reading, file);
     std::fclose(file);
-    return refuse_board(bad, path);
+    return refuse_board(reading, bad);
 }
 
-int lay_puzzle(int count, const char* const* rows) {
-    clear_board();
-    read_record.opened = 1;
+int lay_puzzle(int count, const char* const* rows, Board& board) {
+    ReadRecord record;
+    Reading reading{board, record};
+    clear_board(reading);
+    record.opened = 1;
     int bad = count > PICTURE_MAX_ROWS;
     for (int row = 0; row < count && !bad; row++) {
         unsigned char line[2 * PICTURE_MAX_COLS + 4];
@@ -178,7 +175,50 @@ int lay_puzzle(int count, const char* const* rows) {
         }
         line[length++] = '\n';
         line[length] = 0;
-        bad = read_row(line, row);
+        bad = read_row(reading, line, row);
     }
-    return refuse_board(bad, nullptr);
+    return refuse_board(reading, bad);
+}
+
+// ---- Transitional: the reader's globals ------------------------------------------
+
+uint8_t cells[BOARD_CELLS];
+int16_t row_extent;
+int16_t col_extent;
+int16_t start_row;
+int16_t start_col;
+int16_t floor_count;
+
+ReadRecord read_record;
+int16_t read_quiet;
+
+static void set_globals(const Board& board) {
+    std::memcpy(cells, board.cells, sizeof cells);
+    row_extent = board.row_extent, col_extent = board.col_extent;
+    start_row = board.start_row, start_col = board.start_col;
+    floor_count = board.floor_count;
+}
+
+Board current_board() {
+    Board board;
+    std::memcpy(board.cells, cells, sizeof cells);
+    board.row_extent = row_extent, board.col_extent = col_extent;
+    board.start_row = start_row, board.start_col = start_col;
+    board.floor_count = floor_count;
+    return board;
+}
+
+int read_puzzle(const char* path) {
+    Board board;
+    int refused = read_puzzle(path, board, read_record);
+    set_globals(board);
+    if (refused && !read_quiet) std::fprintf(stderr, read_record.message, path);
+    return refused;
+}
+
+int lay_puzzle(int count, const char* const* rows) {
+    Board board;
+    int refused = lay_puzzle(count, rows, board);
+    set_globals(board);
+    return refused;
 }
