@@ -67,7 +67,7 @@ static void write_check_verdict(const Verdict& verdict) {
 // write that failed ends the run at once: with -a the search could go on for
 // hours writing nowhere.
 static void show_solution() {
-    if (opt_replay) replay_solution(moves, depth);
+    if (opt_replay) replay_solution(current_board(), moves, depth);
     if (opt_trace || opt_replay) move_below_board();
     if (!opt_check) print_solution(current_file, opt_all);
     if (std::ferror(stdout)) write_failed("standard output");
@@ -164,7 +164,7 @@ static void end_progress() {
 static void solve_file(const char* path) {
     current_file = path;
     if (read_puzzle(current_file)) std::exit(EXIT_TROUBLE);
-    if (opt_trace) draw_board();
+    if (opt_trace) draw_board(current_board());
     Verdict verdict = solve_puzzle(question_of_options());
     end_progress();
     leave_picture();

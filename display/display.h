@@ -4,12 +4,14 @@
 // to the search as its hooks.
 #pragma once
 
+#include "puzzle/puzzle.h"
+
 #include <cstdint>
 
 // One step of the replay lasts replay_weight thousandths of a second.
 extern int16_t replay_weight;
 
-void draw_board();
+void draw_board(const Board& board);
 void draw_path_square(int16_t col, int16_t row);
 void draw_floor_square(int16_t col, int16_t row);
 void draw_replay_square(int16_t col, int16_t row);
@@ -22,4 +24,4 @@ void leave_picture();
 void step_delay(int16_t n);
 // Draws the board and the path of `count` moves from the start square, square
 // by square, a step apart.
-void replay_solution(const int16_t* moves, int count);
+void replay_solution(const Board& board, const int16_t* moves, int count);

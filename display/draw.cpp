@@ -34,11 +34,13 @@ static void write_out(const std::string& out) {
 // the run then leaves first.
 static bool screen_cleared;
 static bool cursor_in_picture;
+// The last line of the picture drawn last.
+static int16_t drawn_row_extent;
 
 // Puts the cursor at the start of the line below the picture.
 static std::string below_board_sequence() {
     char sequence[24];
-    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\n", row_extent + 1);
+    int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;1H\n", drawn_row_extent + 1);
     return std::string(sequence, static_cast<size_t>(length));
 }
 
@@ -49,19 +51,20 @@ static void enter_picture() {
     set_leave_sequence(below.data(), below.size());
 }
 
-void draw_board() {
+void draw_board(const Board& board) {
     std::string out = "\x1b[1;1H";
     // Nothing older shows through the first picture on a terminal.
     if (!screen_cleared && console_is_terminal()) out += "\x1b[J";
     screen_cleared = true;
-    for (int row = 0; row <= row_extent; row++) {
-        for (int col = 0; col <= col_extent; col++)
-            out += cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR ? WALL_GLYPH : FLOOR_GLYPH;
+    drawn_row_extent = board.row_extent;
+    for (int row = 0; row <= board.row_extent; row++) {
+        for (int col = 0; col <= board.col_extent; col++)
+            out += board.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR ? WALL_GLYPH : FLOOR_GLYPH;
         out += '\n';
     }
-    append_position(out, start_col, start_row);
+    append_position(out, board.start_col, board.start_row);
     out += START_GLYPH;
-    append_position(out, start_col, start_row);
+    append_position(out, board.start_col, board.start_row);
     enter_picture();
     write_out(out);
 }

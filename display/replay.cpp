@@ -16,10 +16,10 @@ void step_delay(int16_t n) {
     if (n > 0) sleep_ms(weight * n);
 }
 
-void replay_solution(const int16_t* moves, int count) {
-    int16_t col = start_col;
-    int16_t row = start_row;
-    draw_board();
+void replay_solution(const Board& board, const int16_t* moves, int count) {
+    int16_t col = board.start_col;
+    int16_t row = board.start_row;
+    draw_board(board);
     for (int i = 0; i < count; i++) {
         step_delay(1);
         if (key_pending()) exit_on_key();

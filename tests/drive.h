@@ -40,7 +40,7 @@ inline DriveOptions driven_options;
 // What the driver does with a path found, for a puzzle file named "p".
 inline void show_driven_solution() {
     const DriveOptions& run = driven_options;
-    if (run.replay) replay_solution(moves, depth);
+    if (run.replay) replay_solution(current_board(), moves, depth);
     if (run.trace || run.replay) move_below_board();
     if (!run.check) print_solution("p", run.all);
     if (run.all && (run.trace || run.replay)) step_delay(3);
@@ -63,7 +63,7 @@ inline Verdict drive(const DriveOptions& run) {
     Knob hooks(search_hooks,
                SearchHooks{run.trace ? draw_path_square : nullptr,
                            run.trace ? draw_floor_square : nullptr, show_driven_solution, nullptr});
-    if (run.trace) draw_board();
+    if (run.trace) draw_board(current_board());
     Verdict verdict{};
     if (run.literal) {
         literal::search(run.all);
