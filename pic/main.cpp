@@ -70,7 +70,8 @@ static const char HELP[] =
     "    Prints the version.\n"
     "\n"
     "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command; unique and hints: 3 at least two paths, 4 no path.\n";
+    "2 a wrong command; unique: 3 at least two paths; unique and hints: 4 no\n"
+    "path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;

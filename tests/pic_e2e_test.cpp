@@ -958,6 +958,16 @@ TEST(CommandLine, UsageHelpAndStatus) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"make", "check", "show", "--svg", "trazor p.txt | trazor-pic show"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // The statuses the help names are those the commands give: hints answers
+    // a puzzle of two paths with 0, only unique with 3.
+    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths; unique and hints: 4 "
+                            "no\npath.\n"),
+              std::string::npos)
+        << help.out;
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    EXPECT_EQ(run_pic({"hints", "w.txt"}, {.cwd = dir.path()}).status, 0);
+    EXPECT_EQ(run_pic({"unique", "w.txt"}, {.cwd = dir.path()}).status, 3);
     RunResult version = run_pic({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "trazor-pic 1.0\n");
