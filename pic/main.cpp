@@ -17,20 +17,11 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
                             "       trazor-pic --help | --version\n";
 
+// The help: its head, make's own (MAKE_HELP), then the other commands'.
+static const char HELP_HEAD[] = "trazor-pic: make, check and show puzzles of the trazor solver.\n"
+                                "\n";
+
 static const char HELP[] =
-    "trazor-pic: make, check and show puzzles of the trazor solver.\n"
-    "\n"
-    "trazor-pic make [PICTURE [PUZZLE]]\n"
-    "    Makes a puzzle file from a picture in plain text: '#' wall, '.' floor,\n"
-    "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
-    "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
-    "    ends and trailing blanks are fine. Walls are added around the picture\n"
-    "    where floor touches its edge, but not on the right or at the bottom of\n"
-    "    a picture that would be too large with them (said on standard error).\n"
-    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
-    "    file is replaced only once the new one is written whole. Standard input\n"
-    "    and output by default (or '-').\n"
-    "\n"
     "trazor-pic check PUZZLE...\n"
     "    Reads each puzzle file as the solver does and tells, with line and\n"
     "    column, what it sees: the picture's size and floor squares, a row that\n"
@@ -136,7 +127,7 @@ int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     int status = PIC_USAGE;
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
-        return print_text(HELP);
+        return print_text((std::string(HELP_HEAD) + MAKE_HELP + "\n" + HELP).c_str());
     if (std::strcmp(command, "--version") == 0) return print_text(VERSION);
     if (std::strcmp(command, "make") == 0) status = make_command(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) status = check_command(argc - 2, argv + 2);

@@ -95,6 +95,14 @@ static std::string describe_char(const std::string& s, size_t p) {
     return text;
 }
 
+// 1 when the bytes at p are a square of a puzzle file in the solver's
+// Shift-JIS: the picture is a puzzle already.
+static int is_puzzle_square(const std::string& s, size_t p) {
+    if (static_cast<unsigned char>(s[p]) != SQUARE_LEAD || p + 1 >= s.size()) return 0;
+    unsigned char next = static_cast<unsigned char>(s[p + 1]);
+    return next == SQUARE_FLOOR || next == SQUARE_START || next == SQUARE_WALL;
+}
+
 // Reads the squares of one line; 1 (reported) at a character that is none.
 static int read_picture_line(const char* name, int line_no, const std::string& line,
                              std::string& squares) {
@@ -103,6 +111,12 @@ static int read_picture_line(const char* name, int line_no, const std::string& l
         const PictureChar* found = nullptr;
         for (const PictureChar& pc : PICTURE_CHARS)
             if (line.compare(p, std::strlen(pc.text), pc.text) == 0) found = &pc;
+        if (!found && is_puzzle_square(line, p)) {
+            pic_error("%s:%d:%d: this is already a puzzle file (bytes 81 %02X, a square in the"
+                      " solver's Shift-JIS); trazor-pic check reads puzzle files",
+                      name, line_no, col, static_cast<unsigned char>(line[p + 1]));
+            return 1;
+        }
         if (!found) {
             pic_error("%s:%d:%d: %s is not a square (# wall, . floor, S start, a blank is a wall)",
                       name, line_no, col, describe_char(line, p).c_str());
@@ -327,7 +341,36 @@ int write_puzzle(const char* out_path, const std::string& bytes) {
     return error ? write_error(out_path, error) : PIC_OK;
 }
 
+const char MAKE_HELP[] =
+    "trazor-pic make [PICTURE [PUZZLE]]\n"
+    "    Makes a puzzle file from a picture in plain text: '#' wall, '.' floor,\n"
+    "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
+    "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
+    "    ends and trailing blanks are fine. Walls are added around the picture\n"
+    "    where floor touches its edge, but not on the right or at the bottom of\n"
+    "    a picture that would be too large with them (said on standard error).\n"
+    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
+    "    file is replaced only once the new one is written whole. Standard input\n"
+    "    and output by default (or '-').\n";
+
+// make's options: --help (or -h) is answered with make's help; any other word
+// that begins with '-', but '-' alone, is an unknown option. The exit status
+// of the answer, or -1 when the words hold no option.
+static int make_options(int argc, char** argv) {
+    for (int i = 0; i < argc; i++) {
+        if (argv[i][0] != '-' || argv[i][1] == 0) continue;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(MAKE_HELP, stdout);
+            return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
+        }
+        pic_error("make: unknown option %s", argv[i]);
+        return PIC_USAGE;
+    }
+    return -1;
+}
+
 int make_command(int argc, char** argv) {
+    if (int answered = make_options(argc, argv); answered >= 0) return answered;
     if (argc > 2) return PIC_USAGE;
     const char* in_path = argc > 0 && std::strcmp(argv[0], "-") != 0 ? argv[0] : nullptr;
     const char* out_path = argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr;

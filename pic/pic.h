@@ -25,6 +25,9 @@ int unique_command(int argc, char** argv);
 int hints_command(int argc, char** argv);
 int generate_command(int argc, char** argv);
 
+// The help of make, which make --help writes and trazor-pic --help holds.
+extern const char MAKE_HELP[];
+
 // The bytes of a puzzle file of rows of squares (their second bytes), and
 // writing them to standard output (null) or to a file, which is replaced
 // only once the new one is written whole.

@@ -606,11 +606,17 @@ TEST(Make, PicturesThatMakeNoPuzzle) {
     };
     const std::string rule = " is not a square (# wall, . floor, S start, a blank is a wall)\n";
     const std::string in = "trazor-pic: standard input";
+    const std::string already = " this is already a puzzle file (bytes 81 ";
+    const std::string check = ", a square in the solver's Shift-JIS); trazor-pic check reads "
+                              "puzzle files\n";
     const std::vector<Case> cases = {
         {"#S.x\n", in + ":1:4: 'x'" + rule},
         {"#S..\n#.\t.\n", in + ":2:3: a tab" + rule},
         {"#S.\n#.\xE2\x97\x87\n", in + ":2:3: '\xE2\x97\x87'" + rule},
-        {"\x81\xA1\x81\x9F\x81\x40\n", in + ":1:1: byte 0x81, not UTF-8," + rule},
+        {"\x81\x41\n", in + ":1:1: byte 0x81, not UTF-8," + rule},
+        // The solver's own squares: a puzzle file given to make by mistake.
+        {"\x81\xA1\x81\x9F\x81\x40\n", in + ":1:1:" + already + "A1" + check},
+        {"#S\x81\x40\n", in + ":1:3:" + already + "40" + check},
         {"#S.S\n#..#\n", in + ":1:4: a second start square (one S only)\n"},
         {"###\n#..\n", in + ": no start square (S)\n"},
         {"###\n#S#\n", in + ": no floor square (.)\n"},
@@ -675,6 +681,50 @@ std::vector<std::string> entries(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// make --help answers with make's own help; any other word that begins with
+// '-' (but '-' itself) is an unknown option, not a file name.
+TEST(Make, HelpAndUnknownOptions) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    RunResult help = run_pic({"make", "--help"}, {.cwd = dir.path()});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("trazor-pic make [PICTURE [PUZZLE]]\n    Makes a puzzle file", 0), 0u)
+        << help.out;
+    EXPECT_NE(run_pic({"--help"}).out.find(help.out), std::string::npos)
+        << "the program's help holds make's";
+    EXPECT_EQ(run_pic({"make", "pic.txt", "-h"}, {.cwd = dir.path()}).out, help.out);
+    RunResult usage = run_pic({"make"});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"make", "-x"}, {"make", "pic.txt", "--svg"}, {"make", "--", "pic.txt"}}) {
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.out, "") << args[1];
+        std::string option = args[1][0] == '-' ? args[1] : args[2];
+        EXPECT_EQ(r.err.rfind("trazor-pic: make: unknown option " + option +
+                                  "\nusage: trazor-pic make [PICTURE [PUZZLE]]\n",
+                              0),
+                  0u)
+            << r.err;
+    }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"pic.txt"}) << "nothing written";
+    // '-' is standard input.
+    RunResult dash = run_pic({"make", "-"}, {.cwd = dir.path(), .input = "S.\n..\n"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, sjis_picture({"####", "#S.#", "#..#", "####"}));
+}
+
+// A puzzle file given to make is named as one, with the command that reads it.
+TEST(Make, APuzzleFileIsNoPicture) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"make", "w.txt", "out.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trazor-pic: w.txt:1:1: this is already a puzzle file (bytes 81 A1, a square "
+                     "in the solver's Shift-JIS); trazor-pic check reads puzzle files\n");
+    EXPECT_EQ(dir.read("out.txt"), "");
 }
 
 TEST(Make, AFailedWriteLeavesTheOldPuzzleAsItWas) {
