@@ -28,8 +28,8 @@ static const char HELP[] =
     "    ends early, a start square missing or given twice, floor in the first\n"
     "    line or column, too many squares or lines, whether the colours of the\n"
     "    floor squares allow a path, and the other quick reasons why no path can\n"
-    "    exist (see unique). Exit status 0 when the solver reads every file as\n"
-    "    drawn, 1 otherwise.\n"
+    "    exist (see unique). '-' is standard input. Exit status 0 when the\n"
+    "    solver reads every file as drawn, 1 otherwise.\n"
     "\n"
     "trazor-pic show [--svg] PUZZLE [LETTERS]\n"
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
@@ -100,6 +100,14 @@ void pic_error(const char* format, ...) {
 int input_error(FILE* in) {
     if (in == stdin && closed_when_started(0)) return EBADF;
     return std::ferror(in) ? errno : 0;
+}
+
+std::string open_failure(const char* path, const char* shown) {
+    FILE* file = open_file(path, "r");
+    int error = file ? 0 : errno;
+    if (file) std::fclose(file);
+    std::string text = std::string("can't open ") + shown;
+    return error ? text + ": " + std::strerror(error) : text;
 }
 
 // Set once a failed write is reported: the same failure is not told twice.

@@ -209,12 +209,20 @@ static int check_picture(const char* name, const Squares& rows, const Frame& f) 
     if (floors == 0) pic_error("%s: no floor square (.)", name);
     size_t width = framed_width(rows, f), height = framed_height(rows, f);
     const char* frame = " with the frame of walls";
+    // A frame on the right or below is left out where it does not fit, so
+    // the first square that does not fit is one of the picture's own: past
+    // the left frame, in the first row that goes that far, or the first line
+    // past the top frame.
+    size_t fits = PICTURE_MAX_COLS - static_cast<size_t>(f.left);
+    size_t wide_row = 0;
+    while (wide_row + 1 < rows.size() && rows[wide_row].size() <= fits) wide_row++;
     if (width > PICTURE_MAX_COLS)
-        pic_error("%s: %zu squares wide%s, at most %d", name, width, f.left || f.right ? frame : "",
-                  PICTURE_MAX_COLS);
+        pic_error("%s:%zu:%zu: %zu squares wide%s, at most %d", name, wide_row + 1, fits + 1, width,
+                  f.left || f.right ? frame : "", PICTURE_MAX_COLS);
     if (height > PICTURE_MAX_ROWS)
-        pic_error("%s: %zu lines%s, at most %d", name, height, f.top || f.bottom ? frame : "",
-                  PICTURE_MAX_ROWS);
+        pic_error("%s:%zu:1: %zu lines%s, at most %d", name,
+                  PICTURE_MAX_ROWS - static_cast<size_t>(f.top) + 1, height,
+                  f.top || f.bottom ? frame : "", PICTURE_MAX_ROWS);
     return bad || starts == 0 || floors == 0 || width > PICTURE_MAX_COLS ||
            height > PICTURE_MAX_ROWS;
 }

@@ -42,6 +42,11 @@ void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // so that bytes of the input cannot act on the terminal.
 std::string escape_controls(const std::string& text);
 
+// "can't open NAME: reason" for a file that the solver's reader could not
+// open, the system's reason found by opening it as the reader does; the name
+// as shown (its control bytes escaped by the caller, where it needs them so).
+std::string open_failure(const char* path, const char* shown);
+
 // The system's reason why reading the stream failed, or 0. Standard input
 // closed when the program started counts as failed (EBADF), not as empty.
 int input_error(FILE* in);

@@ -301,7 +301,7 @@ int show_command(int argc, char** argv) {
     read_quiet = 1;
     if (read_puzzle(show.path)) {
         if (!read_record.opened)
-            pic_error("can't open %s", show.path);
+            pic_error("%s", open_failure(show.path, show.path).c_str());
         else
             pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", show.path,
                       show.path);

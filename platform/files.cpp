@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -347,4 +348,31 @@ void error_write(const char* bytes, size_t length) {
         bytes += written;
         length -= static_cast<size_t>(written);
     }
+}
+
+// Copies the stream's bytes into the open file; 0 or the system's reason.
+static int copy_into(FILE* in, size_t most, FILE* out) {
+    char buffer[65536];
+    while (most > 0) {
+        size_t n = std::fread(buffer, 1, std::min(most, sizeof buffer), in);
+        if (n > 0 && std::fwrite(buffer, 1, n, out) != n) return errno;
+        most -= n;
+        if (n == 0) break;
+    }
+    if (std::ferror(in)) return errno;
+    return std::fflush(out) == 0 ? 0 : errno;
+}
+
+int copy_to_temporary(FILE* in, size_t most, char* path) {
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    std::snprintf(path, TEMPORARY_PATH_SIZE, "%s/trazor-XXXXXX", folder);
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) return errno;
+    FILE* out = fdopen(fd, "wb");
+    int error = out ? copy_into(in, most, out) : errno;
+    int closed = out ? std::fclose(out) : close(fd);
+    if (closed != 0 && !error) error = errno;
+    if (error) unlink(path);
+    return error;
 }

@@ -124,6 +124,15 @@ int read_text_char(FILE* stream);
 // terminating zero. Null when the file had nothing more to give.
 char* read_text_line(char* buffer, int size, FILE* stream);
 
+// Copies at most `most` bytes of what is left of a stream into a new file in
+// the system's temporary folder (TMPDIR, else /tmp), for a reader that takes
+// a path and may read the file more than once. The file's path goes to path,
+// which has room for TEMPORARY_PATH_SIZE bytes. 0, or the system's reason
+// why reading the stream or writing the copy failed (no file is left then);
+// remove the file (std::remove) when done.
+constexpr size_t TEMPORARY_PATH_SIZE = 4096;
+int copy_to_temporary(FILE* in, size_t most, char* path);
+
 // ---- Error output ---------------------------------------------------------
 
 // Writes bytes to standard error (handle 2) at once, past any stream buffer and

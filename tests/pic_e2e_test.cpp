@@ -426,7 +426,10 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
         {{"show", "w.txt"},
          "\nOK[w.txt]\n",
          "trazor-pic: standard input, line 2: not the solver's output: OK[w.txt]\n"},
-        {{"show", "gone.txt", "d"}, "", "trazor-pic: can't open gone.txt\n"},
+        {{"show", "gone.txt", "d"},
+         "",
+         "trazor-pic: can't open gone.txt: No such file or directory\n"},
+        {{"show", ".", "d"}, "", "trazor-pic: can't open .: Is a directory\n"},
         {{"show", "bad.txt", "d"},
          "",
          "trazor-pic: bad.txt: the solver refuses it (trazor-pic check bad.txt tells why)\n"},
@@ -523,7 +526,8 @@ std::string floor_text(size_t rows, size_t cols) {
 }
 
 TEST(Make, TheLargestPicturesFitAndOneMoreSquareDoesNot) {
-    const std::string in = "trazor-pic: standard input: ";
+    const std::string at = "trazor-pic: standard input";
+    const std::string in = at + ": ";
     const std::string right = in + "no column of walls added on the right, so that the picture "
                                    "fits in 32 squares a line; the solver takes floor in the "
                                    "last column\n";
@@ -551,9 +555,11 @@ TEST(Make, TheLargestPicturesFitAndOneMoreSquareDoesNot) {
         EXPECT_EQ(solved.out, "big OK\n");
     }
     const std::vector<Case> too_large = {
-        {38, 32, in + "33 squares wide with the frame of walls, at most 32\n"},
-        {39, 31, in + "40 lines with the frame of walls, at most 39\n"},
-        {1, 33, in + "33 squares wide, at most 32\n"},
+        // Where the first square or line stands that does not fit: past the
+        // frame on the left and at the top.
+        {38, 32, at + ":1:32: 33 squares wide with the frame of walls, at most 32\n"},
+        {39, 31, at + ":39:1: 40 lines with the frame of walls, at most 39\n"},
+        {1, 33, at + ":1:33: 33 squares wide, at most 32\n"},
     };
     for (const Case& c : too_large) {
         RunResult r = run_pic({"make"}, {.input = floor_text(c.rows, c.cols)});
@@ -593,9 +599,10 @@ TEST(Make, HugeInputIsRefusedInLittleMemory) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "trazor-pic: standard input: 32001 squares wide with the frame of walls, at "
+              "trazor-pic: standard input:1:32: 32001 squares wide with the frame of walls, at "
               "most 32\n"
-              "trazor-pic: standard input: 16002 lines with the frame of walls, at most 39\n");
+              "trazor-pic: standard input:39:1: 16002 lines with the frame of walls, at most "
+              "39\n");
 }
 #endif
 
@@ -623,11 +630,13 @@ TEST(Make, PicturesThatMakeNoPuzzle) {
         {"", in + ": an empty picture\n"},
         {" \n\n", in + ": an empty picture\n"},
         {std::string(40, '\n').insert(0, "S.\n") + "..\n",
-         in + ": 43 lines with the frame of walls, at most 39\n"},
-        {"#S" + std::string(32, '.') + "\n", in + ": 34 squares wide, at most 32\n"},
+         in + ":39:1: 43 lines with the frame of walls, at most 39\n"},
+        {"#S" + std::string(32, '.') + "\n", in + ":1:33: 34 squares wide, at most 32\n"},
+        // The first row that goes past the line, after rows that fit.
+        {"#S.\n#" + std::string(32, '.') + "\n", in + ":2:33: 33 squares wide, at most 32\n"},
         {"S.\n..\r", in + ":2:3: byte 0x0D" + rule},
         {"S.\r.\r\n", in + ":1:3: byte 0x0D" + rule},
-        {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ": 33 squares wide, at most 32\n"},
+        {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ":1:33: 33 squares wide, at most 32\n"},
     };
     for (const Case& c : cases) {
         RunResult r = run_pic({"make"}, {.input = c.text});
@@ -973,11 +982,51 @@ TEST(Check, SeveralFilesAndTheStatusOfAll) {
     EXPECT_EQ(mixed.status, 1);
     std::vector<std::string> lines = split(mixed.out);
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[3], "gone: can't open");
+    EXPECT_EQ(lines[3], "can't open gone: No such file or directory");
     EXPECT_EQ(lines[6], "good: the solver reads it as drawn");
     // A name's control bytes are escaped in the report.
     RunResult odd = run_pic({"check", "g\x1B[1m\x7F"}, {.cwd = dir.path()});
-    EXPECT_EQ(odd.out, "g\\x1B[1m\\x7F: can't open\n");
+    EXPECT_EQ(odd.out, "can't open g\\x1B[1m\\x7F: No such file or directory\n");
+    // A folder is no puzzle file, and the report says why it cannot be read.
+    dir.make_dir("d");
+    RunResult folder = run_pic({"check", "d"}, {.cwd = dir.path()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "can't open d: Is a directory\n");
+}
+
+// "-" is the puzzle on standard input, reported as that of a file is.
+TEST(Check, StandardInput) {
+    TempDir dir;
+    std::string puzzle = sjis_picture({"#####", "#S. .#", "#...#", "#####"});
+    dir.write("p", puzzle);
+    RunResult file = run_pic({"check", "p"}, {.cwd = dir.path()});
+    RunResult piped = run_pic({"check", "-", "p"}, {.cwd = dir.path(), .input = puzzle});
+    ASSERT_EQ(file.status, 1);
+    ASSERT_NE(file.out.find("p:2:4: the row ends early"), std::string::npos) << file.out;
+    // The same report, under the name of standard input.
+    std::string expected;
+    for (const std::string& line : split(file.out))
+        expected += "standard input" + line.substr(1) + "\n";
+    EXPECT_EQ(piped.out, expected + file.out);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "");
+    // No file is left behind in the temporary folder.
+    RunResult clean = run_pic({"check", "-"}, {.cwd = dir.path(),
+                                               .input = sjis_picture(WORKED_PICTURE),
+                                               .env = {"TMPDIR=" + dir.path()}});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_EQ(split(clean.out).back(), "standard input: the solver reads it as drawn");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p"});
+    // Standard input that cannot be read.
+    dir.make_dir("folder");
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {"", "Bad file descriptor"}, {"folder", "Is a directory"}};
+    for (const auto& [in, reason] : unreadable) {
+        RunResult r =
+            run_redirected({"check", "-"}, {.cwd = dir.path(), .out = "/dev/null", .in = in});
+        EXPECT_EQ(r.status, 1) << reason;
+        EXPECT_EQ(r.err, "trazor-pic: can't read standard input: " + reason + "\n");
+    }
 }
 
 // ---- The command line -----------------------------------------------------------------
