@@ -2,6 +2,7 @@
 // wall, '.' floor, 'S' start, a blank a wall) or UTF-8 with the puzzle's own
 // full-width characters; the puzzle is written in the solver's Shift-JIS.
 #include "pic/pic.h"
+#include "platform/platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,7 +311,8 @@ static FILE* create_beside(const std::string& target, std::string& temp) {
 // Writes the bytes to a new file in the target's folder and renames it over
 // the target only once all of it is written and closed: a failed write leaves
 // an existing file as it was. A symbolic link keeps pointing at the new file.
-static int replace_file(const char* path, const std::string& bytes) {
+// The file is path, named so in messages as name.
+static int replace_file(const char* name, const char* path, const std::string& bytes) {
     struct stat old;
     int exists = stat(path, &old) == 0;
     char* resolved = exists ? realpath(path, nullptr) : nullptr;
@@ -318,7 +320,7 @@ static int replace_file(const char* path, const std::string& bytes) {
     std::free(resolved);
     FILE* out = create_beside(target, temp);
     if (!out) {
-        pic_error("can't write %s: %s", path, std::strerror(errno));
+        pic_error("can't write %s: %s", name, std::strerror(errno));
         return PIC_FAULT;
     }
     int error = fchmod(fileno(out), new_file_mode(exists ? &old : nullptr)) != 0 ? errno : 0;
@@ -327,23 +329,43 @@ static int replace_file(const char* path, const std::string& bytes) {
     if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (!error) return PIC_OK;
     unlink(temp.c_str());
-    return write_error(path, error);
+    return write_error(name, error);
 }
 
-// The puzzle goes to standard output, to a file through replace_file, or
-// straight into what is no regular file (a device, a pipe), which cannot be
-// replaced.
+// Puzzle bytes are Shift-JIS, which a terminal shows as garbage: like a
+// compressor, make refuses to write them there.
+static int refuse_terminal() {
+    pic_error("the puzzle is not written to a terminal (its bytes are Shift-JIS): give a file"
+              " name or redirect standard output");
+    return PIC_FAULT;
+}
+
+// The puzzle goes to standard output (null or "-"), to a file through
+// replace_file, or straight into what is no regular file (a device, a pipe),
+// which cannot be replaced; never to a terminal. A file the user may not
+// write is refused, as a shell's '>' refuses it, and a symbolic link is
+// followed, to a file not yet made too.
 int write_puzzle(const char* out_path, const std::string& bytes) {
-    if (!out_path) {
+    if (!out_path || std::strcmp(out_path, "-") == 0) {
+        if (stream_is_terminal(stdout)) return refuse_terminal();
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
     }
+    char target[TARGET_PATH_SIZE];
+    if (int error = writable_target(out_path, target)) {
+        pic_error("can't write %s: %s", out_path, std::strerror(error));
+        return PIC_FAULT;
+    }
     struct stat st;
-    if (stat(out_path, &st) != 0 || S_ISREG(st.st_mode)) return replace_file(out_path, bytes);
-    FILE* out = std::fopen(out_path, "wb");
+    if (stat(target, &st) != 0 || S_ISREG(st.st_mode)) return replace_file(out_path, target, bytes);
+    FILE* out = std::fopen(target, "wb");
     if (!out) {
         pic_error("can't write %s: %s", out_path, std::strerror(errno));
         return PIC_FAULT;
+    }
+    if (stream_is_terminal(out)) {
+        std::fclose(out);
+        return refuse_terminal();
     }
     int error = write_and_close(out, bytes);
     return error ? write_error(out_path, error) : PIC_OK;
@@ -358,8 +380,9 @@ const char MAKE_HELP[] =
     "    where floor touches its edge, but not on the right or at the bottom of\n"
     "    a picture that would be too large with them (said on standard error).\n"
     "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
-    "    file is replaced only once the new one is written whole. Standard input\n"
-    "    and output by default (or '-').\n";
+    "    file is replaced only once the new one is written whole, and one that\n"
+    "    you may not write is refused. Standard input and output by default (or\n"
+    "    '-'); the puzzle is not written to a terminal.\n";
 
 // make's options: --help (or -h) is answered with make's help; any other word
 // that begins with '-', but '-' alone, is an unknown option. The exit status
@@ -381,7 +404,7 @@ int make_command(int argc, char** argv) {
     if (int answered = make_options(argc, argv); answered >= 0) return answered;
     if (argc > 2) return PIC_USAGE;
     const char* in_path = argc > 0 && std::strcmp(argv[0], "-") != 0 ? argv[0] : nullptr;
-    const char* out_path = argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr;
+    const char* out_path = argc > 1 ? argv[1] : nullptr;
     const char* name = in_path ? in_path : "standard input";
     FILE* in = in_path ? std::fopen(in_path, "rb") : stdin;
     if (!in) {

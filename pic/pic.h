@@ -29,8 +29,8 @@ int generate_command(int argc, char** argv);
 extern const char MAKE_HELP[];
 
 // The bytes of a puzzle file of rows of squares (their second bytes), and
-// writing them to standard output (null) or to a file, which is replaced
-// only once the new one is written whole.
+// writing them to standard output (null or "-"; refused on a terminal) or to
+// a file, which is replaced only once the new one is written whole.
 std::string puzzle_bytes(const std::vector<std::string>& rows);
 int write_puzzle(const char* out_path, const std::string& bytes);
 

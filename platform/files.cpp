@@ -376,3 +376,40 @@ int copy_to_temporary(FILE* in, size_t most, char* path) {
     if (error) unlink(path);
     return error;
 }
+
+// Links followed before a path counts as a circle, as the system counts them.
+constexpr int MOST_LINKS = 40;
+
+// Where the link at path leads, taken from the link's folder when relative;
+// 0, or the system's reason.
+static int follow_link(char* path) {
+    char link[TARGET_PATH_SIZE];
+    ssize_t length = readlink(path, link, sizeof link - 1);
+    if (length < 0) return errno;
+    link[length] = 0;
+    const char* slash = std::strrchr(path, '/');
+    int folder = link[0] == '/' || !slash ? 0 : static_cast<int>(slash - path + 1);
+    char joined[TARGET_PATH_SIZE];
+    if (std::snprintf(joined, sizeof joined, "%.*s%s", folder, path, link) >=
+        static_cast<int>(sizeof joined))
+        return ENAMETOOLONG;
+    std::strcpy(path, joined);
+    return 0;
+}
+
+int writable_target(const char* path, char* target) {
+    if (std::strlen(path) >= TARGET_PATH_SIZE) return ENAMETOOLONG;
+    std::strcpy(target, path);
+    struct stat st;
+    for (int links = 0; lstat(target, &st) == 0 && S_ISLNK(st.st_mode); links++) {
+        if (links == MOST_LINKS) return ELOOP;
+        if (int error = follow_link(target)) return error;
+    }
+    if (lstat(target, &st) != 0) return 0; // a new file: its folder tells
+    if (access(target, W_OK) != 0) return errno;
+    return S_ISREG(st.st_mode) && !(st.st_mode & 0222) ? EACCES : 0;
+}
+
+int stream_is_terminal(FILE* stream) {
+    return isatty(fileno(stream));
+}

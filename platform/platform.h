@@ -133,6 +133,19 @@ char* read_text_line(char* buffer, int size, FILE* stream);
 constexpr size_t TEMPORARY_PATH_SIZE = 4096;
 int copy_to_temporary(FILE* in, size_t most, char* path);
 
+// The file that writing to a path makes or replaces: the path, or where its
+// symbolic links lead, a link to a file not yet made included (a relative
+// link is taken from the link's folder). The file's path goes to target, which
+// has room for TARGET_PATH_SIZE bytes. 0, or the system's reason why the user
+// may not write it, as a shell's '>' would refuse: EACCES for an existing
+// file the user may not write, and for a regular file without any write bit,
+// which the superuser could still write; ELOOP for links in a circle.
+constexpr size_t TARGET_PATH_SIZE = 4096;
+int writable_target(const char* path, char* target);
+
+// 1 when the stream is a terminal, else 0.
+int stream_is_terminal(FILE* stream);
+
 // ---- Error output ---------------------------------------------------------
 
 // Writes bytes to standard error (handle 2) at once, past any stream buffer and

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -734,6 +735,118 @@ TEST(Make, APuzzleFileIsNoPicture) {
     EXPECT_EQ(r.err, "trazor-pic: w.txt:1:1: this is already a puzzle file (bytes 81 A1, a square "
                      "in the solver's Shift-JIS); trazor-pic check reads puzzle files\n");
     EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+// Where make writes: '-' is standard output, for generate -o too; a file the
+// user may not write is refused as a shell's '>' refuses it, also through a
+// link; a link to a file not yet made makes that file and stays a link.
+TEST(Make, TheFileItWrites) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    const std::string puzzle = sjis_picture({"####", "#S.#", "#..#", "####"});
+    namespace fs = std::filesystem;
+    RunResult dash = run_pic({"make", "pic.txt", "-"}, {.cwd = dir.path()});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, puzzle);
+    RunResult generated = run_pic({"generate", "2", "2", "-o", "-"}, {.cwd = dir.path()});
+    EXPECT_EQ(generated.status, 0) << generated.err;
+    EXPECT_EQ(generated.out, run_pic({"generate", "2", "2"}).out);
+    EXPECT_EQ(ascii_picture(generated.out).size(), 4u) << generated.out;
+    EXPECT_FALSE(fs::exists(dir.path() + "/-"));
+
+    dir.write("ro.txt", "kept");
+    fs::permissions(dir.path() + "/ro.txt", fs::perms(0444));
+    fs::create_symlink("ro.txt", dir.path() + "/to-ro.txt");
+    fs::create_symlink("loop2", dir.path() + "/loop1");
+    fs::create_symlink("loop1", dir.path() + "/loop2");
+    const std::pair<std::string, std::string> refused[] = {
+        {"ro.txt", "Permission denied"},
+        {"to-ro.txt", "Permission denied"},
+        {"loop1", "Too many levels of symbolic links"},
+    };
+    for (const auto& [name, reason] : refused) {
+        RunResult r = run_pic({"make", "pic.txt", name}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "trazor-pic: can't write " + name + ": " + reason + "\n");
+    }
+    EXPECT_EQ(dir.read("ro.txt"), "kept");
+
+    // Links to files not yet made: in the same folder, relative to the link's
+    // own folder, and a chain of them.
+    dir.make_dir("sub");
+    fs::create_symlink("new.txt", dir.path() + "/link.txt");
+    fs::create_symlink("made.txt", dir.path() + "/sub/link.txt");
+    fs::create_symlink("link.txt", dir.path() + "/chain.txt");
+    const std::pair<std::string, std::string> links[] = {
+        {"link.txt", "new.txt"}, {"sub/link.txt", "sub/made.txt"}, {"chain.txt", "new.txt"}};
+    for (const auto& [link, target] : links) {
+        fs::remove(dir.path() + "/" + target);
+        RunResult r = run_pic({"make", "pic.txt", link}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << link << ": " << r.err;
+        EXPECT_TRUE(fs::is_symlink(dir.path() + "/" + link)) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() + "/" + target))) << link;
+        EXPECT_EQ(dir.read(target), puzzle) << link;
+    }
+}
+
+// As an ordinary user, a file of another user that the user may not write is
+// refused, though the folder would let a new file be renamed over it.
+TEST(Make, AnotherUsersFileIsRefused) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    dir.write("theirs.txt", "kept");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms(0777));
+    fs::permissions(dir.path() + "/theirs.txt", fs::perms(0644));
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
+        if (chdir(dir.path().c_str()) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0)
+            _exit(126);
+        exec_pic({"make", "pic.txt", "theirs.txt"});
+    }
+    close(err_pipe[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<size_t>(n));
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "trazor-pic: can't write theirs.txt: Permission denied\n");
+    EXPECT_EQ(dir.read("theirs.txt"), "kept");
+}
+
+// Puzzle bytes are not written to a terminal, be it standard output or a
+// file name: make and generate refuse, with status 1.
+TEST(Make, NotToATerminal) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave_name = ptsname(master);
+    const std::string refusal = "trazor-pic: the puzzle is not written to a terminal (its bytes "
+                                "are Shift-JIS): give a file name or redirect standard output\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"make", "pic.txt"}, {"make", "pic.txt", slave_name}, {"generate", "2", "2"}};
+    for (const auto& args : cases) {
+        RunResult r = run_redirected(args, {.cwd = dir.path(), .out = slave_name, .in = "pic.txt"});
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_EQ(r.err, refusal) << args.back();
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    EXPECT_LE(read(master, buffer, sizeof buffer), 0) << "nothing reached the terminal";
+    close(master);
 }
 
 TEST(Make, AFailedWriteLeavesTheOldPuzzleAsItWas) {
