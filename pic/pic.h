@@ -100,6 +100,9 @@ void draw_text(FILE* out);
 
 // An SVG picture of one or more paths over the same puzzle, one group each.
 void svg_begin(FILE* out, const char* title, int drawings);
+// The same for drawings that each stand under a label (when there are
+// several): the picture is made as wide as the longest label takes.
+void svg_begin_labels(FILE* out, const char* title, int drawings, const char* longest_label);
 void svg_draw(FILE* out, const char* title, int index);
 // One drawing of the steps laid in path_links, not necessarily a whole path.
 void svg_draw_links(FILE* out, const char* title, int index);
