@@ -202,6 +202,8 @@ static void solve_file(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    // A run ended by a signal leaves whole result lines in a file.
+    output_whole_lines();
     change_expand_settings(EXP_SORT, 0);
     expand_command_line(&argc, &argv);
     int i = 0;

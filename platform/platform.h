@@ -146,6 +146,17 @@ int writable_target(const char* path, char* target);
 // 1 when the stream is a terminal, else 0.
 int stream_is_terminal(FILE* stream);
 
+// ---- Standard output in whole lines ----------------------------------------
+
+// Makes standard output hand the system whole lines only: what the program
+// writes collects in a large buffer, which goes out up to its last line end
+// when it is full or flushed; the start of a line waits for its end, or for
+// the end of the run. A run ended by a signal so leaves whole lines, and into
+// a regular file the signals that end a run (INT, TERM, HUP, QUIT) wait until
+// a write is done. A failed write fails the flush, with errno set, as ever.
+// Call it before anything is written to standard output.
+void output_whole_lines();
+
 // ---- Error output ---------------------------------------------------------
 
 // Writes bytes to standard error (handle 2) at once, past any stream buffer and
