@@ -29,7 +29,7 @@ constexpr uint8_t END_YES = 2;
 
 // Steps tried in a whole grading before level 2 gives up; steps tried within
 // one trial of level 2, near the steps that trial settled.
-constexpr int64_t GRADE_TRIAL_BUDGET = 60000;
+constexpr int64_t GRADE_TRIAL_BUDGET = 30000;
 constexpr int GRADE_INNER_TRIALS = 60;
 
 // What a contradiction is: its kind and the squares (a, b) or count it names.
@@ -154,8 +154,9 @@ static std::string wrong_text(const GradeGraph& graph, const Wrong& wrong) {
     case WRONG_TWO_SIDES:
         return "the far end would lie both beyond " + a + " and beyond " + b;
     case WRONG_COLOURS:
-        return "the floor's colours do not alternate along a path: " + count +
-               " squares of the start's colour and " + std::to_string(others) + " of the other";
+        return "the floor's colours do not alternate along a path: " + count + " square" +
+               (wrong.count == 1 ? "" : "s") + " of the start's colour and " +
+               std::to_string(others) + " of the other";
     case WRONG_SIDE_COLOURS:
         return "the " + count + " squares before " + a +
                " cannot be covered from the start alternating colours and end beside it";
@@ -402,18 +403,6 @@ static bool square_rules(GradeContext& ctx, GradeState& st, int square) {
 
 // ---- The rules of the whole floor ---------------------------------------------
 
-// The only square left that can be the far end is it.
-static bool last_end_rule(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
-    for (int square = 0; square < graph.n; square++) {
-        if (!can_be_end(graph, st, square)) continue;
-        if (open_deduction(ctx, RULE_LAST_END, 0))
-            say(ctx, "only " + name(graph, square) + " can still be the far end", {square});
-        return make_far_end(ctx, st, square);
-    }
-    return fail(st, WRONG_NO_END, -1);
-}
-
 // The run from the start and the run to the far end: the step that joins
 // them before they hold every square is not used.
 static bool early_end_rule(GradeContext& ctx, GradeState& st) {
@@ -530,8 +519,9 @@ static bool narrow_far_end(GradeContext& ctx, GradeState& st, const Cut& cut, in
                      ruled.begin() + std::min<long>(4, long(ruled.size())));
         say(ctx,
             "the path passes " + name(graph, cut.square) +
-                " once, from the start's side to the other: the far end is not " +
-                name_list(graph, ruled, 4) + " on the start's side",
+                " once, from the start's side to the other: " + name_list(graph, ruled, 4) +
+                (ruled.size() == 1 ? ", on the start's side, is not the far end"
+                                   : ", on the start's side, are not the far end"),
             named);
     }
     for (int square : ruled)
@@ -605,7 +595,6 @@ static bool apply_rules(GradeContext& ctx, GradeState& st) {
         }
         st.queue.clear(), st.queue_head = 0;
         int64_t before = st.changes;
-        if (st.far_end < 0 && st.candidates == 1 && !last_end_rule(ctx, st)) return false;
         if (!early_end_rule(ctx, st)) return false;
         if (st.changes == before && !floor_rules(ctx, st)) return false;
         if (st.changes == before) return true;

@@ -32,14 +32,13 @@ constexpr int16_t RULE_DONE = 0;       // a square with all its steps: its other
 constexpr int16_t RULE_TWO_WAYS = 1;   // a square that passes, with two ways left: both used
 constexpr int16_t RULE_ONE_WAY = 2;    // a square with one way left: the far end, that way used
 constexpr int16_t RULE_START_WAY = 3;  // the start with one way left: it is used
-constexpr int16_t RULE_LAST_END = 4;   // the only square left that can be the far end
-constexpr int16_t RULE_LOOP = 5;       // a step that would close a loop is not used
-constexpr int16_t RULE_EARLY_END = 6;  // a step that would end the path too soon is not used
-constexpr int16_t RULE_ONLY_LINK = 7;  // the only way between two parts of the floor is used
-constexpr int16_t RULE_CUT_SQUARE = 8; // the far end lies beyond a square the path passes once
-constexpr int16_t RULE_COLOURS = 9;    // the far end's colour, fixed by the colour counts
-constexpr int16_t RULE_TRY = 10;       // a step tried leads to a contradiction
-constexpr int16_t RULE_COUNT = 11;
+constexpr int16_t RULE_LOOP = 4;       // a step that would close a loop is not used
+constexpr int16_t RULE_EARLY_END = 5;  // a step that would end the path too soon is not used
+constexpr int16_t RULE_ONLY_LINK = 6;  // the only way between two parts of the floor is used
+constexpr int16_t RULE_CUT_SQUARE = 7; // the far end lies beyond a square the path passes once
+constexpr int16_t RULE_COLOURS = 8;    // the far end's colour, fixed by the colour counts
+constexpr int16_t RULE_TRY = 9;        // a step tried leads to a contradiction
+constexpr int16_t RULE_COUNT = 10;
 
 // A step between two path squares: the square and the direction from it.
 struct GradeStep {
