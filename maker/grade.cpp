@@ -29,7 +29,7 @@ constexpr uint8_t END_YES = 2;
 
 // Steps tried in a whole grading before level 2 gives up; steps tried within
 // one trial of level 2, near the steps that trial settled.
-constexpr int64_t GRADE_TRIAL_BUDGET = 30000;
+constexpr int64_t GRADE_TRIAL_BUDGET = 20000;
 constexpr int GRADE_INNER_TRIALS = 60;
 
 // What a contradiction is: its kind and the squares (a, b) or count it names.

@@ -939,6 +939,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic unique PUZZLE\n"
                               "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                              "       trazor-pic grade [--explain] PUZZLE\n"
                               "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},
