@@ -15,6 +15,7 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic unique PUZZLE\n"
                             "       trazor-pic hints [--svg] PUZZLE\n"
                             "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                            "       trazor-pic grade [--explain] PUZZLE\n"
                             "       trazor-pic --help | --version\n";
 
 // The help: its head, make's own (MAKE_HELP), then the other commands'.
@@ -57,12 +58,20 @@ static const char HELP[] =
     "    one path, the same puzzle for the same seed (1 by default), on standard\n"
     "    output or into FILE.\n"
     "\n"
+    "trazor-pic grade [--explain] PUZZLE\n"
+    "    Tells how hard the puzzle is for a person: easy (solved by the rules a\n"
+    "    person uses, applied until nothing changes), medium (also by trying a\n"
+    "    step and reaching a contradiction by the rules), hard (trying steps\n"
+    "    within such a trial), beyond (the rules do not decide it: harder still,\n"
+    "    or several paths); or no path (status 4), with the contradiction. With\n"
+    "    --explain, every deduction in order, its squares by row:column.\n"
+    "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
     "\n"
     "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command; unique: 3 at least two paths; unique and hints: 4 no\n"
-    "path.\n";
+    "2 a wrong command; unique: 3 at least two paths; unique, hints and grade:\n"
+    "4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;
@@ -143,6 +152,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "unique") == 0) status = unique_command(argc - 2, argv + 2);
     if (std::strcmp(command, "hints") == 0) status = hints_command(argc - 2, argv + 2);
     if (std::strcmp(command, "generate") == 0) status = generate_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "grade") == 0) status = grade_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;
