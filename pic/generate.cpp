@@ -18,6 +18,7 @@
 //    new one. What the early walls were needed for, later ones may do; a few
 //    passes, as each opens what the one before made possible.
 #include "pic/pic.h"
+#include "platform/platform.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -110,6 +111,19 @@ static void lay_room(const Room& room) {
     lay_puzzle(static_cast<int>(texts.size()), texts.data());
 }
 
+// The engine's answer; a key that stopped it ends the program, as it always
+// has.
+static int heard(int verdict) {
+    if (verdict == SAT_STOPPED) exit_on_key();
+    return verdict;
+}
+
+// An engine for the room as laid, with its budget; a key stops it.
+static SatEngine* room_engine(StopRequest& keys, int64_t conflicts) {
+    keys.poll = key_pending;
+    return sat_new(current_board(), SatOptions{conflicts}, &keys);
+}
+
 static int step_between(int from, int to) {
     for (int dir = 0; dir < 4; dir++)
         if (from + DIR_OFFSET[dir] == to) return dir;
@@ -117,10 +131,10 @@ static int step_between(int from, int to) {
 }
 
 // The squares of the room's path where the engine's path steps otherwise.
-static std::vector<int> disagreements(const Room& room) {
+static std::vector<int> disagreements(const SatEngine* e, const Room& room) {
     std::vector<int> squares;
     for (size_t k = 0; k + 1 < room.path.size(); k++)
-        if (sat_model_step(room.path[k]) != step_between(room.path[k], room.path[k + 1]))
+        if (sat_model_step(e, room.path[k]) != step_between(room.path[k], room.path[k + 1]))
             squares.push_back(room.path[k]);
     return squares;
 }
@@ -133,10 +147,11 @@ static bool second_path(const Room& room, std::vector<int>& apart) {
     for (size_t k = 0; k + 1 < room.path.size(); k++)
         steps[room.path[k]] = static_cast<int8_t>(step_between(room.path[k], room.path[k + 1]));
     lay_room(room);
-    sat_set_budget(INT64_MAX);
-    bool another = sat_begin_other(steps) == SAT_PATH;
-    if (another) apart = disagreements(room);
-    sat_end();
+    StopRequest keys;
+    SatEngine* e = room_engine(keys, INT64_MAX);
+    bool another = heard(sat_begin_other(e, steps)) == SAT_PATH;
+    if (another) apart = disagreements(e, room);
+    sat_free(e);
     return another;
 }
 
@@ -180,10 +195,10 @@ static bool add_walls(Room& room) {
 }
 
 // The engine's path taken as the room's.
-static void take_model_path(Room& room) {
+static void take_model_path(const SatEngine* e, Room& room) {
     int square = room.path[0];
     room.path.assign(1, square);
-    for (int dir; (dir = sat_model_step(square)) >= 0;)
+    for (int dir; (dir = sat_model_step(e, square)) >= 0;)
         room.path.push_back(square += DIR_OFFSET[dir]);
 }
 
@@ -192,13 +207,14 @@ static void take_model_path(Room& room) {
 static bool one_path_shown(Room& room) {
     lay_room(room);
     if (!no_path_reasons(1).empty()) return false;
-    sat_set_budget(REOPEN_CONFLICTS);
+    StopRequest keys;
+    SatEngine* e = room_engine(keys, REOPEN_CONFLICTS);
     std::vector<int> old_path = room.path;
-    bool one = sat_begin(INT64_MAX) == SAT_PATH;
-    if (one) take_model_path(room);
-    if (one) sat_block_path();
-    one = one && sat_resume(INT64_MAX) == SAT_NO_PATH;
-    sat_end();
+    bool one = heard(sat_begin(e, INT64_MAX)) == SAT_PATH;
+    if (one) take_model_path(e, room);
+    if (one) sat_block_path(e);
+    one = one && heard(sat_resume(e, INT64_MAX)) == SAT_NO_PATH;
+    sat_free(e);
     if (!one) room.path = old_path;
     return one;
 }

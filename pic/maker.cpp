@@ -19,6 +19,20 @@
 constexpr int PIC_MANY_PATHS = 3;
 constexpr int PIC_NO_PATH = 4;
 
+// The engine's answer; a key that stopped it ends the program, as it always
+// has.
+static int heard(int verdict) {
+    if (verdict == SAT_STOPPED) exit_on_key();
+    return verdict;
+}
+
+// An engine of the question's own for the Board as read, without a bound: it
+// always answers. A key stops it.
+static SatEngine* question_engine(StopRequest& keys) {
+    keys.poll = key_pending;
+    return sat_new(current_board(), SatOptions{INT64_MAX}, &keys);
+}
+
 // Reads the puzzle as the solver does; 1 after a message when it refuses it.
 static int read_question(const char* path, const std::string& name) {
     read_quiet = 1;
@@ -30,23 +44,22 @@ static int read_question(const char* path, const std::string& name) {
 }
 
 // The letters of the engine's last path, from the start square.
-static std::string model_letters() {
+static std::string model_letters(const SatEngine* e) {
     std::string letters;
     int square = start_row * BOARD_WIDTH + start_col;
-    for (int dir; (dir = sat_model_step(square)) >= 0; square += DIR_OFFSET[dir])
+    for (int dir; (dir = sat_model_step(e, square)) >= 0; square += DIR_OFFSET[dir])
         letters += DIR_LETTER[dir];
     return letters;
 }
 
 // Starts the engine on the Board: SAT_PATH with a path, or SAT_NO_PATH after
-// the reasons are written. The engine is given no bound: it always answers.
-static int first_path(const std::string& name) {
+// the reasons are written.
+static int first_path(SatEngine* e, const std::string& name) {
     std::vector<std::string> reasons = no_path_reasons(1);
     for (const std::string& reason : reasons)
         std::printf("%s: no path: %s\n", name.c_str(), escape_controls(reason).c_str());
     if (!reasons.empty()) return SAT_NO_PATH;
-    sat_set_budget(INT64_MAX);
-    if (sat_begin(INT64_MAX) == SAT_PATH) return SAT_PATH;
+    if (heard(sat_begin(e, INT64_MAX)) == SAT_PATH) return SAT_PATH;
     std::printf("%s: no path (shown by the SAT engine)\n", name.c_str());
     return SAT_NO_PATH;
 }
@@ -75,19 +88,19 @@ static int64_t cheap_count() {
     return count_paths(start_col, start_row) ? path_count : -1;
 }
 
-static int unique_answer(const std::string& name) {
-    if (first_path(name) != SAT_PATH) return PIC_NO_PATH;
-    std::string first = model_letters();
+static int unique_answer(SatEngine* e, const std::string& name) {
+    if (first_path(e, name) != SAT_PATH) return PIC_NO_PATH;
+    std::string first = model_letters(e);
     // One path by the count needs no proof of the engine's.
     int64_t count = cheap_count();
-    if (count != 1) sat_block_path();
-    if (count == 1 || (count < 0 && sat_resume(INT64_MAX) != SAT_PATH)) {
+    if (count != 1) sat_block_path(e);
+    if (count == 1 || (count < 0 && heard(sat_resume(e, INT64_MAX)) != SAT_PATH)) {
         std::printf("%s: exactly one path\n", name.c_str());
         draw_path(1, first);
         return PIC_OK;
     }
-    if (count > 1) sat_resume(INT64_MAX);
-    std::string second = model_letters();
+    if (count > 1) heard(sat_resume(e, INT64_MAX));
+    std::string second = model_letters(e);
     std::printf("%s: at least two paths\n", name.c_str());
     draw_path(1, first);
     draw_path(2, second);
@@ -98,8 +111,10 @@ int unique_command(int argc, char** argv) {
     if (argc != 1) return PIC_USAGE;
     std::string name = escape_controls(argv[0]);
     if (read_question(argv[0], name)) return PIC_FAULT;
-    int status = unique_answer(name);
-    sat_end();
+    StopRequest keys;
+    SatEngine* e = question_engine(keys);
+    int status = unique_answer(e, name);
+    sat_free(e);
     return output_ok(stdout, "standard output") ? status : PIC_FAULT;
 }
 
@@ -111,32 +126,32 @@ struct Step {
 };
 
 // Whether the engine's last path has the edge of a step, either way round.
-static bool model_has(const Step& step) {
+static bool model_has(const SatEngine* e, const Step& step) {
     int next = step.square + DIR_OFFSET[step.dir];
-    return sat_model_step(step.square) == step.dir || sat_model_step(next) == (step.dir ^ 2);
+    return sat_model_step(e, step.square) == step.dir || sat_model_step(e, next) == (step.dir ^ 2);
 }
 
-static std::vector<Step> path_steps() {
+static std::vector<Step> path_steps(const SatEngine* e) {
     std::vector<Step> steps;
     int square = start_row * BOARD_WIDTH + start_col;
-    for (int dir; (dir = sat_model_step(square)) >= 0; square += DIR_OFFSET[dir])
+    for (int dir; (dir = sat_model_step(e, square)) >= 0; square += DIR_OFFSET[dir])
         steps.push_back(Step{square, dir, false, false});
     return steps;
 }
 
 // Asks for a path without each step in turn; a path found clears every step
 // it leaves out too. Returns the number of forced steps.
-static int find_forced(std::vector<Step>& steps) {
+static int find_forced(SatEngine* e, std::vector<Step>& steps) {
     int forced = 0;
     for (Step& step : steps) {
         if (step.cleared) continue;
-        if (sat_try_without_step(step.square, step.dir) != SAT_PATH) {
+        if (heard(sat_try_without_step(e, step.square, step.dir)) != SAT_PATH) {
             step.forced = true;
             forced++;
             continue;
         }
         for (Step& other : steps)
-            if (!other.forced && !model_has(other)) other.cleared = true;
+            if (!other.forced && !model_has(e, other)) other.cleared = true;
     }
     return forced;
 }
@@ -151,10 +166,10 @@ static void lay_forced(const std::vector<Step>& steps) {
     }
 }
 
-static int hints_answer(const std::string& name, int svg) {
-    if (first_path(name) != SAT_PATH) return PIC_NO_PATH;
-    std::vector<Step> steps = path_steps();
-    int forced = find_forced(steps);
+static int hints_answer(SatEngine* e, const std::string& name, int svg) {
+    if (first_path(e, name) != SAT_PATH) return PIC_NO_PATH;
+    std::vector<Step> steps = path_steps(e);
+    int forced = find_forced(e, steps);
     lay_forced(steps);
     char summary[128];
     std::snprintf(summary, sizeof summary, "%d of %d steps are forced", forced,
@@ -176,7 +191,9 @@ int hints_command(int argc, char** argv) {
     const char* path = argv[svg];
     std::string name = escape_controls(path);
     if (read_question(path, name)) return PIC_FAULT;
-    int status = hints_answer(name, svg);
-    sat_end();
+    StopRequest keys;
+    SatEngine* e = question_engine(keys);
+    int status = hints_answer(e, name, svg);
+    sat_free(e);
     return output_ok(stdout, "standard output") ? status : PIC_FAULT;
 }
