@@ -319,6 +319,31 @@ TEST(Questions, FilesThatCannotBeOpened) {
     }
 }
 
+// "-" is standard input, named so in the answer.
+TEST(Questions, StandardInputIsDash) {
+    TempDir dir;
+    std::string worked = sjis_picture(WORKED_PICTURE);
+    dir.write("w", worked);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"unique"}, {"hints"}, {"hints", "--svg"}}) {
+        std::vector<std::string> from_file = args, from_input = args;
+        from_file.push_back("w");
+        from_input.push_back("-");
+        RunResult file = run_pic(from_file, {.cwd = dir.path()});
+        RunResult input = run_pic(from_input, {.input = worked});
+        EXPECT_EQ(input.status, file.status) << args.back();
+        EXPECT_NE(input.out, "");
+        std::string expected = file.out;
+        for (size_t at; (at = expected.find("w: ")) != std::string::npos;)
+            expected.replace(at, 3, "standard input: ");
+        EXPECT_EQ(input.out, expected) << args.back();
+    }
+    RunResult refused = run_pic({"unique", "-"}, {.input = "no puzzle\n"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "trazor-pic: standard input: refused by the solver: \"not game file\"\n");
+}
+
 // ---- generate's words ------------------------------------------------------------
 
 // A seed is a whole number from 0 to 2^64 - 1; anything else is refused with
@@ -368,6 +393,7 @@ TEST(Generate, OptionsAnywhereAmongTheWords) {
         {"generate", "--seed", "6", "10", "10"},
         {"generate", "10", "--seed", "6", "10"},
         {"generate", "10", "10", "--seed", "0", "--seed", "6"},
+        {"generate", "-o", "-", "--seed", "6", "10", "10"},
     };
     for (const auto& args : orders) {
         RunResult r = run_pic(args, {.cwd = dir.path()});
