@@ -236,12 +236,18 @@ Picture largest_open_room() {
 }
 
 // The smallest address space, in steps of LIMIT_STEP, in which trazor-pic
-// starts at all: below it the loader fails before main.
+// answers a question on the smallest puzzle: below it the loader fails before
+// main, or the runtime has no room even for the exception of running out.
 constexpr long LIMIT_STEP = 128L << 10;
 
-long smallest_start_limit() {
-    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP)
-        if (run_pic({"--version"}, {.address_space_limit = limit}).status == 0) return limit;
+long smallest_start_limit(const TempDir& dir) {
+    dir.write("worked", sjis_picture(WORKED_PICTURE));
+    RunResult free_run = run_pic({"unique", "worked"}, {.cwd = dir.path()});
+    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP) {
+        RunResult r =
+            run_pic({"unique", "worked"}, {.cwd = dir.path(), .address_space_limit = limit});
+        if (r.status == free_run.status && r.out == free_run.out) return limit;
+    }
     return 0;
 }
 
@@ -268,7 +274,7 @@ TEST(OutOfMemory, EveryRunAnswersRightOrSaysSo) {
         {{"unique", "open"}, "open"},
         {{"generate", "12", "12", "--seed", "3"}, "generate"},
     };
-    long smallest = smallest_start_limit();
+    long smallest = smallest_start_limit(dir);
     ASSERT_GT(smallest, 0);
     for (const auto& c : cases) {
         RunResult free_run = run_pic(c.args, {.cwd = dir.path(), .input_null = true});
