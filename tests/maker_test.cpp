@@ -384,6 +384,150 @@ TEST(MakerStop, PastTheConflictsIsUndecided) {
     EXPECT_EQ(quick.answer, ANSWER_NONE);
 }
 
+// ---- Pictures as text ---------------------------------------------------------------
+
+// The rows of squares in the characters of the tests' pictures.
+Picture ascii_rows(const std::vector<std::string>& rows) {
+    Picture picture;
+    for (const std::string& row : rows) {
+        std::string line;
+        for (char square : row)
+            line += square == static_cast<char>(SQUARE_FLOOR)   ? '.'
+                    : square == static_cast<char>(SQUARE_START) ? 'S'
+                                                                : '#';
+        picture.push_back(line);
+    }
+    return picture;
+}
+
+std::string joined(const Picture& picture) {
+    std::string text;
+    for (const std::string& line : picture) text += line + "\n";
+    return text;
+}
+
+TEST(MakerPicture, TextIntoRowsInAFrame) {
+    const struct {
+        const char* what;
+        std::string text;
+        Picture rows;
+    } cases[] = {
+        {"a frame where floor touches the edge",
+         "S..\n...\n",
+         {"#####", "#S..#", "#...#", "#####"}},
+        {"none where walls stand", "####\n#S.#\n####\n", {"####", "#S.#", "####"}},
+        {"blanks are walls, short rows filled",
+         "S. .\n.\n",
+         {"######", "#S.#.#", "#.####", "######"}},
+        {"UTF-8, a byte-order mark, CR LF and trailing blanks",
+         "\xEF\xBB\xBF\xE2\x96\xA0\xE2\x97\x86\xE3\x80\x80\xE2\x96\xA0  \r\n"
+         "\xE2\x96\xA0\xE2\x96\xA0\xE2\x96\xA0\xE2\x96\xA0\r\n\n\n",
+         {"####", "#S.#", "####"}},
+    };
+    for (const auto& c : cases) {
+        MadePicture made = make_picture(c.text);
+        ASSERT_TRUE(made.made) << c.what;
+        EXPECT_TRUE(made.faults.empty() && made.notes.empty()) << c.what;
+        EXPECT_EQ(ascii_rows(made.rows), c.rows) << c.what;
+        EXPECT_EQ(puzzle_bytes(made.rows), sjis_picture(c.rows)) << c.what;
+    }
+}
+
+TEST(MakerPicture, FaultsAndNotesWithTheirPlaces) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool made;
+        std::vector<PictureNote> faults, notes;
+    } cases[] = {
+        {"a character that is no square",
+         "S..\n.x.\n",
+         false,
+         {{2, 2, "'x' is not a square (# wall, . floor, S start, a blank is a wall)"}},
+         {}},
+        {"a puzzle file already",
+         "\x81\xA1\x81\x9F\n",
+         false,
+         {{1, 1,
+           "this is already a puzzle file (bytes 81 A1, a square in the solver's Shift-JIS); "
+           "trazor-pic check reads puzzle files"}},
+         {}},
+        {"two starts", "S.S\n", false, {{1, 3, "a second start square (one S only)"}}, {}},
+        {"no start and no floor",
+         "###\n",
+         false,
+         {{0, 0, "no start square (S)"}, {0, 0, "no floor square (.)"}},
+         {}},
+        {"an empty picture", "\n  \n", false, {{0, 0, "an empty picture"}}, {}},
+        {"too wide",
+         "S" + std::string(32, '.') + "\n",
+         false,
+         {{1, 33, "33 squares wide, at most 32"}},
+         {}},
+        {"no room for the frame on the right",
+         "S" + std::string(31, '.') + "\n",
+         true,
+         {},
+         {{0, 0,
+           "no column of walls added on the right, so that the picture fits in 32 squares a "
+           "line; the solver takes floor in the last column"}}},
+    };
+    for (const auto& c : cases) {
+        MadePicture made = make_picture(c.text);
+        EXPECT_EQ(made.made, c.made) << c.what;
+        EXPECT_EQ(made.rows.empty(), !c.made) << c.what;
+        ASSERT_EQ(made.faults.size(), c.faults.size()) << c.what;
+        for (size_t k = 0; k < c.faults.size(); k++) {
+            EXPECT_EQ(made.faults[k].line, c.faults[k].line) << c.what;
+            EXPECT_EQ(made.faults[k].col, c.faults[k].col) << c.what;
+            EXPECT_EQ(made.faults[k].text, c.faults[k].text) << c.what;
+        }
+        ASSERT_EQ(made.notes.size(), c.notes.size()) << c.what;
+        for (size_t k = 0; k < c.notes.size(); k++)
+            EXPECT_EQ(made.notes[k].text, c.notes[k].text) << c.what;
+    }
+}
+
+bool same_board(const Board& a, const Board& b) {
+    return std::equal(std::begin(a.cells), std::end(a.cells), std::begin(b.cells)) &&
+           a.start_row == b.start_row && a.start_col == b.start_col &&
+           a.floor_count == b.floor_count && a.row_extent == b.row_extent &&
+           a.col_extent == b.col_extent;
+}
+
+// A Board's picture makes the same Board again, and the same puzzle bytes as
+// make and generate wrote.
+TEST(MakerPicture, ABoardsPictureMakesItAgain) {
+    std::mt19937 rng(44);
+    int same_bytes = 0;
+    for (int i = 0; i < 300; i++) {
+        MadePicture made = make_picture(joined(random_picture(rng, 30, 37, i % 60)));
+        ASSERT_TRUE(made.made);
+        Board board;
+        if (!board_of(ascii_rows(made.rows), board)) continue;
+        MadePicture again = make_picture(text_picture(board));
+        ASSERT_TRUE(again.made) << text_picture(board);
+        Board remade;
+        ASSERT_TRUE(board_of(ascii_rows(again.rows), remade));
+        EXPECT_TRUE(same_board(remade, board)) << text_picture(board);
+        // The frame is the picture's own unless a line of walls stood inside it.
+        SquareBox box = path_square_box(board);
+        bool tight = box.bottom + 1 >= static_cast<int>(made.rows.size()) - 1 &&
+                     box.right + 1 >= static_cast<int>(made.rows[0].size()) - 1;
+        if (tight) {
+            EXPECT_EQ(again.rows, made.rows) << text_picture(board);
+            same_bytes++;
+        }
+    }
+    EXPECT_GT(same_bytes, 100);
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        Generated puzzle = generate_puzzle(9, 7, seed, MakerOptions{}, nullptr);
+        Board board;
+        ASSERT_TRUE(board_of(ascii_rows(puzzle.rows), board));
+        EXPECT_EQ(make_picture(text_picture(board)).rows, puzzle.rows) << seed;
+    }
+}
+
 // ---- Many threads -----------------------------------------------------------------
 
 struct Answers {
