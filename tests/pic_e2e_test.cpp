@@ -1173,8 +1173,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The statuses the help names are those the commands give: hints answers
     // a puzzle of two paths with 0, only unique with 3.
-    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths; unique, hints and "
-                            "grade:\n4 no path.\n"),
+    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths;\nunique, hints and "
+                            "grade: 4 no path.\n"),
               std::string::npos)
         << help.out;
     TempDir dir;
