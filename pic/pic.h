@@ -24,6 +24,7 @@ int show_command(int argc, char** argv);
 int unique_command(int argc, char** argv);
 int hints_command(int argc, char** argv);
 int generate_command(int argc, char** argv);
+int serve_command(int argc, char** argv);
 
 // The bytes of a puzzle file of rows of squares (their second bytes), and
 // writing them to standard output (null) or to a file, which is replaced
