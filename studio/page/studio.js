@@ -137,8 +137,10 @@ function buildGrid() {
   svg.textContent = "";
   const width = 2 * M + S.w * Z, height = 2 * M + S.h * Z;
   svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-  svg.setAttribute("width", width * 1.4);
-  svg.setAttribute("height", height * 1.4);
+  // Small pictures drawn larger; CSS shrinks large ones to the window.
+  const scale = Math.max(1.4, Math.min(2.6, 420 / Math.max(width, height)));
+  svg.setAttribute("width", width * scale);
+  svg.setAttribute("height", height * scale);
   el("rect", { x: 0, y: 0, width, height, class: "cell frame" }, svg);
   const cells = el("g", { id: "cells" }, svg);
   for (let r = 0; r < S.h; r++)
@@ -256,6 +258,7 @@ function strokeStart(event) {
   if (kind === "floor" && S.cells[r][c] === "." && charAt(r, c) !== "S") kind = "wall";
   else if (kind === "wall" && S.cells[r][c] === "#") kind = "floor";
   S.stroke = { kind, before: snapshot(), changed: false };
+  S.editedAt = performance.now();
   S.stroke.changed = paint(r, c, kind);
   if (S.stroke.changed) editedSoon();
 }
@@ -317,7 +320,7 @@ function edited() {
   S.edit++;
   stopPlay();
   clearTimeout(S.askTimer);
-  S.askTimer = setTimeout(askAll, 30);
+  S.askTimer = setTimeout(askAll, 10);
   $("undo").disabled = !S.undo.length;
   $("redo").disabled = !S.redo.length;
 }
@@ -378,7 +381,9 @@ async function askUnique() {
   }
   drawVerdictMarks();
   showPathSummary();
-  S.lastAnswerMs = performance.now() - started;
+  // From the press of the button to the verdict drawn, for the tests.
+  if (S.editedAt) S.answeredInMs = performance.now() - S.editedAt;
+  S.questionMs = performance.now() - started;
   $("verdict").dataset.edit = S.edit;
 }
 
@@ -455,6 +460,7 @@ function readSize() {
 }
 
 function resize(clear) {
+  status("");
   const [w, h] = readSize();
   const before = snapshot();
   const cells = blankCells(w, h);
