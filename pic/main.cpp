@@ -18,28 +18,19 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                             "       trazor-pic --help | --version\n";
 
+// The help: its head, make's own (MAKE_HELP), then the other commands'.
+static const char HELP_HEAD[] = "trazor-pic: make, check and show puzzles of the trazor solver.\n"
+                                "\n";
+
 static const char HELP[] =
-    "trazor-pic: make, check and show puzzles of the trazor solver.\n"
-    "\n"
-    "trazor-pic make [PICTURE [PUZZLE]]\n"
-    "    Makes a puzzle file from a picture in plain text: '#' wall, '.' floor,\n"
-    "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
-    "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
-    "    ends and trailing blanks are fine. Walls are added around the picture\n"
-    "    where floor touches its edge, but not on the right or at the bottom of\n"
-    "    a picture that would be too large with them (said on standard error).\n"
-    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
-    "    file is replaced only once the new one is written whole. Standard input\n"
-    "    and output by default (or '-').\n"
-    "\n"
     "trazor-pic check PUZZLE...\n"
     "    Reads each puzzle file as the solver does and tells, with line and\n"
     "    column, what it sees: the picture's size and floor squares, a row that\n"
     "    ends early, a start square missing or given twice, floor in the first\n"
     "    line or column, too many squares or lines, whether the colours of the\n"
     "    floor squares allow a path, and the other quick reasons why no path can\n"
-    "    exist (see unique). Exit status 0 when the solver reads every file as\n"
-    "    drawn, 1 otherwise.\n"
+    "    exist (see unique). '-' is standard input. Exit status 0 when the\n"
+    "    solver reads every file as drawn, 1 otherwise.\n"
     "\n"
     "trazor-pic show [--svg] PUZZLE [LETTERS]\n"
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
@@ -78,7 +69,8 @@ static const char HELP[] =
     "    Prints the version.\n"
     "\n"
     "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command; unique and hints: 3 at least two paths, 4 no path.\n";
+    "2 a wrong command; unique: 3 at least two paths; unique and hints: 4 no\n"
+    "path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;
@@ -118,6 +110,14 @@ int input_error(FILE* in) {
     return std::ferror(in) ? errno : 0;
 }
 
+std::string open_failure(const char* path, const char* shown) {
+    FILE* file = open_file(path, "r");
+    int error = file ? 0 : errno;
+    if (file) std::fclose(file);
+    std::string text = std::string("can't open ") + shown;
+    return error ? text + ": " + std::strerror(error) : text;
+}
+
 // Set once a failed write is reported: the same failure is not told twice.
 static int write_failed;
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     int status = PIC_USAGE;
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
-        return print_text(HELP);
+        return print_text((std::string(HELP_HEAD) + MAKE_HELP + "\n" + HELP).c_str());
     if (std::strcmp(command, "--version") == 0) return print_text(VERSION);
     if (std::strcmp(command, "make") == 0) status = make_command(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) status = check_command(argc - 2, argv + 2);

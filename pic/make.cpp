@@ -2,6 +2,7 @@
 // wall, '.' floor, 'S' start, a blank a wall) or UTF-8 with the puzzle's own
 // full-width characters; the puzzle is written in the solver's Shift-JIS.
 #include "pic/pic.h"
+#include "platform/platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,14 @@ static std::string describe_char(const std::string& s, size_t p) {
     return text;
 }
 
+// 1 when the bytes at p are a square of a puzzle file in the solver's
+// Shift-JIS: the picture is a puzzle already.
+static int is_puzzle_square(const std::string& s, size_t p) {
+    if (static_cast<unsigned char>(s[p]) != SQUARE_LEAD || p + 1 >= s.size()) return 0;
+    unsigned char next = static_cast<unsigned char>(s[p + 1]);
+    return next == SQUARE_FLOOR || next == SQUARE_START || next == SQUARE_WALL;
+}
+
 // Reads the squares of one line; 1 (reported) at a character that is none.
 static int read_picture_line(const char* name, int line_no, const std::string& line,
                              std::string& squares) {
@@ -103,6 +112,12 @@ static int read_picture_line(const char* name, int line_no, const std::string& l
         const PictureChar* found = nullptr;
         for (const PictureChar& pc : PICTURE_CHARS)
             if (line.compare(p, std::strlen(pc.text), pc.text) == 0) found = &pc;
+        if (!found && is_puzzle_square(line, p)) {
+            pic_error("%s:%d:%d: this is already a puzzle file (bytes 81 %02X, a square in the"
+                      " solver's Shift-JIS); trazor-pic check reads puzzle files",
+                      name, line_no, col, static_cast<unsigned char>(line[p + 1]));
+            return 1;
+        }
         if (!found) {
             pic_error("%s:%d:%d: %s is not a square (# wall, . floor, S start, a blank is a wall)",
                       name, line_no, col, describe_char(line, p).c_str());
@@ -195,12 +210,20 @@ static int check_picture(const char* name, const Squares& rows, const Frame& f) 
     if (floors == 0) pic_error("%s: no floor square (.)", name);
     size_t width = framed_width(rows, f), height = framed_height(rows, f);
     const char* frame = " with the frame of walls";
+    // A frame on the right or below is left out where it does not fit, so
+    // the first square that does not fit is one of the picture's own: past
+    // the left frame, in the first row that goes that far, or the first line
+    // past the top frame.
+    size_t fits = PICTURE_MAX_COLS - static_cast<size_t>(f.left);
+    size_t wide_row = 0;
+    while (wide_row + 1 < rows.size() && rows[wide_row].size() <= fits) wide_row++;
     if (width > PICTURE_MAX_COLS)
-        pic_error("%s: %zu squares wide%s, at most %d", name, width, f.left || f.right ? frame : "",
-                  PICTURE_MAX_COLS);
+        pic_error("%s:%zu:%zu: %zu squares wide%s, at most %d", name, wide_row + 1, fits + 1, width,
+                  f.left || f.right ? frame : "", PICTURE_MAX_COLS);
     if (height > PICTURE_MAX_ROWS)
-        pic_error("%s: %zu lines%s, at most %d", name, height, f.top || f.bottom ? frame : "",
-                  PICTURE_MAX_ROWS);
+        pic_error("%s:%zu:1: %zu lines%s, at most %d", name,
+                  PICTURE_MAX_ROWS - static_cast<size_t>(f.top) + 1, height,
+                  f.top || f.bottom ? frame : "", PICTURE_MAX_ROWS);
     return bad || starts == 0 || floors == 0 || width > PICTURE_MAX_COLS ||
            height > PICTURE_MAX_ROWS;
 }
@@ -288,7 +311,8 @@ static FILE* create_beside(const std::string& target, std::string& temp) {
 // Writes the bytes to a new file in the target's folder and renames it over
 // the target only once all of it is written and closed: a failed write leaves
 // an existing file as it was. A symbolic link keeps pointing at the new file.
-static int replace_file(const char* path, const std::string& bytes) {
+// The file is path, named so in messages as name.
+static int replace_file(const char* name, const char* path, const std::string& bytes) {
     struct stat old;
     int exists = stat(path, &old) == 0;
     char* resolved = exists ? realpath(path, nullptr) : nullptr;
@@ -296,7 +320,7 @@ static int replace_file(const char* path, const std::string& bytes) {
     std::free(resolved);
     FILE* out = create_beside(target, temp);
     if (!out) {
-        pic_error("can't write %s: %s", path, std::strerror(errno));
+        pic_error("can't write %s: %s", name, std::strerror(errno));
         return PIC_FAULT;
     }
     int error = fchmod(fileno(out), new_file_mode(exists ? &old : nullptr)) != 0 ? errno : 0;
@@ -305,32 +329,82 @@ static int replace_file(const char* path, const std::string& bytes) {
     if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
     if (!error) return PIC_OK;
     unlink(temp.c_str());
-    return write_error(path, error);
+    return write_error(name, error);
 }
 
-// The puzzle goes to standard output, to a file through replace_file, or
-// straight into what is no regular file (a device, a pipe), which cannot be
-// replaced.
+// Puzzle bytes are Shift-JIS, which a terminal shows as garbage: like a
+// compressor, make refuses to write them there.
+static int refuse_terminal() {
+    pic_error("the puzzle is not written to a terminal (its bytes are Shift-JIS): give a file"
+              " name or redirect standard output");
+    return PIC_FAULT;
+}
+
+// The puzzle goes to standard output (null or "-"), to a file through
+// replace_file, or straight into what is no regular file (a device, a pipe),
+// which cannot be replaced; never to a terminal. A file the user may not
+// write is refused, as a shell's '>' refuses it, and a symbolic link is
+// followed, to a file not yet made too.
 int write_puzzle(const char* out_path, const std::string& bytes) {
-    if (!out_path) {
+    if (!out_path || std::strcmp(out_path, "-") == 0) {
+        if (stream_is_terminal(stdout)) return refuse_terminal();
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
     }
+    char target[TARGET_PATH_SIZE];
+    if (int error = writable_target(out_path, target)) {
+        pic_error("can't write %s: %s", out_path, std::strerror(error));
+        return PIC_FAULT;
+    }
     struct stat st;
-    if (stat(out_path, &st) != 0 || S_ISREG(st.st_mode)) return replace_file(out_path, bytes);
-    FILE* out = std::fopen(out_path, "wb");
+    if (stat(target, &st) != 0 || S_ISREG(st.st_mode)) return replace_file(out_path, target, bytes);
+    FILE* out = std::fopen(target, "wb");
     if (!out) {
         pic_error("can't write %s: %s", out_path, std::strerror(errno));
         return PIC_FAULT;
+    }
+    if (stream_is_terminal(out)) {
+        std::fclose(out);
+        return refuse_terminal();
     }
     int error = write_and_close(out, bytes);
     return error ? write_error(out_path, error) : PIC_OK;
 }
 
+const char MAKE_HELP[] =
+    "trazor-pic make [PICTURE [PUZZLE]]\n"
+    "    Makes a puzzle file from a picture in plain text: '#' wall, '.' floor,\n"
+    "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
+    "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
+    "    ends and trailing blanks are fine. Walls are added around the picture\n"
+    "    where floor touches its edge, but not on the right or at the bottom of\n"
+    "    a picture that would be too large with them (said on standard error).\n"
+    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
+    "    file is replaced only once the new one is written whole, and one that\n"
+    "    you may not write is refused. Standard input and output by default (or\n"
+    "    '-'); the puzzle is not written to a terminal.\n";
+
+// make's options: --help (or -h) is answered with make's help; any other word
+// that begins with '-', but '-' alone, is an unknown option. The exit status
+// of the answer, or -1 when the words hold no option.
+static int make_options(int argc, char** argv) {
+    for (int i = 0; i < argc; i++) {
+        if (argv[i][0] != '-' || argv[i][1] == 0) continue;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(MAKE_HELP, stdout);
+            return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
+        }
+        pic_error("make: unknown option %s", argv[i]);
+        return PIC_USAGE;
+    }
+    return -1;
+}
+
 int make_command(int argc, char** argv) {
+    if (int answered = make_options(argc, argv); answered >= 0) return answered;
     if (argc > 2) return PIC_USAGE;
     const char* in_path = argc > 0 && std::strcmp(argv[0], "-") != 0 ? argv[0] : nullptr;
-    const char* out_path = argc > 1 && std::strcmp(argv[1], "-") != 0 ? argv[1] : nullptr;
+    const char* out_path = argc > 1 ? argv[1] : nullptr;
     const char* name = in_path ? in_path : "standard input";
     FILE* in = in_path ? std::fopen(in_path, "rb") : stdin;
     if (!in) {

@@ -2,6 +2,8 @@
 // force a path through the code; the program leaves them as they are.
 #pragma once
 
+#include "sat/sat.h"
+
 #include <cstdint>
 
 // With a non-zero visit_limit the search of the original tests stops, as at a
@@ -23,3 +25,6 @@ extern int64_t guided_probe_budget;
 // so is settled by the search and the engine in turns, with twice as much
 // each turn.
 extern int64_t guided_question_budget;
+
+// The engine's options when the search asks it.
+extern SatOptions search_sat_options;

@@ -5,8 +5,8 @@
 // engines unchecked.
 #include "studio/studio.h"
 
+#include "studio/ask.h"
 #include "studio/picture.h"
-#include "studio/questions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,11 +18,11 @@ using json = nlohmann::json;
 
 StudioBounds default_studio_bounds() {
     return StudioBounds{
-        .check = {0, 100},
-        .unique = {100000, 150},
-        .hints = {200000, 300},
-        .solve = {100000, 150},
-        .generate = {INT64_MAX, 20000},
+        .check = {0, 1000},
+        .unique = {200000, 300},
+        .hints = {400000, 600},
+        .solve = {200000, 300},
+        .generate = {INT64_MAX, 30000},
     };
 }
 
@@ -175,8 +175,7 @@ bool read_integer(const json& body, const char* name, int64_t low, int64_t high,
 
 // The picture of the request, read by make's rules and laid on the Board as
 // the solver reads it; a 422 reply with make's faults when it is no puzzle.
-// The caller holds the engines.
-bool lay_request_picture(const json& body, ReadPicture& picture, StudioReply& reply) {
+bool lay_request_picture(const json& body, ReadPicture& picture, Board& board, StudioReply& reply) {
     std::string text;
     if (!read_string(body, "picture", text, reply)) return false;
     picture = read_text_picture(text);
@@ -186,7 +185,7 @@ bool lay_request_picture(const json& body, ReadPicture& picture, StudioReply& re
     if (picture.faults.empty()) {
         std::vector<const char*> rows;
         for (const std::string& row : picture.rows) rows.push_back(row.c_str());
-        if (!lay_puzzle(static_cast<int>(rows.size()), rows.data())) return true;
+        if (!lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) return true;
         faults.push_back({{"line", 0}, {"column", 0}, {"message", "refused by the solver"}});
     }
     reply = StudioReply{422, "application/json",
@@ -196,164 +195,93 @@ bool lay_request_picture(const json& body, ReadPicture& picture, StudioReply& re
 
 // ---- Questions --------------------------------------------------------------
 
-// The engines for one question. Until the engines are values (no globals),
-// questions take turns; then this returns an empty lock and they run at once.
-std::unique_lock<std::mutex> hold_engines(StudioState& state) {
-    return std::unique_lock<std::mutex>(state.engines);
-}
-
 // A question of a page with a session word: a newer question of the same
-// page stops this one, which then answers "stopped" (the page has gone on).
+// page stops this one, which then answers "stopped" (the page has moved on).
 struct SessionSlot {
     StudioState& state;
     std::string session;
-    StopRequest stop;
+    QuestionRun run;
 
     SessionSlot(StudioState& s, std::string word) : state(s), session(std::move(word)) {
         if (session.empty()) return;
         std::lock_guard<std::mutex> lock(state.sessions_lock);
-        StopRequest*& running = state.running[session];
-        if (running) running->requested = true;
-        running = &stop;
+        QuestionRun*& running = state.running[session];
+        if (running) {
+            running->superseded = true;
+            running->stop.requested = true;
+        }
+        running = &run;
     }
     ~SessionSlot() {
         if (session.empty()) return;
         std::lock_guard<std::mutex> lock(state.sessions_lock);
         auto found = state.running.find(session);
-        if (found != state.running.end() && found->second == &stop) state.running.erase(found);
+        if (found != state.running.end() && found->second == &run) state.running.erase(found);
     }
 };
 
-Bound bound_of(const QuestionBound& bound, StopRequest* stop) {
-    return Bound{bound.conflicts,
-                 std::chrono::steady_clock::now() + std::chrono::milliseconds(bound.milliseconds),
-                 stop};
+// The session word of a request: none, or a string of at most MAX_SESSION bytes.
+bool read_session(const json& body, std::string& session, StudioReply& reply) {
+    if (!body.contains("session")) return true;
+    if (!read_string(body, "session", session, reply)) return false;
+    if (session.size() <= MAX_SESSION) return true;
+    reply = fault(400, "\"session\" is longer than " + std::to_string(MAX_SESSION) + " bytes");
+    return false;
 }
 
-json square(int index) {
-    return json::array({index / BOARD_WIDTH, index % BOARD_WIDTH});
-}
+// A question about the request's picture, on a Board of its own.
+using Ask = std::function<json(const Board&, const ReadPicture&, QuestionRun&)>;
 
-json squares(const std::vector<int>& indices) {
-    json out = json::array();
-    for (int index : indices) out.push_back(square(index));
-    return out;
-}
-
-json reasons_json(const std::vector<Reason>& reasons) {
-    json out = json::array();
-    for (const Reason& reason : reasons)
-        out.push_back({{"text", reason.text}, {"squares", squares(reason.squares)}});
-    return out;
-}
-
-json check_json(const ReadPicture& picture) {
-    Board board = current_board();
-    ColourCounts colours = path_square_colours(board);
-    return json{{"answer", "read"},
-                {"picture", text_of_rows(picture.rows)},
-                {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
-                {"height", picture.rows.size()},
-                {"floor", board.floor_count},
-                {"start", square(start_index(board))},
-                {"colours", json::array({colours.of[0], colours.of[1]})},
-                {"notes", picture.notes},
-                {"reasons", reasons_json(quick_reasons())}};
-}
-
-json unique_json(const Uniqueness& u) {
-    return json{{"answer", answer_word(u.answer)},
-                {"paths", u.paths},
-                {"apart", squares(u.apart)},
-                {"reasons", reasons_json(u.reasons)},
-                {"shown_by_engine", u.shown_by_engine}};
-}
-
-json hints_json(const Hints& h) {
-    json forced = json::array();
-    for (const Step& step : h.forced)
-        forced.push_back(
-            json::array({square(step.square), square(step.square + DIR_OFFSET[step.dir])}));
-    return json{{"answer", answer_word(h.answer)},
-                {"forced", forced},
-                {"steps", h.steps},
-                {"undecided", h.undecided},
-                {"reasons", reasons_json(h.reasons)},
-                {"shown_by_engine", h.shown_by_engine}};
-}
-
-json solve_json(const Solution& s) {
-    json count = s.count.empty() ? json(nullptr) : json(s.count);
-    return json{{"answer", answer_word(s.answer)},
-                {"path", s.path},
-                {"count", count},
-                {"reasons", reasons_json(s.reasons)},
-                {"shown_by_engine", s.shown_by_engine}};
-}
-
-// The common course of a question on a picture: read the body, take the
-// session's slot and the engines, lay the picture, ask.
-using Ask = std::function<json(const ReadPicture&, const Bound&)>;
-
-StudioReply picture_question(StudioState& state, const StudioRequest& request,
-                             const QuestionBound& limits, const Ask& ask) {
+StudioReply picture_question(StudioState& state, const StudioRequest& request, const Ask& ask) {
     json body;
     StudioReply reply;
     std::string session;
-    if (!parse_body(request, body, reply)) return reply;
-    if (body.contains("session") && !read_string(body, "session", session, reply)) return reply;
-    if (session.size() > MAX_SESSION)
-        return fault(400, "\"session\" is longer than " + std::to_string(MAX_SESSION) + " bytes");
-    if (!body.contains("picture")) return fault(400, "\"picture\" must be a string");
-    SessionSlot slot(state, session);
-    std::unique_lock<std::mutex> engines = hold_engines(state);
-    Bound bound = bound_of(limits, &slot.stop);
-    if (stop_due(&slot.stop)) return answer(json{{"answer", "stopped"}});
+    if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
     ReadPicture picture;
-    if (!lay_request_picture(body, picture, reply)) return reply;
-    return answer(ask(picture, bound));
+    Board board;
+    if (!lay_request_picture(body, picture, board, reply)) return reply;
+    SessionSlot slot(state, session);
+    return answer(ask(board, picture, slot.run));
 }
 
 StudioReply generate_request(StudioState& state, const StudioRequest& request) {
     json body;
     StudioReply reply;
+    std::string session;
     int64_t width, height, seed;
-    if (!parse_body(request, body, reply)) return reply;
+    if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
     if (!read_integer(body, "width", 2, PICTURE_MAX_COLS - 1, 10, width, reply) ||
         !read_integer(body, "height", 2, PICTURE_MAX_ROWS - 1, 10, height, reply) ||
         !read_integer(body, "seed", 0, INT64_MAX, 1, seed, reply))
         return reply;
-    std::string session;
-    if (body.contains("session") && !read_string(body, "session", session, reply)) return reply;
-    if (session.size() > MAX_SESSION)
-        return fault(400, "\"session\" is longer than " + std::to_string(MAX_SESSION) + " bytes");
     SessionSlot slot(state, session);
-    std::unique_lock<std::mutex> engines = hold_engines(state);
-    Generated made =
-        generate_puzzle(static_cast<int>(width), static_cast<int>(height),
-                        static_cast<uint64_t>(seed), bound_of(state.bounds.generate, &slot.stop));
-    json out{{"answer", answer_word(made.answer)}};
-    if (made.answer == Answer::done) out["picture"] = text_of_rows(made.rows);
-    return answer(out);
+    return answer(generate_answer(static_cast<int>(width), static_cast<int>(height),
+                                  static_cast<uint64_t>(seed), state.bounds.generate, slot.run));
 }
 
 StudioReply api_request(StudioState& state, const StudioRequest& request) {
     const std::string& path = request.path;
+    const StudioBounds& b = state.bounds;
     if (path == "/api/generate") return generate_request(state, request);
     if (path == "/api/check")
-        return picture_question(state, request, state.bounds.check,
-                                [](const ReadPicture& p, const Bound&) { return check_json(p); });
+        return picture_question(state, request,
+                                [](const Board& board, const ReadPicture& picture, QuestionRun&) {
+                                    return check_answer(board, picture);
+                                });
     if (path == "/api/unique")
-        return picture_question(
-            state, request, state.bounds.unique,
-            [](const ReadPicture&, const Bound& b) { return unique_json(ask_unique(b)); });
+        return picture_question(state, request,
+                                [&](const Board& board, const ReadPicture&, QuestionRun& run) {
+                                    return unique_answer(board, b.unique, run);
+                                });
     if (path == "/api/hints")
-        return picture_question(
-            state, request, state.bounds.hints,
-            [](const ReadPicture&, const Bound& b) { return hints_json(ask_hints(b)); });
-    return picture_question(
-        state, request, state.bounds.solve,
-        [](const ReadPicture&, const Bound& b) { return solve_json(ask_solution(b)); });
+        return picture_question(state, request,
+                                [&](const Board& board, const ReadPicture&, QuestionRun& run) {
+                                    return hints_answer(board, b.hints, run);
+                                });
+    return picture_question(state, request,
+                            [&](const Board& board, const ReadPicture& picture, QuestionRun& run) {
+                                return solve_answer(board, picture, b.solve, run, state.sweep);
+                            });
 }
 
 bool is_api_path(const std::string& path) {

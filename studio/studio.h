@@ -26,7 +26,7 @@ struct StudioAddress {
 };
 
 // The bounds of one question: conflicts of the SAT engine, and the time after
-// which it answers with what it has ("open").
+// which it is stopped and answers "open".
 struct QuestionBound {
     int64_t conflicts;
     int milliseconds;
@@ -37,16 +37,20 @@ struct StudioBounds {
 };
 StudioBounds default_studio_bounds();
 
-// What the server holds between requests.
+struct QuestionRun;
+
+// What the server holds between requests. The questions run at once, each on
+// its own Board and engine.
 struct StudioState {
     StudioAddress address;
     StudioBounds bounds = default_studio_bounds();
-    // The engines share state until they are values: one question at a time.
-    std::mutex engines;
+    // The counting sweep shares its state until it is a value: one count at
+    // a time (remove with the lock in ask.cpp's cheap_count once it is).
+    std::mutex sweep;
     // The question each page (its session word) is waiting on, so that a
     // newer one from the same page stops it.
     std::mutex sessions_lock;
-    std::map<std::string, StopRequest*> running;
+    std::map<std::string, QuestionRun*> running;
 };
 
 struct StudioRequest {

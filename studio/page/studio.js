@@ -396,10 +396,8 @@ async function askHints() {
   let text = "";
   if (got.status !== 200) text = "No hints: " + (j.error || "not a puzzle");
   else if (j.answer === "none") text = "No hints: the puzzle has no path.";
-  else {
-    text = `${j.forced.length} of ${j.steps} steps are forced (green).`;
-    if (j.answer === "open") text += ` ${j.undecided} left open within the bound.`;
-  }
+  else if (j.answer === "open") text = "Hints still open: the question ran past its bound.";
+  else text = `${j.forced.length} of ${j.steps} steps are forced (green).`;
   $("hints-summary").textContent = text;
   $("hints-summary").dataset.edit = S.edit;
   drawHints();

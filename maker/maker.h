@@ -1,0 +1,119 @@
+// The puzzle maker's questions, for any front end (trazor-pic, a browser
+// studio, a script): does a picture have exactly one path, which steps does
+// every path take, why has it none, and a new puzzle with exactly one path.
+// Each question takes the Board it asks about (it reads it and keeps nothing),
+// its options and a stop request, and returns its answer as data; nothing is
+// written and nothing is shared, so questions may run on many threads at
+// once, each with its own Board.
+#pragma once
+
+#include "puzzle/puzzle.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Questions ----------------------------------------------------------------
+
+// How a question ended: answered; out of memory, the SAT engine's or the
+// question's own (no answer); stopped by the stop request (no answer); or past
+// the conflicts it was given (no answer).
+enum MakerStatus : int16_t {
+    MAKER_ANSWERED,
+    MAKER_OUT_OF_MEMORY,
+    MAKER_STOPPED,
+    MAKER_UNDECIDED,
+};
+
+struct MakerOptions {
+    // Conflicts the SAT engine may spend on one picture's question (INT64_MAX:
+    // no bound, the question is always answered unless stopped).
+    int64_t conflicts = INT64_MAX;
+};
+
+// A question's verdict on the number of paths.
+enum Answer : int16_t { ANSWER_ONE, ANSWER_SEVERAL, ANSWER_NONE };
+
+// A step of a path: out of the square (board index) toward dir (DIR_*).
+struct Step {
+    int16_t square;
+    int8_t dir;
+};
+
+// ---- No-path reasons ------------------------------------------------------------
+
+// Why a picture has no path, from a test that costs a few passes over its
+// squares: the reason in words, naming its squares (at most
+// MAKER_NAMED_SQUARES of them, the rest counted), and every square it is
+// about, by board index (none for the colours, which are about all of them).
+struct Reason {
+    std::string text;
+    std::vector<int> squares;
+};
+constexpr int MAKER_NAMED_SQUARES = 6;
+
+// How a reason's text names a square of the grid: row:column, counted from 1,
+// unless a namer is given (a checker that names squares by their place in the
+// file); the context is handed to it as it is.
+struct SquareNamer {
+    std::string (*name)(int row, int col, const void* context);
+    const void* context;
+};
+
+// The reasons, in a fixed order: the floor in pieces, lone floor squares,
+// more dead ends than a path has ends, then (only when none of these is
+// found) squares whose removal leaves too many pieces, and the colours of a
+// checkerboard when asked for. None when no test finds one: the picture may
+// still have no path.
+std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
+                                    const SquareNamer* namer = nullptr);
+
+// ---- unique ---------------------------------------------------------------------
+
+// Whether the picture has exactly one path. ANSWER_ONE: paths holds it;
+// ANSWER_SEVERAL: paths holds two of them; ANSWER_NONE: the reasons, or none
+// and shown_by_engine. Paths are letters (DIR_LETTER) from the start square.
+struct Uniqueness {
+    MakerStatus status;
+    Answer answer;
+    std::vector<std::string> paths;
+    std::vector<Reason> reasons;
+    bool shown_by_engine;
+};
+Uniqueness ask_unique(const Board& board, const MakerOptions& options, StopRequest* stop);
+
+// ---- hints ----------------------------------------------------------------------
+
+// The steps that every path takes: those of a path without which no path
+// exists, in the path's order. With a path: answer ANSWER_ONE when every step
+// is forced (then it is the only path), else ANSWER_SEVERAL; path holds its
+// letters. ANSWER_NONE: as for ask_unique.
+struct Hints {
+    MakerStatus status;
+    Answer answer;
+    std::string path;
+    std::vector<Step> forced;
+    std::vector<Reason> reasons;
+    bool shown_by_engine;
+};
+Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* stop);
+
+// ---- generate -------------------------------------------------------------------
+
+// The sides of a generated room, inside its frame of walls.
+constexpr int MAKER_MIN_SIDE = 2;
+constexpr int MAKER_MAX_WIDTH = PICTURE_MAX_COLS - 1;
+constexpr int MAKER_MAX_HEIGHT = PICTURE_MAX_ROWS - 1;
+
+// A puzzle of width x height squares inside a frame of walls with exactly one
+// path, the same for the same seed: its rows of squares' second bytes
+// (SQUARE_FLOOR, SQUARE_WALL, SQUARE_START), as puzzle_bytes takes them. Not
+// found (no rows) for sizes outside MAKER_MIN_SIDE..MAKER_MAX_*, or when the
+// seed's room is cut down to nothing.
+struct Generated {
+    MakerStatus status;
+    bool found;
+    std::vector<std::string> rows;
+};
+Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
+                          StopRequest* stop);
