@@ -4,7 +4,8 @@
 // Each question takes the Board it asks about (it reads it and keeps nothing),
 // its options and a stop request, and returns its answer as data; nothing is
 // written and nothing is shared, so questions may run on many threads at
-// once, each with its own Board.
+// once, each with its own Board. Pictures as text and puzzles as bytes turn
+// into each other here too.
 #pragma once
 
 #include "puzzle/puzzle.h"
@@ -117,3 +118,39 @@ struct Generated {
 };
 Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
                           StopRequest* stop);
+
+// ---- Pictures as text -------------------------------------------------------------
+
+// A note about a picture in text: its place (line and column from 1; 0 and 0
+// when it is about the whole picture) and its words.
+struct PictureNote {
+    int line, col;
+    std::string text;
+};
+
+// A picture in text made into rows of squares: '#' wall, '.' floor, 'S'
+// start and a blank a wall, or the full-width characters U+25A0 wall, U+3000
+// floor and U+25C6 start in UTF-8; a byte-order mark, CR LF line ends,
+// trailing blanks and blank lines at the end are fine. Walls are added
+// around it where floor touches its edge, but not on the right or at the
+// bottom where the picture would be too large with them (said in notes).
+// Not made when a fault stands in the way (the first unknown character, a
+// second start, no start, no floor, too large: each in faults).
+struct MadePicture {
+    bool made;
+    std::vector<std::string> rows; // second bytes of the squares, SQUARE_*
+    std::vector<PictureNote> faults;
+    std::vector<PictureNote> notes;
+};
+MadePicture make_picture(const std::string& text);
+
+// The bytes of a puzzle file of rows of squares (their second bytes), each
+// row a line.
+std::string puzzle_bytes(const std::vector<std::string>& rows);
+
+// The Board as a picture in text, '#' wall, '.' floor, 'S' start, one row a
+// line: every row and column up to its last path square and a line of walls
+// beyond it where the largest picture has room. make_picture turns it into a
+// puzzle that reads as the same Board, and into the same bytes as a puzzle
+// that make or generate wrote.
+std::string text_picture(const Board& board);

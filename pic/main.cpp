@@ -47,7 +47,7 @@ static const char HELP[] =
     "    with the reasons: the floor in pieces, a square with no floor beside it,\n"
     "    more dead ends than a path has ends, a square whose removal leaves more\n"
     "    pieces than a path can visit in turn, the colours; or shown by the SAT\n"
-    "    engine).\n"
+    "    engine). '-' is standard input.\n"
     "\n"
     "trazor-pic hints [--svg] PUZZLE\n"
     "    Draws the steps that every path takes, those without which no path\n"
@@ -55,8 +55,9 @@ static const char HELP[] =
     "\n"
     "trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
     "    Makes a puzzle of WIDTH x HEIGHT squares inside its frame with exactly\n"
-    "    one path, the same puzzle for the same seed (1 by default), on standard\n"
-    "    output or into FILE.\n"
+    "    one path, the same puzzle for the same seed (1 by default, a whole\n"
+    "    number from 0 to 2^64 - 1), on standard output or into FILE. The\n"
+    "    options may come before the sizes too.\n"
     "\n"
     "trazor-pic serve [--port N] [--host ADDRESS]\n"
     "    Serves the studio, a page for drawing puzzles in the browser, with the\n"
@@ -68,9 +69,12 @@ static const char HELP[] =
     "trazor-pic --version\n"
     "    Prints the version.\n"
     "\n"
-    "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command; unique: 3 at least two paths; unique and hints: 4 no\n"
-    "path.\n";
+    "trazor-pic reads no keys: a key pressed while it works does not end it;\n"
+    "Ctrl-C does.\n"
+    "\n"
+    "Exit status: 0 done, 1 a fault in the input, a failed write or a question\n"
+    "out of memory (reported), 2 a wrong command; unique: 3 at least two paths;\n"
+    "unique and hints: 4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;

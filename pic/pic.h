@@ -29,10 +29,9 @@ int serve_command(int argc, char** argv);
 // The help of make, which make --help writes and trazor-pic --help holds.
 extern const char MAKE_HELP[];
 
-// The bytes of a puzzle file of rows of squares (their second bytes), and
-// writing them to standard output (null or "-"; refused on a terminal) or to
-// a file, which is replaced only once the new one is written whole.
-std::string puzzle_bytes(const std::vector<std::string>& rows);
+// Writes the bytes of a puzzle (puzzle_bytes, maker/maker.h) to standard
+// output (null or "-"; refused on a terminal) or to a file, which is replaced
+// only once the new one is written whole.
 int write_puzzle(const char* out_path, const std::string& bytes);
 
 // Writes "trazor-pic: " and a formatted message and a line end to standard

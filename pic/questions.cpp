@@ -5,6 +5,7 @@
 // program as it ends any other.
 #include "maker/maker.h"
 #include "pic/pic.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,7 +18,7 @@ constexpr int PIC_NO_PATH = 4;
 // Reads the puzzle as the solver does, into the reader's Board (which the
 // drawings read) and a copy for the question; 1 after a message when it
 // cannot be opened or the solver refuses it.
-static int read_question(const char* path, const std::string& name, Board& board) {
+static int read_file(const char* path, const std::string& name, Board& board) {
     read_quiet = 1;
     int refused = read_puzzle(path);
     board = current_board();
@@ -30,6 +31,31 @@ static int read_question(const char* path, const std::string& name, Board& board
     message.pop_back(); // its line end
     pic_error("%s: refused by the solver: \"%s\"", name.c_str(), message.c_str());
     return 1;
+}
+
+// The most of standard input that "-" takes: far more than the reader takes
+// of any file, 40 rows of at most 127 bytes each.
+constexpr size_t INPUT_MAX_BYTES = 64 * 1024;
+
+// The puzzle named on the command line, "-" for standard input, which the
+// reader takes through a copy in a file, as check does; its name for the
+// report in name.
+static int read_question(const char* path, std::string& name, Board& board) {
+    if (std::strcmp(path, "-") != 0) {
+        name = escape_controls(path);
+        return read_file(path, name, board);
+    }
+    name = "standard input";
+    char copy[TEMPORARY_PATH_SIZE];
+    int error = copy_to_temporary(stdin, INPUT_MAX_BYTES, copy);
+    if (!error && (error = input_error(stdin)) != 0) std::remove(copy);
+    if (error) {
+        pic_error("can't read standard input: %s", std::strerror(error));
+        return 1;
+    }
+    int bad = read_file(copy, name, board);
+    std::remove(copy);
+    return bad;
 }
 
 // A question that ended without an answer: the reason on standard error.
@@ -78,7 +104,7 @@ static int unique_answer(const std::string& name, const Board& board) {
 
 int unique_command(int argc, char** argv) {
     if (argc != 1) return PIC_USAGE;
-    std::string name = escape_controls(argv[0]);
+    std::string name;
     Board board;
     if (read_question(argv[0], name, board)) return PIC_FAULT;
     try {
@@ -125,7 +151,7 @@ int hints_command(int argc, char** argv) {
     bool svg = argc > 0 && std::strcmp(argv[0], "--svg") == 0;
     if (argc != 1 + svg) return PIC_USAGE;
     const char* path = argv[svg];
-    std::string name = escape_controls(path);
+    std::string name;
     Board board;
     if (read_question(path, name, board)) return PIC_FAULT;
     try {

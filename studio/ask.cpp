@@ -7,7 +7,6 @@
 #include "studio/ask.h"
 
 #include "count/count.h"
-#include "maker/maker.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +104,7 @@ json apart(const Board& board, const std::vector<std::string>& paths) {
 // box is this short: its frontier holds few states.
 constexpr int CHEAP_COUNT_SIDE = 8;
 
-json cheap_count(const Board& board, const ReadPicture& picture, std::mutex& sweep) {
+json cheap_count(const Board& board, const MadePicture& picture, std::mutex& sweep) {
     SquareBox box = path_square_box(board);
     if (std::min(box.bottom - box.top, box.right - box.left) + 1 > CHEAP_COUNT_SIDE) return nullptr;
     std::lock_guard<std::mutex> held(sweep);
@@ -118,16 +117,18 @@ json cheap_count(const Board& board, const ReadPicture& picture, std::mutex& swe
 
 } // namespace
 
-json check_answer(const Board& board, const ReadPicture& picture) {
+json check_answer(const Board& board, const MadePicture& picture) {
     ColourCounts colours = path_square_colours(board);
+    json notes = json::array();
+    for (const PictureNote& note : picture.notes) notes.push_back(note.text);
     return json{{"answer", "read"},
-                {"picture", text_of_rows(picture.rows)},
+                {"picture", text_picture(board)},
                 {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
                 {"height", picture.rows.size()},
                 {"floor", board.floor_count},
                 {"start", square(start_index(board))},
                 {"colours", json::array({colours.of[0], colours.of[1]})},
-                {"notes", picture.notes},
+                {"notes", notes},
                 {"reasons", reasons_json(no_path_reasons(board, true))}};
 }
 
@@ -158,7 +159,7 @@ json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
                 {"shown_by_engine", h.shown_by_engine}};
 }
 
-json solve_answer(const Board& board, const ReadPicture& picture, const QuestionBound& bound,
+json solve_answer(const Board& board, const MadePicture& picture, const QuestionBound& bound,
                   QuestionRun& run, std::mutex& sweep) {
     TimeWatch watch(run, bound.milliseconds);
     Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
@@ -178,5 +179,9 @@ json generate_answer(int width, int height, uint64_t seed, const QuestionBound& 
     Generated made = generate_puzzle(width, height, seed, options_of(bound), &run.stop);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
     if (!made.found) return json{{"answer", "none"}};
-    return json{{"answer", "done"}, {"picture", text_of_rows(made.rows)}};
+    std::vector<const char*> rows;
+    for (const std::string& row : made.rows) rows.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
+    return json{{"answer", "done"}, {"picture", text_picture(board)}};
 }

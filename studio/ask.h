@@ -3,8 +3,8 @@
 // page reads. Shared by the studio's files only.
 #pragma once
 
+#include "maker/maker.h"
 #include "puzzle/puzzle.h"
-#include "studio/picture.h"
 #include "studio/studio.h"
 
 #include <nlohmann/json.hpp>
@@ -21,7 +21,7 @@ struct QuestionRun {
 };
 
 // The board the solver reads; its quick reasons why no path exists.
-nlohmann::json check_answer(const Board& board, const ReadPicture& picture);
+nlohmann::json check_answer(const Board& board, const MadePicture& picture);
 
 nlohmann::json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
@@ -29,7 +29,7 @@ nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, Ques
 // A path and, where the sweep counts the picture at once, the number of
 // paths. The sweep shares its state until it is a value: it runs under
 // `sweep`, on the rows laid anew.
-nlohmann::json solve_answer(const Board& board, const ReadPicture& picture,
+nlohmann::json solve_answer(const Board& board, const MadePicture& picture,
                             const QuestionBound& bound, QuestionRun& run, std::mutex& sweep);
 
 nlohmann::json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,

@@ -6,7 +6,6 @@
 #include "studio/studio.h"
 
 #include "studio/ask.h"
-#include "studio/picture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -175,14 +174,14 @@ bool read_integer(const json& body, const char* name, int64_t low, int64_t high,
 
 // The picture of the request, read by make's rules and laid on the Board as
 // the solver reads it; a 422 reply with make's faults when it is no puzzle.
-bool lay_request_picture(const json& body, ReadPicture& picture, Board& board, StudioReply& reply) {
+bool lay_request_picture(const json& body, MadePicture& picture, Board& board, StudioReply& reply) {
     std::string text;
     if (!read_string(body, "picture", text, reply)) return false;
-    picture = read_text_picture(text);
+    picture = make_picture(text);
     json faults = json::array();
-    for (const PictureFault& f : picture.faults)
-        faults.push_back({{"line", f.line}, {"column", f.column}, {"message", f.message}});
-    if (picture.faults.empty()) {
+    for (const PictureNote& f : picture.faults)
+        faults.push_back({{"line", f.line}, {"column", f.col}, {"message", f.text}});
+    if (picture.made) {
         std::vector<const char*> rows;
         for (const std::string& row : picture.rows) rows.push_back(row.c_str());
         if (!lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) return true;
@@ -230,14 +229,14 @@ bool read_session(const json& body, std::string& session, StudioReply& reply) {
 }
 
 // A question about the request's picture, on a Board of its own.
-using Ask = std::function<json(const Board&, const ReadPicture&, QuestionRun&)>;
+using Ask = std::function<json(const Board&, const MadePicture&, QuestionRun&)>;
 
 StudioReply picture_question(StudioState& state, const StudioRequest& request, const Ask& ask) {
     json body;
     StudioReply reply;
     std::string session;
     if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
-    ReadPicture picture;
+    MadePicture picture;
     Board board;
     if (!lay_request_picture(body, picture, board, reply)) return reply;
     SessionSlot slot(state, session);
@@ -265,21 +264,21 @@ StudioReply api_request(StudioState& state, const StudioRequest& request) {
     if (path == "/api/generate") return generate_request(state, request);
     if (path == "/api/check")
         return picture_question(state, request,
-                                [](const Board& board, const ReadPicture& picture, QuestionRun&) {
+                                [](const Board& board, const MadePicture& picture, QuestionRun&) {
                                     return check_answer(board, picture);
                                 });
     if (path == "/api/unique")
         return picture_question(state, request,
-                                [&](const Board& board, const ReadPicture&, QuestionRun& run) {
+                                [&](const Board& board, const MadePicture&, QuestionRun& run) {
                                     return unique_answer(board, b.unique, run);
                                 });
     if (path == "/api/hints")
         return picture_question(state, request,
-                                [&](const Board& board, const ReadPicture&, QuestionRun& run) {
+                                [&](const Board& board, const MadePicture&, QuestionRun& run) {
                                     return hints_answer(board, b.hints, run);
                                 });
     return picture_question(state, request,
-                            [&](const Board& board, const ReadPicture& picture, QuestionRun& run) {
+                            [&](const Board& board, const MadePicture& picture, QuestionRun& run) {
                                 return solve_answer(board, picture, b.solve, run, state.sweep);
                             });
 }

@@ -236,12 +236,18 @@ Picture largest_open_room() {
 }
 
 // The smallest address space, in steps of LIMIT_STEP, in which trazor-pic
-// starts at all: below it the loader fails before main.
+// answers a question on the smallest puzzle: below it the loader fails before
+// main, or the runtime has no room even for the exception of running out.
 constexpr long LIMIT_STEP = 128L << 10;
 
-long smallest_start_limit() {
-    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP)
-        if (run_pic({"--version"}, {.address_space_limit = limit}).status == 0) return limit;
+long smallest_start_limit(const TempDir& dir) {
+    dir.write("worked", sjis_picture(WORKED_PICTURE));
+    RunResult free_run = run_pic({"unique", "worked"}, {.cwd = dir.path()});
+    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP) {
+        RunResult r =
+            run_pic({"unique", "worked"}, {.cwd = dir.path(), .address_space_limit = limit});
+        if (r.status == free_run.status && r.out == free_run.out) return limit;
+    }
     return 0;
 }
 
@@ -268,7 +274,7 @@ TEST(OutOfMemory, EveryRunAnswersRightOrSaysSo) {
         {{"unique", "open"}, "open"},
         {{"generate", "12", "12", "--seed", "3"}, "generate"},
     };
-    long smallest = smallest_start_limit();
+    long smallest = smallest_start_limit(dir);
     ASSERT_GT(smallest, 0);
     for (const auto& c : cases) {
         RunResult free_run = run_pic(c.args, {.cwd = dir.path(), .input_null = true});
@@ -317,6 +323,31 @@ TEST(Questions, FilesThatCannotBeOpened) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, std::string("trazor-pic: ") + c.err + "\n");
     }
+}
+
+// "-" is standard input, named so in the answer.
+TEST(Questions, StandardInputIsDash) {
+    TempDir dir;
+    std::string worked = sjis_picture(WORKED_PICTURE);
+    dir.write("w", worked);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"unique"}, {"hints"}, {"hints", "--svg"}}) {
+        std::vector<std::string> from_file = args, from_input = args;
+        from_file.push_back("w");
+        from_input.push_back("-");
+        RunResult file = run_pic(from_file, {.cwd = dir.path()});
+        RunResult input = run_pic(from_input, {.input = worked});
+        EXPECT_EQ(input.status, file.status) << args.back();
+        EXPECT_NE(input.out, "");
+        std::string expected = file.out;
+        for (size_t at; (at = expected.find("w: ")) != std::string::npos;)
+            expected.replace(at, 3, "standard input: ");
+        EXPECT_EQ(input.out, expected) << args.back();
+    }
+    RunResult refused = run_pic({"unique", "-"}, {.input = "no puzzle\n"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "trazor-pic: standard input: refused by the solver: \"not game file\"\n");
 }
 
 // ---- generate's words ------------------------------------------------------------
@@ -368,6 +399,7 @@ TEST(Generate, OptionsAnywhereAmongTheWords) {
         {"generate", "--seed", "6", "10", "10"},
         {"generate", "10", "--seed", "6", "10"},
         {"generate", "10", "10", "--seed", "0", "--seed", "6"},
+        {"generate", "-o", "-", "--seed", "6", "10", "10"},
     };
     for (const auto& args : orders) {
         RunResult r = run_pic(args, {.cwd = dir.path()});

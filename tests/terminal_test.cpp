@@ -275,6 +275,23 @@ TEST(Terminal, TrazorPicHearsNoKeys) {
     EXPECT_EQ(dir.read("g"), generated.out);
 }
 
+// generate without -o on a terminal writes no Shift-JIS there: it says where
+// the puzzle goes instead, with status 1.
+TEST(Terminal, GenerateWritesNoPuzzleToTheTerminal) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"generate", "10", "10"}, {"generate", "10", "10", "-o", "-"}}) {
+        Pty pty = open_pty();
+        pid_t pid = start_pic_in_pty(pty, args, dir.path());
+        std::string seen;
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args.size() << seen;
+        EXPECT_EQ(seen.rfind("trazor-pic: the puzzle is not written to a terminal", 0), 0u) << seen;
+        EXPECT_EQ(seen.find('\x81'), std::string::npos) << seen;
+        close_pty(pty);
+    }
+}
+
 // -c -a on a 16 x 16 square counts by the sweep over the squares, for
 // seconds, on every thread; a key typed meanwhile ends it as it ends the
 // search.
