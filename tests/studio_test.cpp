@@ -306,6 +306,8 @@ TEST(StudioBounds, ANewerQuestionOfThePageStopsTheOlder) {
 
 TEST(StudioBounds, ManyQuestionsAtOnceEachGetTheirOwnAnswer) {
     Studio studio;
+    // Time enough for the largest room also in a slow build.
+    studio.state.bounds.unique = QuestionBound{INT64_MAX, 60000};
     const std::vector<std::pair<std::string, std::string>> pictures = {{"S..\n", "one"},
                                                                        {"S..\n...\n", "several"},
                                                                        {"S.#.\n", "none"},

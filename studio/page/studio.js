@@ -147,7 +147,7 @@ function buildGrid() {
     for (let c = 0; c < S.w; c++)
       el("rect", { id: `c-${r}-${c}`, x: M + c * Z, y: M + r * Z, width: Z, height: Z,
                    "data-r": r, "data-c": c, class: "cell" }, cells);
-  for (const id of ["marks", "hint-steps", "paths", "start"]) el("g", { id }, svg);
+  for (const id of ["marks", "paths", "hint-steps", "start"]) el("g", { id }, svg);
   paintAll();
 }
 
