@@ -1152,6 +1152,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
                               "       trazor-pic grade [--explain] PUZZLE\n"
+                              "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},
