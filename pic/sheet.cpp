@@ -281,20 +281,20 @@ static void show_text_at(cairo_t* cr, double x, double y, const std::string& tex
     cairo_show_text(cr, text.c_str());
 }
 
-// The squares: walls dark, floor white in a light grid drawn over them, the
+// The squares: walls dark, filled as one shape so that no seam shows between
+// two of them, then floor white in a light grid drawn over their edges; the
 // start a red dot.
 static void draw_squares(cairo_t* cr, const DrawnPuzzle& puzzle, double x, double y, double side) {
-    for (int wall = 1; wall >= 0; wall--)
+    for (int wall = 1; wall >= 0; wall--) {
         for (int r = 0; r < puzzle.rows; r++)
-            for (int c = 0; c < puzzle.cols; c++) {
-                if ((puzzle.squares[static_cast<size_t>(r * puzzle.cols + c)] == SHOWN_WALL) !=
+            for (int c = 0; c < puzzle.cols; c++)
+                if ((puzzle.squares[static_cast<size_t>(r * puzzle.cols + c)] == SHOWN_WALL) ==
                     wall)
-                    continue;
-                cairo_rectangle(cr, x + c * side, y + r * side, side, side);
-                set_grey(cr, wall ? 0.2 : 0.7);
-                cairo_set_line_width(cr, std::max(0.4, side / 40));
-                wall ? cairo_fill(cr) : cairo_stroke(cr);
-            }
+                    cairo_rectangle(cr, x + c * side, y + r * side, side, side);
+        set_grey(cr, wall ? 0.2 : 0.7);
+        cairo_set_line_width(cr, std::max(0.4, side / 40));
+        wall ? cairo_fill(cr) : cairo_stroke(cr);
+    }
     set_red(cr);
     cairo_arc(cr, x + (puzzle.start_col + 0.5) * side, y + (puzzle.start_row + 0.5) * side,
               side / 3, 0, 2 * std::numbers::pi);
