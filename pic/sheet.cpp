@@ -12,6 +12,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -497,6 +498,10 @@ int sheet_command(int argc, char** argv) {
     std::string out = out_path;
     int status = kind == OUT_PDF ? write_pdf(sheet, out_path)
                                  : write_pages(sheet, out, out.size() - 4, kind == OUT_PNG);
+    // cairo and fontconfig keep their fonts until told; they let go of them,
+    // so that a run leaves nothing behind for a leak checker to find.
+    cairo_debug_reset_static_data();
+    FcFini();
     int solved = std::all_of(sheet.puzzles.begin(), sheet.puzzles.end(),
                              [](const SheetPuzzle& puzzle) { return puzzle.has_path; });
     return status != PIC_OK ? status : solved ? PIC_OK : PIC_FAULT;
