@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <numbers>
 
 // ---- The page ---------------------------------------------------------------
@@ -74,25 +75,24 @@ struct SheetPuzzle {
     int has_path;
 };
 
-// The letters of the path that the search has just found.
-static std::string found_letters;
-
-static void keep_found_path() {
-    found_letters.clear();
-    for (int i = 0; i < depth; i++)
-        if (moves[i] >= 0 && moves[i] <= 3) found_letters += DIR_LETTER[moves[i]];
+// Keeps the letters of the path the search has just found in the watcher's
+// string.
+static void keep_found_path(void* watcher, const Search& s) {
+    std::string& letters = *static_cast<std::string*>(watcher);
+    letters.clear();
+    for (int i = 0; i < s.depth; i++)
+        if (s.moves[i] >= 0 && s.moves[i] <= 3) letters += DIR_LETTER[s.moves[i]];
 }
 
 // The solver's first path in the turning order on the puzzle read last, in
 // letters, or "" when it has none: the one place where the sheet asks the
-// engines.
+// engines. No key stops it: trazor-pic reads no keys.
 static std::string solver_first_path() {
-    SearchHooks saved = search_hooks;
-    search_hooks = SearchHooks{nullptr, nullptr, keep_found_path, nullptr};
-    found_letters.clear();
-    Verdict verdict = solve_puzzle(Question{ASK_FIRST_PATH, SHOW_NOTHING, 0});
-    search_hooks = saved;
-    return verdict.paths ? found_letters : "";
+    std::string letters;
+    auto search = std::make_unique<Search>();
+    search->hooks = SearchHooks{&letters, nullptr, nullptr, keep_found_path, nullptr};
+    Verdict verdict = solve_puzzle(Question{ASK_FIRST_PATH, SHOW_NOTHING, 0}, *search);
+    return verdict.paths ? letters : "";
 }
 
 // The name as cairo can show it: well-formed UTF-8 kept, every other byte and

@@ -3,7 +3,6 @@
 // bound, in-process and through the program's command line.
 #include "count/count.h"
 #include "count/knobs.h"
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
@@ -37,11 +36,16 @@ std::string engine_count(const TempDir& dir, const Picture& picture, int16_t swe
 
 constexpr int16_t EVERY_SWEEP[] = {SWEEP_BY_ROWS, SWEEP_GROWN};
 
+// The paths the last search_count found.
+int64_t searched_paths;
+
 // The count of the search of the original tests; "capped" past the squares.
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     load(dir, picture);
-    Knob limit(visit_limit, cap);
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 1});
+    Search search;
+    search.options.visit_limit = cap;
+    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 1}, search);
+    searched_paths = verdict.paths;
     return verdict.squares_entered >= cap ? "capped" : verdict.paths_text;
 }
 
@@ -121,7 +125,7 @@ TEST(Frontier, MatchesTheSearchOnRandomPictures) {
         Picture picture = random_picture(rng, side, side, i % 50);
         if (!place_start(rng, picture, i % 5) || !same_count(dir, picture, 200000)) continue;
         compared++;
-        with_paths += solution_count > 0;
+        with_paths += searched_paths > 0;
     }
     EXPECT_GT(compared, pictures * 9 / 10);
     EXPECT_GT(with_paths, pictures / 4);
@@ -154,7 +158,7 @@ TEST(Frontier, MatchesTheSearchAtTheReadersLimits) {
         Picture picture = winding_corridors(rng);
         if (!same_count(dir, picture, 2000000)) continue;
         compared++;
-        with_paths += solution_count > 0;
+        with_paths += searched_paths > 0;
     }
     EXPECT_GT(compared, 30);
     EXPECT_GT(with_paths, 10);
@@ -631,9 +635,10 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     load(dir, picture);
     ASSERT_GE(floor_count, 100);
     counted_states = -1;
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0});
+    Search search;
+    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0}, search);
     EXPECT_EQ(verdict.paths, 0);
-    EXPECT_STREQ(verdict.paths_text, "0");
+    EXPECT_EQ(verdict.paths_text, "0");
     EXPECT_EQ(verdict.answered_by, BY_SAT);
     EXPECT_EQ(counted_states, -1) << "the sweep ran";
 }
