@@ -72,7 +72,9 @@ static int64_t cheap_count() {
         left = std::min(left, col), right = std::max(right, col);
     }
     if (std::min(bottom - top, right - left) + 1 > CHEAP_COUNT_SIDE) return -1;
-    return count_paths(start_col, start_row) ? path_count : -1;
+    CountResult counted =
+        count_paths(current_board(), {default_memory_bound(), default_thread_count()}, nullptr);
+    return counted.status == COUNT_DONE ? counted.paths : -1;
 }
 
 static int unique_answer(const std::string& name) {

@@ -7,11 +7,14 @@
 #include "solve/solve.h"
 
 #include "count/count.h"
+#include "platform/platform.h"
 #include "sat/sat.h"
 #include "search/search.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 // Floor squares from which the sweep asks the engine first whether there is a
 // path at all, and the conflicts it may spend on that.
@@ -34,7 +37,24 @@ static int16_t search_for(const Question& question) {
     return SEARCH_WITH_ENGINE;
 }
 
-void (*sweep_gave_up)(uint64_t bytes);
+void (*sweep_gave_up)(const CountResult& result);
+
+// Temporary, until the program reads its settings once and hands them down:
+// the count's options from TRAZOR_MEMORY and TRAZOR_THREADS, each where it
+// reads, else its default, as the sweep read them itself before.
+static CountOptions count_options_of_environment() {
+    CountOptions options{0, 0};
+    const char* memory = std::getenv("TRAZOR_MEMORY");
+    if (!memory || !read_memory_size(memory, options.memory_bound))
+        options.memory_bound = default_memory_bound();
+    const char* threads = std::getenv("TRAZOR_THREADS");
+    if (!threads || !read_thread_count(threads, options.threads))
+        options.threads = default_thread_count();
+    return options;
+}
+
+// The sweep's count, held for the verdict until the next call.
+static std::string counted_text;
 
 static Verdict verdict_of(int64_t paths, const char* text, int16_t answered_by) {
     return Verdict{paths, text, answered_by, 0, 0};
@@ -45,13 +65,20 @@ Verdict solve_puzzle(Question question) {
     bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
     if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests) {
         if (engine_refutes_sweep()) return verdict_of(0, "0", BY_SAT);
-        if (count_paths(start_col, start_row)) {
-            Verdict verdict = verdict_of(path_count, path_count_text(), BY_SWEEP);
-            verdict.states = counted_states;
+        // Temporary, until the caller hands in its own stop request: the
+        // keyboard is the poll, and a key ends the program, as in the search.
+        StopRequest stop;
+        stop.poll = key_pending;
+        CountResult counted = count_paths(current_board(), count_options_of_environment(), &stop);
+        if (counted.status == COUNT_STOPPED) exit_on_key();
+        if (counted.status == COUNT_DONE) {
+            counted_text = counted.text;
+            Verdict verdict = verdict_of(counted.paths, counted_text.c_str(), BY_SWEEP);
+            verdict.states = counted.states;
             return verdict;
         }
-        uint64_t bound = count_memory_bound();
-        if (sweep_gave_up && bound > 0) sweep_gave_up(bound);
+        if (sweep_gave_up && (counted.status == COUNT_REFUSED || counted.bytes > 0))
+            sweep_gave_up(counted);
     }
     search_paths(search_for(question), all);
     std::snprintf(text, sizeof text, "%" PRId64, solution_count);
