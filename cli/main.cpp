@@ -176,13 +176,20 @@ static void show_progress(void*, const Search& s) {
 }
 
 // The sweep gave up: said, and on a terminal the walk shows its progress.
-static void say_sweep_gave_up(uint64_t bytes) {
-    std::fprintf(stderr,
-                 "trazor: %s: counting without walking needs more than its memory bound, %s "
-                 "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, which "
-                 "may not end\n",
-                 message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str(),
-                 memory_text(2 * bytes).c_str());
+static void say_sweep_gave_up(const CountResult& result) {
+    uint64_t bytes = result.bytes;
+    if (result.status == COUNT_REFUSED)
+        std::fprintf(stderr,
+                     "trazor: %s: counting without walking ran out of memory after %s (the system "
+                     "refused more); counting by walking every path instead, which may not end\n",
+                     message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str());
+    else
+        std::fprintf(stderr,
+                     "trazor: %s: counting without walking needs more than its memory bound, %s "
+                     "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, "
+                     "which may not end\n",
+                     message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str(),
+                     memory_text(2 * bytes).c_str());
     if (!console_is_terminal()) return;
     walk_began = clock_ms(), progress_drawn = 0;
     walk_watched = true;

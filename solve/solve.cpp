@@ -11,6 +11,7 @@
 #include "sat/sat.h"
 #include "search/search.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -37,7 +38,21 @@ static SearchMode search_for(const Question& question) {
     return SearchMode::with_engine;
 }
 
-void (*sweep_gave_up)(uint64_t bytes);
+void (*sweep_gave_up)(const CountResult& result);
+
+// Temporary, until the program reads its settings once and hands them down:
+// the count's options from TRAZOR_MEMORY and TRAZOR_THREADS, each where it
+// reads, else its default, as the sweep read them itself before.
+static CountOptions count_options_of_environment() {
+    CountOptions options{0, 0};
+    const char* memory = std::getenv("TRAZOR_MEMORY");
+    if (!memory || !read_memory_size(memory, options.memory_bound))
+        options.memory_bound = default_memory_bound();
+    const char* threads = std::getenv("TRAZOR_THREADS");
+    if (!threads || !read_thread_count(threads, options.threads))
+        options.threads = default_thread_count();
+    return options;
+}
 
 static Verdict verdict_of(int64_t paths, std::string text, int16_t answered_by) {
     return Verdict{paths, std::move(text), answered_by, 0, 0};
@@ -48,13 +63,19 @@ Verdict solve_puzzle(Question question, Search& search) {
     bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
     if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests) {
         if (engine_refutes_sweep(board, search)) return verdict_of(0, "0", BY_SAT);
-        if (count_paths(board.start_col, board.start_row)) {
-            Verdict verdict = verdict_of(path_count, path_count_text(), BY_SWEEP);
-            verdict.states = counted_states;
+        // Temporary, until the caller hands in its own stop request: the
+        // keyboard is the poll, and a key ends the program, as in the search.
+        StopRequest stop;
+        stop.poll = key_pending;
+        CountResult counted = count_paths(board, count_options_of_environment(), &stop);
+        if (counted.status == COUNT_STOPPED) exit_on_key();
+        if (counted.status == COUNT_DONE) {
+            Verdict verdict = verdict_of(counted.paths, counted.text, BY_SWEEP);
+            verdict.states = counted.states;
             return verdict;
         }
-        uint64_t bound = count_memory_bound();
-        if (sweep_gave_up && bound > 0) sweep_gave_up(bound);
+        if (sweep_gave_up && (counted.status == COUNT_REFUSED || counted.bytes > 0))
+            sweep_gave_up(counted);
     }
     search_paths(search, board, search_for(question), all);
     if (search.stopped) exit_on_key(); // for now: the program's status on a key

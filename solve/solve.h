@@ -4,6 +4,7 @@
 // options, hooks and stop request it has set: the search runs in it.
 #pragma once
 
+#include "count/count.h"
 #include "search/search.h"
 
 #include <cstdint>
@@ -51,6 +52,8 @@ struct Verdict {
 Verdict solve_puzzle(Question question, Search& search);
 
 // Called, when set, as a count the sweep gave up on goes to the search, which
-// walks every path: bytes is the memory bound the sweep reached (never 0: a
-// bound of 0 leaves the count to the search at once, as asked).
-extern void (*sweep_gave_up)(uint64_t bytes);
+// walks every path: the sweep's result says why, COUNT_OVER_BOUND with the
+// memory bound it reached (never 0: a bound of 0 leaves the count to the
+// search at once, as asked) or COUNT_REFUSED with the bytes it held when the
+// system refused more.
+extern void (*sweep_gave_up)(const CountResult& result);
