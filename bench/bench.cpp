@@ -15,7 +15,6 @@
 // enter the same squares. Every search polls the keyboard as the program's
 // does.
 #include "platform/platform.h"
-#include "sat/sat.h"
 #include "tests/drive.h"
 
 #include <sys/resource.h>
@@ -74,34 +73,36 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
     bool check = mode != Mode::fast_path || all;
     void (*print_first)(void*, const Search&) = [](void*, const Search& s) {
-        print_driven_solution(s, "p", 0);
+        write_result_lines("p", s, 0);
     };
     static Search search;
-    static StopRequest keys;
-    keys.poll = key_pending;
-    search.stop = &keys;
-    search.hooks = SearchHooks{nullptr, nullptr, nullptr, check ? nullptr : print_first, nullptr};
-    search.options.visit_limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
-    Question question{static_cast<int16_t>(all     ? ASK_COUNT
-                                           : check ? ASK_EXISTS
-                                                   : ASK_FIRST_PATH),
+    SolveWatch watch{SearchHooks{nullptr, nullptr, nullptr, check ? nullptr : print_first, nullptr},
+                     nullptr};
+    Settings settings = default_settings();
+    settings.search.visit_limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
+    search.options = settings.search;
+    Question question{all     ? ASK_COUNT
+                      : check ? ASK_EXISTS
+                              : ASK_FIRST_PATH,
                       SHOW_NOTHING, mode == Mode::original};
+    Board board;
+    ReadRecord record;
     Verdict verdict{};
     double total = 0;
     int runs = 0;
     do {
-        if (read_puzzle(path.c_str())) std::exit(1);
+        if (read_puzzle(path.c_str(), board, record)) std::exit(1);
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
-            literal::search(search, current_board(), all);
-            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0};
+            literal::search(search, board, all);
+            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false};
         } else {
-            verdict = solve_puzzle(question, search);
+            verdict = solve_puzzle(board, question, settings, watch, nullptr, search);
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
-        result.visits = verdict.squares_entered;
+        result.visits = verdict.visit_count;
     } while (total < 200 && runs < 1000);
     std::fclose(stdout);
     stdout = console;
@@ -144,11 +145,11 @@ double engine_ms(const std::string& path) {
     double total = 0;
     int runs = 0;
     do {
-        if (read_puzzle(path.c_str())) std::exit(1);
+        Board board;
+        ReadRecord record;
+        if (read_puzzle(path.c_str(), board, record)) std::exit(1);
         auto start = std::chrono::steady_clock::now();
-        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
-        sat_begin(engine, INT64_MAX);
-        sat_free(engine);
+        engine_alone(board, default_settings());
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
@@ -200,12 +201,15 @@ int main(int argc, char** argv) {
         long row_peak = peaks[row++];
         peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
+        Board board;
+        ReadRecord record;
+        read_puzzle(path.c_str(), board, record);
         // The default search runs uncapped: against a capped search no ratio.
         char ratio[16] = "     -";
         if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
         std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
                     " %8.3f %s | %7" PRId64 " %7.3f | %7ld | %s%s\n",
-                    name.c_str(), floor_count, entry.all ? "all" : "path", lit.visits,
+                    name.c_str(), board.floor_count, entry.all ? "all" : "path", lit.visits,
                     lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
                     fast.visits, fast.ms, ratio, check.visits, check.ms, row_peak,
                     verdict(fast, entry.all).c_str(),

@@ -205,7 +205,7 @@ static int check_starts() {
         int r = read_record.start_rows[i];
         note(row_line[r], column_of(r, read_record.start_cols[i]),
              "another start square; the last one, at %d:%d, counts and this one is a wall",
-             row_line[start_row], column_of(start_row, start_col));
+             row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
     }
     if (count - 1 > READ_MAX_STARTS)
         note(0, 0, "%d more start squares are walls", count - 1 - READ_MAX_STARTS);
@@ -213,7 +213,7 @@ static int check_starts() {
 }
 
 static int is_floor(int r, int c) {
-    return !(cells[r * BOARD_WIDTH + c] & CELL_NOT_FLOOR);
+    return !(puzzle_read.cells[r * BOARD_WIDTH + c] & CELL_NOT_FLOOR);
 }
 
 // Floor in the first line or first in its line: the solver refuses the file.
@@ -249,7 +249,7 @@ struct Findings {
 // own first: of its floor squares as many have the other colour as the
 // start's, or one more.
 static void count_colours(Findings& found) {
-    int start_colour = (start_row + start_col) & 1;
+    int start_colour = (puzzle_read.start_row + puzzle_read.start_col) & 1;
     found.same = found.other = 0;
     for (int r = 0; r < BOARD_HEIGHT; r++)
         for (int c = 0; c < BOARD_WIDTH; c++)
@@ -272,18 +272,18 @@ static int find_problems() {
         bad = 1;
     }
     bad |= check_starts();
-    if (floor_count == 0) note(0, 0, "no floor square (81 40)");
-    return bad | (floor_count == 0) | check_frame();
+    if (puzzle_read.floor_count == 0) note(0, 0, "no floor square (81 40)");
+    return bad | (puzzle_read.floor_count == 0) | check_frame();
 }
 
 // ---- The report as text -------------------------------------------------------
 
 static void print_summary(const char* path) {
     std::printf("%s: %d row%s, %d column%s, %d floor square%s", path, read_record.rows,
-                plural(read_record.rows), picture_cols(), plural(picture_cols()), floor_count,
-                plural(floor_count));
-    if (start_row >= 0)
-        std::printf(", start at %d:%d\n", row_line[start_row], column_of(start_row, start_col));
+                plural(read_record.rows), picture_cols(), plural(picture_cols()), puzzle_read.floor_count,
+                plural(puzzle_read.floor_count));
+    if (puzzle_read.start_row >= 0)
+        std::printf(", start at %d:%d\n", row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
     else
         std::printf(", no start\n");
 }
@@ -396,9 +396,9 @@ static std::string json_reasons(const Findings& found) {
 }
 
 static std::string json_start() {
-    if (start_row < 0) return "null";
-    return "{\"line\": " + std::to_string(row_line[start_row]) +
-           ", \"column\": " + std::to_string(column_of(start_row, start_col)) + "}";
+    if (puzzle_read.start_row < 0) return "null";
+    return "{\"line\": " + std::to_string(row_line[puzzle_read.start_row]) +
+           ", \"column\": " + std::to_string(column_of(puzzle_read.start_row, puzzle_read.start_col)) + "}";
 }
 
 static void print_json(const char* file, const Findings& found) {
@@ -408,7 +408,7 @@ static void print_json(const char* file, const Findings& found) {
                 "\"colours\": %s, \"no_path\": %s}\n",
                 json_string(file).c_str(), found.refused || found.bad ? "false" : "true", verdict,
                 found.refused ? json_string(refusal()).c_str() : "null", read_record.rows,
-                picture_cols(), floor_count, json_start().c_str(), json_problems().c_str(),
+                picture_cols(), puzzle_read.floor_count, json_start().c_str(), json_problems().c_str(),
                 json_colours(found).c_str(), json_reasons(found).c_str());
 }
 
@@ -428,8 +428,7 @@ static int as_json;
 static int check_puzzle(const char* path, const char* shown_as, const char* given) {
     std::string shown = escape_controls(shown_as);
     const char* name = shown.c_str();
-    read_quiet = 1;
-    int refused = read_puzzle(path);
+    int refused = read_puzzle_file(path);
     if (!read_record.opened) {
         if (as_json)
             print_json_failure(given, read_record.open_error ? read_record.open_error : EIO);

@@ -69,6 +69,17 @@ const char* plural(int n);
 using SquareName = std::string (*)(int row, int col);
 std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
 
+// ---- The puzzle read last ----------------------------------------------------
+
+// Every command works on one puzzle at a time: the one it read last, and how
+// the reader read it (for check's report).
+extern Board puzzle_read;
+extern ReadRecord read_record;
+
+// Reads a puzzle file into puzzle_read and read_record: 0 when it is a
+// puzzle, else 1 (nothing written; the record says why).
+int read_puzzle_file(const char* path);
+
 // ---- The Board as drawn ---------------------------------------------------
 
 // Rows and columns of the picture that the last read_puzzle read: every row

@@ -31,11 +31,11 @@ int picture_cols() {
 
 static int is_floor(int row, int col) {
     if (row < 0 || row >= BOARD_HEIGHT || col < 0 || col >= BOARD_WIDTH) return 0;
-    return !(cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
+    return !(puzzle_read.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
 }
 
 int shown_square(int row, int col) {
-    if (row == start_row && col == start_col) return SHOWN_START;
+    if (row == puzzle_read.start_row && col == puzzle_read.start_col) return SHOWN_START;
     return is_floor(row, col) ? SHOWN_FLOOR : SHOWN_WALL;
 }
 
@@ -107,10 +107,10 @@ int lay_path(const std::string& letters, std::string& fault) {
     static uint8_t on_path[BOARD_CELLS];
     std::memset(on_path, 0, sizeof on_path);
     std::memset(path_links, 0, sizeof path_links);
-    path_rows[0] = start_row;
-    path_cols[0] = start_col;
+    path_rows[0] = puzzle_read.start_row;
+    path_cols[0] = puzzle_read.start_col;
     path_length = 1;
-    on_path[start_row * BOARD_WIDTH + start_col] = 1;
+    on_path[puzzle_read.start_row * BOARD_WIDTH + puzzle_read.start_col] = 1;
     // Every good step enters a floor square not entered before, so the path
     // ends at a fault before it can outgrow its arrays.
     for (size_t i = 0; i < letters.size(); i++) {
@@ -125,8 +125,8 @@ int lay_path(const std::string& letters, std::string& fault) {
 
 void lay_no_path() {
     std::memset(path_links, 0, sizeof path_links);
-    path_rows[0] = start_row;
-    path_cols[0] = start_col;
+    path_rows[0] = puzzle_read.start_row;
+    path_cols[0] = puzzle_read.start_col;
     path_length = 1;
 }
 
@@ -137,8 +137,8 @@ DrawnPuzzle drawn_puzzle() {
     for (int r = 0; r < puzzle.rows; r++)
         for (int c = 0; c < puzzle.cols; c++)
             puzzle.squares.push_back(static_cast<uint8_t>(shown_square(r, c)));
-    puzzle.start_row = start_row;
-    puzzle.start_col = start_col;
+    puzzle.start_row = puzzle_read.start_row;
+    puzzle.start_col = puzzle_read.start_col;
     puzzle.path_rows.assign(path_rows, path_rows + path_length);
     puzzle.path_cols.assign(path_cols, path_cols + path_length);
     return puzzle;
@@ -267,8 +267,7 @@ static int show_path(Show& show, const std::string& header, const std::string& l
 static int take_puzzle(Show& show, const std::string& path, const std::string& where) {
     if (!show.puzzle.empty() && path == show.puzzle) return show.puzzle_taken;
     show.puzzle = path;
-    read_quiet = 1;
-    show.puzzle_taken = !read_puzzle(path.c_str());
+    show.puzzle_taken = !read_puzzle_file(path.c_str());
     if (show.puzzle_taken) return 1;
     if (!read_record.opened)
         pic_error("%s%s", where.c_str(), open_failure(path.c_str(), path.c_str()).c_str());

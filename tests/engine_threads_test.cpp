@@ -6,6 +6,7 @@
 // consistent.
 #include "sat/sat.h"
 #include "search/search.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,13 @@ constexpr int RUNS = 4;
 // The Board of a picture, read on this thread.
 Board board_of(const std::vector<std::string>& picture) {
     TempDir dir;
-    EXPECT_EQ(read_puzzle(dir.write("p", sjis_picture(picture)).c_str()), 0);
-    return current_board();
+    EXPECT_EQ(load_puzzle(dir.write("p", sjis_picture(picture))), 0);
+    return loaded;
 }
 
 Board board_of_file(const std::string& path) {
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    return current_board();
+    EXPECT_EQ(load_puzzle(path), 0);
+    return loaded;
 }
 
 std::string letters_of(const int16_t* moves, int count) {

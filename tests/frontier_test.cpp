@@ -29,13 +29,13 @@ Picture hook(int across, int down);
 
 void load(const TempDir& dir, const Picture& picture) {
     std::string path = dir.write("p", sjis_picture(picture));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0) << sjis_picture(picture);
+    ASSERT_EQ(load_puzzle(path), 0) << sjis_picture(picture);
 }
 
 // The Board of a picture, as the reader makes it.
 Board board_of(const TempDir& dir, const Picture& picture) {
     load(dir, picture);
-    return current_board();
+    return loaded;
 }
 
 // The options the program would give, the squares taken in the order given.
@@ -67,10 +67,12 @@ int64_t searched_paths;
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     load(dir, picture);
     Search search;
-    search.options.visit_limit = cap;
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 1}, search);
+    Settings settings = default_settings();
+    settings.search.visit_limit = cap;
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 1}, settings,
+                                   SolveWatch{}, nullptr, search);
     searched_paths = verdict.paths;
-    return verdict.squares_entered >= cap ? "capped" : verdict.paths_text;
+    return verdict.visit_count >= cap ? "capped" : verdict.paths_text;
 }
 
 // Engine and search on one picture; false when the search was capped.
@@ -719,9 +721,10 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     for (int row = 0; row < 10; row++) picture.push_back("#" + std::string(12, '.') + "#");
     picture.push_back(std::string(14, '#'));
     load(dir, picture);
-    ASSERT_GE(floor_count, 100);
+    ASSERT_GE(loaded.floor_count, 100);
     Search search;
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0}, search);
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(),
+                                   SolveWatch{}, nullptr, search);
     EXPECT_EQ(verdict.paths, 0);
     EXPECT_EQ(verdict.paths_text, "0");
     EXPECT_EQ(verdict.answered_by, BY_SAT);

@@ -56,13 +56,15 @@ bool read_with_paths(const std::string& path, Board& board, std::vector<std::str
                      int64_t most) {
     ReadRecord record;
     EXPECT_EQ(read_puzzle(path.c_str(), board, record), 0);
-    Knob quiet(read_quiet, 1);
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
     auto search = std::make_unique<Search>();
-    if (solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0}, *search).paths > most) return false;
+    if (solve_puzzle(board, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(), SolveWatch{},
+                     nullptr, *search)
+            .paths > most)
+        return false;
     paths.clear();
-    search->hooks = SearchHooks{&paths, nullptr, nullptr, keep_path, nullptr};
-    solve_puzzle(Question{ASK_ALL_PATHS, SHOW_NOTHING, 0}, *search);
+    SolveWatch watch{SearchHooks{&paths, nullptr, nullptr, keep_path, nullptr}, nullptr};
+    solve_puzzle(board, Question{ASK_ALL_PATHS, SHOW_NOTHING, 0}, default_settings(), watch,
+                 nullptr, *search);
     return true;
 }
 

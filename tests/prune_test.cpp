@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "tests/literal_search.h"
 #include "tests/random_picture.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ namespace {
 // Reads the picture into a fresh search state: nothing on the path yet.
 void load(Search& s, const TempDir& dir, const std::vector<std::string>& rows) {
     std::string path = dir.write("p", sjis_picture(rows));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0);
-    search_init(s, current_board());
+    ASSERT_EQ(load_puzzle(path), 0);
+    search_init(s, loaded);
 }
 
 int16_t col_of(int index) {

@@ -46,25 +46,28 @@ SearchOptions engine_at_once(int64_t probe = SearchOptions{}.guided_probe_budget
 // What the driver writes for one file in the mode, from one search with the
 // engines' options given; nullopt when the search of the original tests was
 // capped.
+// Counts go to the sweep unless no_sweep holds every count to no memory.
 std::optional<std::string> run(const std::string& path, const Mode& mode, bool original,
-                               const SearchOptions& search = {}, const SatOptions& sat = {}) {
+                               const SearchOptions& search = {}, const SatOptions& sat = {},
+                               bool no_sweep = false) {
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        EXPECT_EQ(load_puzzle(path), 0);
         DriveOptions options{mode.all, mode.check};
         options.original = original;
         options.search = search;
         options.sat = sat;
+        if (no_sweep) options.count.memory_bound = 0;
         if (original) options.search.visit_limit = ORIGINAL_LIMIT;
         last = drive(options);
     });
-    if (original && last.squares_entered >= ORIGINAL_LIMIT) return std::nullopt;
+    if (original && last.visit_count >= ORIGINAL_LIMIT) return std::nullopt;
     return out;
 }
 
 // The engine's own verdict on the picture as read.
 int engine_verdict(const std::string& path) {
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+    EXPECT_EQ(load_puzzle(path), 0);
+    SatEngine* engine = sat_new(loaded, SatOptions{}, nullptr);
     int verdict = sat_begin(engine, INT64_MAX);
     sat_free(engine);
     return verdict;
@@ -107,7 +110,7 @@ TEST(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
         std::string path = dir.write("p", sjis_picture(picture));
         int expected = engine_verdict(path);
         ASSERT_NE(expected, SAT_UNKNOWN);
-        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+        SatEngine* engine = sat_new(loaded, SatOptions{}, nullptr);
         int verdict = sat_begin(engine, 0);
         for (int calls = 0; verdict == SAT_UNKNOWN && calls < 100000; calls++, resumed++)
             verdict = sat_resume(engine, 1);
@@ -123,7 +126,6 @@ TEST(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
 // after the engine has found a path. (Held to no memory, the sweep that counts
 // for -c -a leaves the count to the search and the engine.)
 TEST(EngineTest, EveryModeWritesWhatTheSearchWrites) {
-    setenv("TRAZOR_MEMORY", "0", 1);
     struct Case {
         const Mode& mode;
         int64_t probe;
@@ -138,9 +140,9 @@ TEST(EngineTest, EveryModeWritesWhatTheSearchWrites) {
             i % 10 ? random_picture(rng, 7, 7, i % 30) : random_picture(rng, 12, 10, i % 20);
         std::string path = dir.write("p", sjis_picture(picture));
         for (const Case& test : cases) {
-            std::optional<std::string> original = run(path, test.mode, true);
+            std::optional<std::string> original = run(path, test.mode, true, {}, {}, true);
             if (!original) continue;
-            ASSERT_EQ(run(path, test.mode, false, engine_at_once(test.probe)), *original)
+            ASSERT_EQ(run(path, test.mode, false, engine_at_once(test.probe), {}, true), *original)
                 << test.mode.name << " probe " << test.probe << "\n"
                 << sjis_picture(picture);
             // -a searches on after the engine has found a path.
@@ -150,7 +152,6 @@ TEST(EngineTest, EveryModeWritesWhatTheSearchWrites) {
             with_path += original->rfind("OK[", 0) == 0;
         }
     }
-    unsetenv("TRAZOR_MEMORY");
     EXPECT_GT(compared, 3500 / SCALE);
     EXPECT_GT(with_path, 350 / SCALE);
 }
@@ -243,7 +244,7 @@ TEST(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
         // the largest open pictures and the rooms joined by corridors.
         if (file.find("open30") != std::string::npos || file.find("walk10") != std::string::npos)
             continue;
-        if (read_puzzle(file.c_str()) || floor_count > 900 / SCALE) continue;
+        if (load_puzzle(file) || loaded.floor_count > 900 / SCALE) continue;
         std::optional<std::string> alone = run(file, MODES[0], false, alone_options);
         std::optional<std::string> guided = run(file, MODES[0], false, engine_at_once(1000));
         ASSERT_EQ(guided, alone) << file;

@@ -38,18 +38,20 @@ struct Outcome {
 // drawing, written straight to the console, is captured only when there is
 // one.
 Outcome run(const std::string& path, Searcher search, int16_t all, int16_t check, int16_t trace = 0,
-            int16_t replay = 0, int64_t first_round = 0) {
+            int16_t replay = 0, int64_t first_round = 0,
+            uint64_t memory_bound = default_memory_bound()) {
     int64_t limit = search == Searcher::literal ? LITERAL_LIMIT : original_limit;
     Outcome result;
     if (trace || replay) testing::internal::CaptureStderr();
     result.out = stdout_of([&] {
-        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        EXPECT_EQ(load_puzzle(path), 0);
         DriveOptions run{all, check, trace, replay};
         run.original = search == Searcher::original;
         run.literal = search == Searcher::literal;
         run.search.visit_limit = limit;
         if (first_round) run.search.first_round_budget = first_round;
-        result.visits = drive(run).squares_entered;
+        run.count.memory_bound = memory_bound;
+        result.visits = drive(run).visit_count;
     });
     result.capped = search != Searcher::extra && result.visits >= limit;
     if (trace || replay) result.err = testing::internal::GetCapturedStderr();
@@ -143,7 +145,7 @@ TEST(Differential, PathOfALaterRoundCoversTheFloor) {
         if (!driven.solution_count) continue;
         found++;
         std::vector<std::string> walked = picture;
-        int row = start_row, col = start_col;
+        int row = loaded.start_row, col = loaded.start_col;
         walked[row][col] = '#';
         for (int step = 0; step < driven.depth; step++) {
             int16_t move = driven.moves[step];
@@ -234,10 +236,8 @@ TEST(Differential, TheProgramWritesWhatTheOriginalTestsFind) {
 TEST(Differential, ExtraTestsEnterFewerSquares) {
     TempDir dir;
     std::string path = dir.write("p", sjis_picture({"#####", "#.S.#", "#...#", "#...#", "#####"}));
-    setenv("TRAZOR_MEMORY", "0", 1);
-    Outcome original = run(path, Searcher::original, 1, 1);
-    Outcome extra = run(path, Searcher::extra, 1, 1);
-    unsetenv("TRAZOR_MEMORY");
+    Outcome original = run(path, Searcher::original, 1, 1, 0, 0, 0, 0);
+    Outcome extra = run(path, Searcher::extra, 1, 1, 0, 0, 0, 0);
     EXPECT_EQ(extra.out, "p 0\n");
     EXPECT_EQ(original.out, "p 0\n");
     EXPECT_EQ(extra.visits, 1);

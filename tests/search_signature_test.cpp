@@ -38,14 +38,15 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
         std::string file, task;
         int64_t cap = 0;
         words >> file >> task >> cap;
-        ASSERT_EQ(read_puzzle((dir + "/puzzles/" + file).c_str()), 0) << file;
-        search.options.visit_limit = cap;
+        ASSERT_EQ(load_puzzle((dir + "/puzzles/" + file)), 0) << file;
+        Settings settings = default_settings();
+        settings.search.visit_limit = cap;
         Verdict verdict =
-            solve_puzzle(Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1}, search);
-        total += verdict.squares_entered;
+            solve_puzzle(loaded, Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1},
+                         settings, SolveWatch{}, nullptr, search);
+        total += verdict.visit_count;
         checksum = add_path(checksum, search);
-        rows << file << ' ' << task << ' ' << verdict.squares_entered << ' ' << verdict.paths
-             << '\n';
+        rows << file << ' ' << task << ' ' << verdict.visit_count << ' ' << verdict.paths << '\n';
         puzzles++;
     }
     EXPECT_GT(puzzles, 20);

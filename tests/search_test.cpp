@@ -12,7 +12,7 @@ namespace {
 void load(const std::vector<std::string>& rows) {
     TempDir dir;
     std::string path = dir.write("p", sjis_picture(rows));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0);
+    ASSERT_EQ(load_puzzle(path), 0);
 }
 
 // Runs one search as the driver does and returns what it wrote to stdout.
@@ -26,12 +26,12 @@ TEST(Search, FirstPathStaysMarked) {
     load(WORKED);
     EXPECT_EQ(search(0), "OK[p]\ndxs\n");
     EXPECT_EQ(driven.solution_count, 1);
-    EXPECT_EQ(driven.depth, floor_count);
+    EXPECT_EQ(driven.depth, loaded.floor_count);
     EXPECT_EQ(driven.moves[driven.depth], -1);
     for (int index : {41, 42, 81, 82})
         EXPECT_TRUE(driven.board.cells[index] & CELL_VISITED) << index;
     // The reader's Board is the search's to copy, not to mark.
-    for (int index : {41, 42, 81, 82}) EXPECT_FALSE(cells[index] & CELL_VISITED) << index;
+    for (int index : {41, 42, 81, 82}) EXPECT_FALSE(loaded.cells[index] & CELL_VISITED) << index;
 }
 
 TEST(Search, AllPathsUnwindEveryMark) {
@@ -58,7 +58,7 @@ TEST(Search, StartOnTheEdgeOfTheGrid) {
     for (const auto& rows : {std::vector<std::string>{"####", "S..#", "#..#", "####"},
                              std::vector<std::string>{"#S##", "#..#", "#..#", "####"}}) {
         load(rows);
-        const uint8_t before = cells[39];
+        const uint8_t before = loaded.cells[39];
         EXPECT_NE(search(1), "failed\n");
         EXPECT_EQ(driven.board.cells[39], before);
         EXPECT_GT(driven.solution_count, 0);
@@ -71,8 +71,8 @@ TEST(Search, ResultLinesSkipBadCodes) {
     s.solution_count = 3;
     const int16_t path[5] = {DIR_RIGHT, DIR_UP, 7, DIR_LEFT, DIR_DOWN};
     std::copy(path, path + 5, s.moves);
-    EXPECT_EQ(stdout_of([&] { print_driven_solution(s, "q", 0); }), "OK[q]\ndesx\n");
-    EXPECT_EQ(stdout_of([&] { print_driven_solution(s, "q", 1); }), "OK(3)[q]\ndesx\n");
+    EXPECT_EQ(stdout_of([&] { write_result_lines("q", s, 0); }), "OK[q]\ndesx\n");
+    EXPECT_EQ(stdout_of([&] { write_result_lines("q", s, 1); }), "OK(3)[q]\ndesx\n");
 }
 
 } // namespace
