@@ -15,6 +15,8 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic unique PUZZLE\n"
                             "       trazor-pic hints [--svg] PUZZLE\n"
                             "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                            "       trazor-pic grade [--explain] PUZZLE\n"
+                            "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                             "       trazor-pic --help | --version\n";
 
 // The help: its head, make's own (MAKE_HELP), then the other commands'.
@@ -58,6 +60,20 @@ static const char HELP[] =
     "    number from 0 to 2^64 - 1), on standard output or into FILE. The\n"
     "    options may come before the sizes too.\n"
     "\n"
+    "trazor-pic grade [--explain] PUZZLE\n"
+    "    Tells how hard the puzzle is for a person: easy (solved by the rules a\n"
+    "    person uses, applied until nothing changes), medium (also by trying a\n"
+    "    step and reaching a contradiction by the rules), hard (trying steps\n"
+    "    within such a trial), beyond (the rules do not decide it: harder still,\n"
+    "    or several paths); or no path (status 4), with the contradiction. With\n"
+    "    --explain, every deduction in order, its squares by row:column.\n"
+    "trazor-pic serve [--port N] [--host ADDRESS]\n"
+    "    Serves the studio, a page for drawing puzzles in the browser, with the\n"
+    "    verdict as you draw, hints, a generator and saving, and its JSON API,\n"
+    "    at http://127.0.0.1:8180/ (another port with --port, 0 any free one; an\n"
+    "    address other than 127.0.0.1 with --host). Prints the address; SIGINT\n"
+    "    (Ctrl-C) or SIGTERM stops it.\n"
+    "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
     "\n"
@@ -66,7 +82,7 @@ static const char HELP[] =
     "\n"
     "Exit status: 0 done, 1 a fault in the input, a failed write or a question\n"
     "out of memory (reported), 2 a wrong command; unique: 3 at least two paths;\n"
-    "unique and hints: 4 no path.\n";
+    "unique, hints and grade: 4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;
@@ -147,6 +163,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "unique") == 0) status = unique_command(argc - 2, argv + 2);
     if (std::strcmp(command, "hints") == 0) status = hints_command(argc - 2, argv + 2);
     if (std::strcmp(command, "generate") == 0) status = generate_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "grade") == 0) status = grade_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "serve") == 0) status = serve_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;

@@ -24,6 +24,8 @@ int show_command(int argc, char** argv);
 int unique_command(int argc, char** argv);
 int hints_command(int argc, char** argv);
 int generate_command(int argc, char** argv);
+int grade_command(int argc, char** argv);
+int serve_command(int argc, char** argv);
 
 // The help of make, which make --help writes and trazor-pic --help holds.
 extern const char MAKE_HELP[];

@@ -41,6 +41,17 @@ void hear_no_keys();
 constexpr size_t LEAVE_SEQUENCE_MAX = 32;
 void set_leave_sequence(const char* bytes, size_t length);
 
+// ---- Signals that end a server ----------------------------------------------
+
+// Holds SIGINT and SIGTERM back from the calling thread and from every thread
+// it starts afterwards, so that they wait for wait_end_signal instead of
+// ending the run mid-answer.
+void hold_end_signals();
+
+// Waits until SIGINT or SIGTERM arrives (held by hold_end_signals) and
+// returns its number.
+int wait_end_signal();
+
 // ---- Clock ----------------------------------------------------------------
 
 // Waits the given thousandths of a second by the system's monotonic clock;

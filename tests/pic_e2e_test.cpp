@@ -1151,6 +1151,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic unique PUZZLE\n"
                               "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                              "       trazor-pic grade [--explain] PUZZLE\n"
+                              "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},
@@ -1172,8 +1174,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The statuses the help names are those the commands give: hints answers
     // a puzzle of two paths with 0, only unique with 3.
-    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths;\nunique and hints: 4 "
-                            "no path.\n"),
+    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths;\nunique, hints and "
+                            "grade: 4 no path.\n"),
               std::string::npos)
         << help.out;
     TempDir dir;
