@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -30,6 +31,30 @@ constexpr auto WAIT_SLICE = std::chrono::milliseconds(50);
 
 // The paths a walk may have found and not yet handed over.
 constexpr size_t WALK_QUEUE_PATHS = 256;
+
+// ---- Waiting without the interpreter's lock --------------------------------------
+
+// True while the interpreter ends.
+static bool interpreter_ending() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing();
+#else
+    return _Py_IsFinalizing();
+#endif
+}
+
+// Runs wait() without the interpreter's lock and takes it back. A daemon
+// thread that asks for the lock while the interpreter ends is ended by
+// Python on the spot, which C++ code waiting on a question cannot survive: a
+// waiting thread that finds the interpreter ending stays where it is, without
+// the lock, until the process ends.
+template <typename Wait> static auto without_lock(Wait wait) {
+    PyThreadState* state = PyEval_SaveThread();
+    auto result = wait();
+    while (interpreter_ending()) std::this_thread::sleep_for(std::chrono::hours(1));
+    PyEval_RestoreThread(state);
+    return result;
+}
 
 // ---- One solver question at a time --------------------------------------------
 
@@ -80,11 +105,7 @@ static Take try_engines(EngineHolder* me, unsigned long thread) {
 static void take_engines(EngineHolder* me) {
     unsigned long thread = PyThread_get_thread_ident();
     for (;;) {
-        Take take;
-        {
-            py::gil_scoped_release release;
-            take = try_engines(me, thread);
-        }
+        Take take = without_lock([&] { return try_engines(me, thread); });
         if (take == TAKEN) return;
         if (take == REFUSED)
             throw std::runtime_error(
@@ -103,47 +124,67 @@ static void give_engines_back() {
 
 // ---- A question on a thread of its own ----------------------------------------
 
-// Runs ask(stop) on a new thread until it returns; the calling thread waits
-// without the interpreter's lock. A signal whose handler raises sets the stop
-// request, waits for the question to end and raises on. An exception of the
-// question (out of memory) is thrown on in the calling thread.
-template <typename Answer, typename Ask> static Answer run_question(Ask ask, bool solver) {
-    EngineHolder me;
-    if (solver) take_engines(&me);
+// What a question's thread and the thread that waits for it share: held by
+// both, so that the question's thread never reads the waiting thread's stack.
+template <typename Answer> struct QuestionRun {
+    EngineHolder holder;
     StopRequest stop;
     Answer answer{};
     std::exception_ptr error;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    std::thread worker([&] {
+};
+
+// A question's thread left behind by a waiting thread that unwinds without
+// waiting for it: asked to stop and detached.
+struct LeftBehind {
+    std::thread& thread;
+    StopRequest& stop;
+    ~LeftBehind() {
+        if (!thread.joinable()) return;
+        stop.requested = true;
+        thread.detach();
+    }
+};
+
+// Runs ask(stop) on a new thread until it returns (a solver's question with
+// the engines, which its thread gives back); the calling thread waits without
+// the interpreter's lock. A signal whose handler raises sets the stop
+// request, waits for the question to end and raises on. An exception of the
+// question (out of memory) is thrown on in the calling thread. `ask` holds
+// copies of what it asks about.
+template <typename Answer, typename Ask> static Answer run_question(Ask ask, bool solver) {
+    auto run = std::make_shared<QuestionRun<Answer>>();
+    if (solver) take_engines(&run->holder);
+    std::thread worker([run, ask, solver] {
         try {
-            answer = ask(&stop);
+            run->answer = ask(&run->stop);
         } catch (...) {
-            error = std::current_exception();
+            run->error = std::current_exception();
         }
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_all();
+        if (solver) give_engines_back();
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->done = true;
+        run->ended.notify_all();
     });
+    LeftBehind guard{worker, run->stop};
     bool interrupted = false;
     for (bool finished = false; !finished && !interrupted;) {
-        {
-            py::gil_scoped_release release;
-            std::unique_lock<std::mutex> lock(mutex);
-            finished = ended.wait_for(lock, WAIT_SLICE, [&] { return done; });
-        }
+        finished = without_lock([&] {
+            std::unique_lock<std::mutex> lock(run->mutex);
+            return run->ended.wait_for(lock, WAIT_SLICE, [&] { return run->done; });
+        });
         interrupted = !finished && PyErr_CheckSignals() != 0;
     }
-    stop.requested = true;
-    {
-        py::gil_scoped_release release;
+    run->stop.requested = true;
+    without_lock([&] {
         worker.join();
-        if (solver) give_engines_back();
-    }
+        return 0;
+    });
     if (interrupted) throw py::error_already_set();
-    if (error) std::rethrow_exception(error);
-    return answer;
+    if (run->error) std::rethrow_exception(run->error);
+    return std::move(run->answer);
 }
 
 // ---- Errors -------------------------------------------------------------------
@@ -196,7 +237,7 @@ static Puzzle from_text(const std::string& text) {
 
 static py::object first_path(const Puzzle& puzzle) {
     FirstPath first = run_question<FirstPath>(
-        [&](StopRequest* stop) { return ask_first_path(puzzle.board, stop); }, true);
+        [board = puzzle.board](StopRequest* stop) { return ask_first_path(board, stop); }, true);
     check_solver_end(first.end);
     if (!first.found) return py::none();
     return py::str(first.path);
@@ -204,7 +245,7 @@ static py::object first_path(const Puzzle& puzzle) {
 
 static bool exists(const Puzzle& puzzle) {
     Existence answer = run_question<Existence>(
-        [&](StopRequest* stop) { return ask_exists(puzzle.board, stop); }, true);
+        [board = puzzle.board](StopRequest* stop) { return ask_exists(board, stop); }, true);
     check_solver_end(answer.end);
     return answer.exists;
 }
@@ -212,7 +253,7 @@ static bool exists(const Puzzle& puzzle) {
 // The count as a Python int of any size, from its decimal text.
 static py::int_ count(const Puzzle& puzzle) {
     PathCount answer = run_question<PathCount>(
-        [&](StopRequest* stop) { return ask_count(puzzle.board, stop); }, true);
+        [board = puzzle.board](StopRequest* stop) { return ask_count(board, stop); }, true);
     check_solver_end(answer.end);
     PyObject* number = PyLong_FromString(answer.decimal.c_str(), nullptr, 10);
     if (!number) throw py::error_already_set();
@@ -242,7 +283,7 @@ static py::list reason_values(const std::vector<Reason>& reasons) {
 
 static py::object unique(const Puzzle& puzzle) {
     Uniqueness answer = run_question<Uniqueness>(
-        [&](StopRequest* stop) { return ask_uniqueness(puzzle.board, stop); }, false);
+        [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); }, false);
     check_maker_status(answer.status);
     py::object unique_type = py::module_::import("trazor").attr("Unique");
     return unique_type(answer_word(answer.answer), py::cast(answer.paths),
@@ -251,7 +292,7 @@ static py::object unique(const Puzzle& puzzle) {
 
 static py::object hints(const Puzzle& puzzle) {
     Hints answer = run_question<Hints>(
-        [&](StopRequest* stop) { return ask_forced_steps(puzzle.board, stop); }, false);
+        [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); }, false);
     check_maker_status(answer.status);
     py::list forced;
     for (const Step& step : answer.forced)
@@ -270,7 +311,7 @@ static Puzzle generate(int64_t width, int64_t height, uint64_t seed) {
                               std::to_string(MAKER_MIN_SIDE) + " to " +
                               std::to_string(MAKER_MAX_HEIGHT) + " high");
     Generated made = run_question<Generated>(
-        [&](StopRequest* stop) {
+        [=](StopRequest* stop) {
             return generate_rows(static_cast<int>(width), static_cast<int>(height), seed, stop);
         },
         false);
@@ -297,6 +338,7 @@ struct PathWalk {
     bool finished = false;
     std::exception_ptr error;
     std::deque<std::string> taken; // taken, not yet handed out
+    bool in_next = false;          // a thread is in next_path (under the interpreter's lock)
     std::thread worker;
 
     explicit PathWalk(const Board& puzzle_board) : board(puzzle_board) {}
@@ -306,12 +348,12 @@ struct PathWalk {
 
     void close() {
         stop.requested = true;
-        taken.clear();
-        if (!worker.joinable()) return;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            taken.clear();
             changed.notify_all();
         }
+        if (!worker.joinable()) return;
         py::gil_scoped_release release;
         worker.join();
     }
@@ -344,26 +386,39 @@ static void run_walk(PathWalk& walk) {
     walk.changed.notify_all();
 }
 
+// What a wait for paths found.
+enum Found { FOUND_PATHS, FOUND_END, FOUND_NOTHING };
+
+// Waits a slice for paths or the walk's end; paths found are taken all at once.
+static Found wait_for_paths(PathWalk& walk) {
+    std::unique_lock<std::mutex> lock(walk.mutex);
+    walk.changed.wait_for(lock, WAIT_SLICE, [&] { return !walk.queue.empty() || walk.finished; });
+    if (!walk.queue.empty()) {
+        walk.taken.swap(walk.queue);
+        walk.changed.notify_all();
+        return FOUND_PATHS;
+    }
+    return walk.finished ? FOUND_END : FOUND_NOTHING;
+}
+
 // Waits for paths or the walk's end; true when paths were taken.
 static bool take_paths(PathWalk& walk) {
     for (;;) {
-        {
-            py::gil_scoped_release release;
-            std::unique_lock<std::mutex> lock(walk.mutex);
-            walk.changed.wait_for(lock, WAIT_SLICE,
-                                  [&] { return !walk.queue.empty() || walk.finished; });
-            if (!walk.queue.empty()) {
-                walk.taken.swap(walk.queue);
-                walk.changed.notify_all();
-                return true;
-            }
-            if (walk.finished) return false;
-        }
+        Found found = without_lock([&] { return wait_for_paths(walk); });
+        if (found != FOUND_NOTHING) return found == FOUND_PATHS;
         check_signals();
     }
 }
 
+// The next path: the walk's thread is started at the first. One thread at a
+// time takes the walk's paths, as one runs a Python generator.
 static std::string next_path(PathWalk& walk) {
+    if (walk.in_next) throw py::value_error("paths() iterator already executing");
+    walk.in_next = true;
+    struct Leave {
+        PathWalk& walk;
+        ~Leave() { walk.in_next = false; }
+    } leave{walk};
     walk.holder.consumer = PyThread_get_thread_ident();
     if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested) {
         take_engines(&walk.holder);

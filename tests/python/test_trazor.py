@@ -14,6 +14,7 @@ import os
 import pathlib
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -369,6 +370,19 @@ class ThreadsTest(unittest.TestCase):
         took = time.monotonic() - began
         self.assertGreater(took, 0.5)
         self.assertLess(longest_gap, took / 2)
+
+    def test_python_ends_while_a_daemon_thread_waits_for_a_question(self):
+        # The count walks every path of an open 7 x 7 (no memory for the
+        # sweep), far longer than the script runs.
+        script = ("import threading, time, trazor\n"
+                  f"p = trazor.Puzzle.from_text({room(7, 7)!r})\n"
+                  "threading.Thread(target=p.count, daemon=True).start()\n"
+                  "threading.Thread(target=lambda: list(p.paths()), daemon=True).start()\n"
+                  "time.sleep(0.3)\n"
+                  "print('done')\n")
+        ended = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
+                               env=dict(os.environ, TRAZOR_MEMORY="0"))
+        self.assertEqual((ended.returncode, ended.stdout, ended.stderr), (0, b"done\n", b""))
 
 
 if __name__ == "__main__":
