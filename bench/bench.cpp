@@ -12,9 +12,10 @@
 // tests through the question's original_tests. A row
 // whose literal search would run for minutes gives both searches of the
 // original tests the same cap on squares entered (visit_limit), so they still
-// enter the same squares.
+// enter the same squares. Every search polls the keyboard as the program's
+// does.
+#include "platform/platform.h"
 #include "sat/sat.h"
-#include "search/knobs.h"
 #include "tests/drive.h"
 
 #include <sys/resource.h>
@@ -57,7 +58,7 @@ std::vector<Entry> read_set(const std::string& list) {
 enum class Mode { literal, original, fast_path, fast_check };
 
 struct Measure {
-    int64_t visits = 0;
+    int64_t visits = 0; // the search's visit_count
     int64_t solutions = 0;
     std::string count;  // the number of paths as decimal text, however large
     int64_t states = 0; // states the sweep took through its squares, when it counted
@@ -72,15 +73,19 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     FILE* console = stdout;
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
     bool check = mode != Mode::fast_path || all;
-    void (*print_first)() = [] { print_solution("p", 0); };
-    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first, nullptr});
+    void (*print_first)(void*, const Search&) = [](void*, const Search& s) {
+        print_driven_solution(s, "p", 0);
+    };
+    static Search search;
+    static StopRequest keys;
+    keys.poll = key_pending;
+    search.stop = &keys;
+    search.hooks = SearchHooks{nullptr, nullptr, nullptr, check ? nullptr : print_first, nullptr};
+    search.options.visit_limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
     Question question{static_cast<int16_t>(all     ? ASK_COUNT
                                            : check ? ASK_EXISTS
                                                    : ASK_FIRST_PATH),
                       SHOW_NOTHING, mode == Mode::original};
-    int64_t limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
-    Knob program_limit(visit_limit, limit);
-    Knob literal_limit(literal::visit_limit, limit);
     Verdict verdict{};
     double total = 0;
     int runs = 0;
@@ -88,10 +93,10 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
         if (read_puzzle(path.c_str())) std::exit(1);
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
-            literal::search(all);
-            verdict = Verdict{solution_count, "", BY_SEARCH, literal::visit_count, 0};
+            literal::search(search, current_board(), all);
+            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0};
         } else {
-            verdict = solve_puzzle(question);
+            verdict = solve_puzzle(question, search);
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();

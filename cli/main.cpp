@@ -57,21 +57,33 @@ static void write_check_verdict(const Verdict& verdict) {
         std::setvbuf(out, line_buffer.data(), _IOFBF, line_buffer.size());
     }
     if (opt_all)
-        std::fprintf(out, "%s %s\n", current_file, verdict.paths_text);
+        std::fprintf(out, "%s %s\n", current_file, verdict.paths_text.c_str());
     else
         std::fprintf(out, "%s %s\n", current_file, verdict.paths ? "OK" : "Failed");
     flush_output(out, name);
     if (out != stdout && std::fclose(out) != 0) write_failed(name);
 }
 
+// The result lines of a path found: "OK[name]" or, numbered, "OK(n)[name]",
+// and the line of its letters, on standard output.
+static void print_solution(const Search& s, const char* name, int numbered) {
+    if (numbered)
+        std::printf("OK(%" PRId64 ")[%s]\n", s.solution_count, name);
+    else
+        std::printf("OK[%s]\n", name);
+    for (int i = 0; i < s.depth; i++)
+        if (s.moves[i] >= 0 && s.moves[i] <= 3) std::putchar(DIR_LETTER[s.moves[i]]);
+    std::putchar('\n');
+}
+
 // A path found: replayed under -D, its result lines written unless only the
 // verdict is asked for, and with -a a pause before the search goes on. A
 // write that failed ends the run at once: with -a the search could go on for
 // hours writing nowhere.
-static void show_solution() {
-    if (opt_replay) replay_solution(current_board(), moves, depth);
+static void show_solution(void*, const Search& s) {
+    if (opt_replay) replay_solution(s.board, s.moves, s.depth);
     if (opt_trace || opt_replay) move_below_board();
-    if (!opt_check) print_solution(current_file, opt_all);
+    if (!opt_check) print_solution(s, current_file, opt_all);
     if (std::ferror(stdout)) write_failed("standard output");
     if (opt_all && (opt_trace || opt_replay)) step_delay(3);
 }
@@ -142,11 +154,14 @@ static void check_count_settings() {
                        std::to_string(default_thread_count()));
 }
 
-// When the walk that counts began, and when its line was last drawn (0: not yet).
+// Whether the walk that counts shows its progress, when it began, and when
+// its line was last drawn (0: not yet).
+static bool walk_watched;
 static int64_t walk_began, progress_drawn;
 
 // Redraws the walk's line at most once a second.
-static void show_progress() {
+static void show_progress(void*, const Search& s) {
+    if (!walk_watched) return;
     int64_t now = clock_ms();
     if (now - (progress_drawn ? progress_drawn : walk_began) < 1000) return;
     // A run that ends meanwhile leaves the last line standing, the shell's
@@ -156,21 +171,28 @@ static void show_progress() {
     char line[96];
     int length =
         std::snprintf(line, sizeof line, "\rtrazor: %" PRId64 " paths so far, %" PRId64 " s\x1b[K",
-                      solution_count, (now - walk_began) / 1000);
+                      s.solution_count, (now - walk_began) / 1000);
     error_write(line, static_cast<size_t>(length));
 }
 
 // The sweep gave up: said, and on a terminal the walk shows its progress.
-static void say_sweep_gave_up(uint64_t bytes) {
-    std::fprintf(stderr,
-                 "trazor: %s: counting without walking needs more than its memory bound, %s "
-                 "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, which "
-                 "may not end\n",
-                 message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str(),
-                 memory_text(2 * bytes).c_str());
+static void say_sweep_gave_up(const CountResult& result) {
+    uint64_t bytes = result.bytes;
+    if (result.status == COUNT_REFUSED)
+        std::fprintf(stderr,
+                     "trazor: %s: counting without walking ran out of memory after %s (the system "
+                     "refused more); counting by walking every path instead, which may not end\n",
+                     message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str());
+    else
+        std::fprintf(stderr,
+                     "trazor: %s: counting without walking needs more than its memory bound, %s "
+                     "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, "
+                     "which may not end\n",
+                     message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str(),
+                     memory_text(2 * bytes).c_str());
     if (!console_is_terminal()) return;
     walk_began = clock_ms(), progress_drawn = 0;
-    search_hooks.progress = show_progress;
+    walk_watched = true;
 }
 
 // The walk's line goes before the verdict is written.
@@ -179,17 +201,29 @@ static void end_progress() {
         error_write("\r\x1b[K", 4);
         set_leave_sequence(nullptr, 0);
     }
-    search_hooks.progress = nullptr;
+    walk_watched = false;
     progress_drawn = 0;
 }
 
 // ---- Files ----------------------------------------------------------------
 
+// The search of every file, and the keyboard that stops it.
+static Search search;
+static StopRequest keys;
+
+static void trace_entered(void*, int16_t col, int16_t row) {
+    draw_path_square(col, row);
+}
+
+static void trace_left(void*, int16_t col, int16_t row) {
+    draw_floor_square(col, row);
+}
+
 static void solve_file(const char* path) {
     current_file = path;
     if (read_puzzle(current_file)) std::exit(EXIT_TROUBLE);
     if (opt_trace) draw_board(current_board());
-    Verdict verdict = solve_puzzle(question_of_options());
+    Verdict verdict = solve_puzzle(question_of_options(), search);
     end_progress();
     leave_picture();
     if (opt_check)
@@ -209,13 +243,12 @@ int main(int argc, char** argv) {
     int i = 0;
     while (--argc > 0 && argv[++i][0] == '-') take_option(argv[i]);
     if (argc == 0) show_usage();
-    search_hooks.solution_found = show_solution;
     if (opt_check && opt_all) check_count_settings();
     sweep_gave_up = say_sweep_gave_up;
-    if (opt_trace) {
-        search_hooks.square_entered = draw_path_square;
-        search_hooks.square_left = draw_floor_square;
-    }
+    search.hooks = SearchHooks{nullptr, opt_trace ? trace_entered : nullptr,
+                               opt_trace ? trace_left : nullptr, show_solution, show_progress};
+    keys.poll = key_pending;
+    search.stop = &keys;
     for (; argc > 0; argc--, i++) solve_file(argv[i]);
     return 0;
 }
