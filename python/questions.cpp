@@ -1,17 +1,20 @@
 // The module's questions, each by one call of the solver or the maker. The
-// solver still keeps its engines' state in the process (the Board it answers
-// about in the reader's globals, the search's hooks): a question lays its
-// Board there first, and the caller runs one at a time. The search cannot yet
-// be given a stop request, so it is stopped through its hooks: the hook that
-// sees the request throws, which unwinds the search; the next question lays
-// its Board afresh, so nothing of the stopped one is read again.
+// solver still reads the Board it answers about from the reader's globals: a
+// question lays its Board there first, and the caller runs one at a time.
+// Each question has a Search of its own. A search stopped by its stop
+// request still ends the program, so the search is stopped through its hooks
+// instead: the hook that sees the request throws, which unwinds the search;
+// nothing of it is read again.
 #include "python/questions.h"
 
 #include "platform/platform.h"
+#include "sat/sat.h"
+#include "search/search.h"
 #include "solve/solve.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 void prepare_questions() {
     hear_no_keys();
@@ -72,106 +75,91 @@ std::string bytes_of_board(const Board& board) {
 
 // ---- The solver's questions ---------------------------------------------------
 
-// The request of the question that runs, for the hooks, which take no
-// context: set while a question runs, one at a time.
-static StopRequest* running_stop;
+// A question's search and what its hooks need: the stop request, and where
+// a path found goes (the first path, or the walk's taker).
+struct Asking {
+    StopRequest* stop;
+    std::string* first;
+    PathTaker take;
+    void* context;
+};
 
 // What a hook throws to unwind a search that is to stop.
 struct SearchStopped {};
 
-// The hooks a question sets, put back as they were when it ends, also when
-// the search is stopped.
-struct HooksGuard {
-    SearchHooks saved = search_hooks;
-    ~HooksGuard() {
-        search_hooks = saved;
-        running_stop = nullptr;
-    }
-};
+static void stop_if_asked(void* watcher, const Search&) {
+    if (stop_due(static_cast<Asking*>(watcher)->stop)) throw SearchStopped{};
+}
 
-static void stop_if_asked() {
-    if (stop_due(running_stop)) throw SearchStopped{};
+// The letters of the path the search holds.
+static std::string path_letters(const Search& s) {
+    std::string letters;
+    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
+    return letters;
+}
+
+static void keep_path(void* watcher, const Search& s) {
+    *static_cast<Asking*>(watcher)->first = path_letters(s);
+}
+
+static void hand_path(void* watcher, const Search& s) {
+    Asking& asking = *static_cast<Asking*>(watcher);
+    if (!asking.take(asking.context, path_letters(s))) throw SearchStopped{};
+    stop_if_asked(watcher, s);
 }
 
 // The Board into the reader's globals, where the solver reads it.
-static void lay_on_engines(const Board& board, StopRequest* stop) {
+static void lay_on_engines(const Board& board) {
     std::memcpy(cells, board.cells, sizeof cells);
     row_extent = board.row_extent, col_extent = board.col_extent;
     start_row = board.start_row, start_col = board.start_col;
     floor_count = board.floor_count;
-    running_stop = stop;
-    search_hooks = SearchHooks{};
-    search_hooks.progress = stop_if_asked;
 }
 
-// The letters of the path the search holds.
-static std::string path_letters() {
-    std::string letters;
-    for (int i = 0; i < depth; i++) letters += DIR_LETTER[moves[i]];
-    return letters;
-}
-
-// Asks the solver; SOLVER_STOPPED when the hooks stopped the search.
-static SolverEnd solve(int16_t ask, Verdict& verdict) {
+// Asks the solver with the hooks given; SOLVER_STOPPED when they stopped the
+// search. The search gets no stop request of its own (a stopped search still
+// ends the program), and the engine a stopped search held is freed here.
+static SolverEnd solve(const Board& board, int16_t ask, Asking& asking,
+                       void (*found)(void*, const Search&), Verdict& verdict) {
+    lay_on_engines(board);
+    auto search = std::make_unique<Search>();
+    search->hooks = SearchHooks{&asking, nullptr, nullptr, found, stop_if_asked};
     try {
-        verdict = solve_puzzle(Question{ask, SHOW_NOTHING, 0});
+        verdict = solve_puzzle(Question{ask, SHOW_NOTHING, 0}, *search);
         return SOLVER_ANSWERED;
     } catch (const SearchStopped&) {
+        sat_free(search->sat);
         return SOLVER_STOPPED;
     }
 }
 
-// Where the path found goes: the hook has no context of its own.
-static std::string* found_path;
-
-static void keep_path() {
-    *found_path = path_letters();
-}
-
 FirstPath ask_first_path(const Board& board, StopRequest* stop) {
-    HooksGuard guard;
-    lay_on_engines(board, stop);
     FirstPath first{SOLVER_ANSWERED, false, ""};
-    found_path = &first.path;
-    search_hooks.solution_found = keep_path;
+    Asking asking{stop, &first.path, nullptr, nullptr};
     Verdict verdict;
-    first.end = solve(ASK_FIRST_PATH, verdict);
+    first.end = solve(board, ASK_FIRST_PATH, asking, keep_path, verdict);
     first.found = first.end == SOLVER_ANSWERED && verdict.paths > 0;
     return first;
 }
 
 Existence ask_exists(const Board& board, StopRequest* stop) {
-    HooksGuard guard;
-    lay_on_engines(board, stop);
+    Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
-    SolverEnd end = solve(ASK_EXISTS, verdict);
+    SolverEnd end = solve(board, ASK_EXISTS, asking, nullptr, verdict);
     return Existence{end, end == SOLVER_ANSWERED && verdict.paths > 0};
 }
 
 PathCount ask_count(const Board& board, StopRequest* stop) {
-    HooksGuard guard;
-    lay_on_engines(board, stop);
+    Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
-    SolverEnd end = solve(ASK_COUNT, verdict);
+    SolverEnd end = solve(board, ASK_COUNT, asking, nullptr, verdict);
     return PathCount{end, end == SOLVER_ANSWERED ? verdict.paths_text : ""};
 }
 
-// The taker of the walk that runs.
-static PathTaker walk_take;
-static void* walk_context;
-
-static void hand_path() {
-    if (!walk_take(walk_context, path_letters())) throw SearchStopped{};
-    stop_if_asked();
-}
-
 SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequest* stop) {
-    HooksGuard guard;
-    lay_on_engines(board, stop);
-    walk_take = take, walk_context = context;
-    search_hooks.solution_found = hand_path;
+    Asking asking{stop, nullptr, take, context};
     Verdict verdict;
-    return solve(ASK_ALL_PATHS, verdict);
+    return solve(board, ASK_ALL_PATHS, asking, hand_path, verdict);
 }
 
 // ---- The maker's questions ----------------------------------------------------
