@@ -34,3 +34,15 @@ if(GROFF)
     endif()
   endforeach()
 endif()
+
+# The Python module, where it is built: it imports from the prefix's
+# site-packages and answers there.
+if(PYTHON)
+  set(ENV{PYTHONPATH} ${PREFIX}/${PYTHON_DIR})
+  execute_process(COMMAND ${PYTHON} -c
+    "import trazor; print(trazor.__file__); print(trazor.Puzzle.read('worked.txt').count())"
+    WORKING_DIRECTORY ${EXAMPLES} OUTPUT_VARIABLE out RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "^${PREFIX}/${PYTHON_DIR}/trazor[^\n]*\n2\n$")
+    message(FATAL_ERROR "installed Python module gave ${result}: ${out}")
+  endif()
+endif()
