@@ -1,10 +1,5 @@
-// The module's questions, each by one call of the solver or the maker. The
-// solver still reads the Board it answers about from the reader's globals: a
-// question lays its Board there first, and the caller runs one at a time.
-// Each question has a Search of its own. A search stopped by its stop
-// request still ends the program, so the search is stopped through its hooks
-// instead: the hook that sees the request throws, which unwinds the search;
-// nothing of it is read again.
+// The module's questions, each by one call of the solver or the maker, each
+// on its own Board, Search and stop request.
 #include "python/questions.h"
 
 #include "platform/platform.h"
@@ -84,13 +79,6 @@ struct Asking {
     void* context;
 };
 
-// What a hook throws to unwind a search that is to stop.
-struct SearchStopped {};
-
-static void stop_if_asked(void* watcher, const Search&) {
-    if (stop_due(static_cast<Asking*>(watcher)->stop)) throw SearchStopped{};
-}
-
 // The letters of the path the search holds.
 static std::string path_letters(const Search& s) {
     std::string letters;
@@ -102,35 +90,22 @@ static void keep_path(void* watcher, const Search& s) {
     *static_cast<Asking*>(watcher)->first = path_letters(s);
 }
 
+// A path handed to the taker; one that takes no more stops the search.
 static void hand_path(void* watcher, const Search& s) {
     Asking& asking = *static_cast<Asking*>(watcher);
-    if (!asking.take(asking.context, path_letters(s))) throw SearchStopped{};
-    stop_if_asked(watcher, s);
+    if (!asking.take(asking.context, path_letters(s)) && asking.stop)
+        asking.stop->requested.store(true, std::memory_order_relaxed);
 }
 
-// The Board into the reader's globals, where the solver reads it.
-static void lay_on_engines(const Board& board) {
-    std::memcpy(cells, board.cells, sizeof cells);
-    row_extent = board.row_extent, col_extent = board.col_extent;
-    start_row = board.start_row, start_col = board.start_col;
-    floor_count = board.floor_count;
-}
-
-// Asks the solver with the hooks given; SOLVER_STOPPED when they stopped the
-// search. The search gets no stop request of its own (a stopped search still
-// ends the program), and the engine a stopped search held is freed here.
-static SolverEnd solve(const Board& board, int16_t ask, Asking& asking,
+// Asks the solver with the hooks given, its search stopped by the question's
+// stop request; SOLVER_STOPPED when it was.
+static SolverEnd solve(const Board& board, Ask ask, Asking& asking,
                        void (*found)(void*, const Search&), Verdict& verdict) {
-    lay_on_engines(board);
     auto search = std::make_unique<Search>();
-    search->hooks = SearchHooks{&asking, nullptr, nullptr, found, stop_if_asked};
-    try {
-        verdict = solve_puzzle(Question{ask, SHOW_NOTHING, 0}, *search);
-        return SOLVER_ANSWERED;
-    } catch (const SearchStopped&) {
-        sat_free(search->sat);
-        return SOLVER_STOPPED;
-    }
+    SolveWatch watch{SearchHooks{&asking, nullptr, nullptr, found, nullptr}, nullptr};
+    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, default_settings(), watch,
+                           asking.stop, *search);
+    return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
 }
 
 FirstPath ask_first_path(const Board& board, StopRequest* stop) {

@@ -185,19 +185,14 @@ class SolverTest(Scratch):
         self.assertEqual(puzzle.count(), 22144)
 
     def test_ctrl_c_stops_a_long_count(self):
-        # With no memory for the sweep, the count walks every path of an open
-        # 7 x 7, which takes minutes.
-        os.environ["TRAZOR_MEMORY"] = "0"
-        try:
-            puzzle = trazor.Puzzle.from_text(room(7, 7))
-            timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
-            began = time.monotonic()
-            timer.start()
-            with self.assertRaises(KeyboardInterrupt):
-                puzzle.count()
-            self.assertLess(time.monotonic() - began, 20)
-        finally:
-            del os.environ["TRAZOR_MEMORY"]
+        # The sweep of an open 15 x 15 takes many seconds.
+        puzzle = trazor.Puzzle.from_text(room(15, 15))
+        timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+        began = time.monotonic()
+        timer.start()
+        with self.assertRaises(KeyboardInterrupt):
+            puzzle.count()
+        self.assertLess(time.monotonic() - began, 20)
         self.assertEqual(trazor.Puzzle.from_text(room(4, 4)).count(), 52)
 
 
