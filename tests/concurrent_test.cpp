@@ -25,17 +25,6 @@ constexpr int RUNS = 3;
 #endif
 constexpr int THREADS_A_QUESTION = 2;
 
-Board board_of(const std::vector<std::string>& picture) {
-    TempDir dir;
-    EXPECT_EQ(load_puzzle(dir.write("p", sjis_picture(picture))), 0);
-    return loaded;
-}
-
-Board board_of_file(const std::string& path) {
-    EXPECT_EQ(load_puzzle(path), 0);
-    return loaded;
-}
-
 // An open room of w x h squares, entered at its top left corner.
 std::vector<std::string> open_room(int w, int h) {
     std::vector<std::string> rows(static_cast<size_t>(h + 2), "#" + std::string(w, '.') + "#");
