@@ -6,7 +6,6 @@
 // page, an SVG page or a PNG image. A label is never cut: it shrinks to fit
 // its cell and, past a smallest size, wraps onto further lines.
 #include "pic/pic.h"
-#include "search/search.h"
 #include "solve/solve.h"
 
 #include <cairo-pdf.h>
