@@ -147,8 +147,10 @@ TEST(MakerUnique, AnswersAsEveryPath) {
     EXPECT_GT(answers[2], 30);
 }
 
-// No quick reason applies; only the engine shows that there is no path.
-const Picture NO_PATH_BY_ENGINE = {"######", "#...S#", "#..###", "#....#", "######"};
+// No quick reason applies: the colours fit, the only dead end (4:6) has the
+// far end's colour, no square cuts the floor; only the engine shows that
+// there is no path.
+const Picture NO_PATH_BY_ENGINE = {"#######", "#..#.S#", "#.....#", "#...#.#", "#######"};
 
 TEST(MakerUnique, NoPathShownByTheEngine) {
     Board board = must_board(NO_PATH_BY_ENGINE);
