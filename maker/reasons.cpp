@@ -3,10 +3,12 @@
 // dead ends than a path has ends, a square whose removal leaves more pieces
 // than a path can visit in turn, the only dead end on the wrong colour for
 // the far end, the start's side of a square passed once on the wrong colours,
-// and the colours of a checkerboard, which a path alternates. Each reason names its squares by
+// a square that more squares must step to than a path takes steps there, and
+// the colours of a checkerboard, which a path alternates. Each reason names its squares by
 // row:column of the grid, or as the caller's namer names them, and lists them by board index.
 #include "maker/maker.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,65 @@ static void cut_side_reason(ReasonContext& context) {
     }
 }
 
+// Why none of the squares with two neighbours among those given is the far
+// end, or "": the only square with a single neighbour is (it may be among
+// them: its one step is to the same square), or the far end has the other
+// colour than theirs (the squares around a square have one colour).
+static std::string why_no_far_end(ReasonContext& context, const std::vector<int>& around) {
+    const Board& board = context.board;
+    std::vector<int> dead;
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (is_path_square(board, index) && index != start_index(board) &&
+            path_neighbours(board, index) == 1)
+            dead.push_back(index);
+    if (dead.size() == 1) {
+        std::string end = square_name(context, dead[0]);
+        bool among = std::find(around.begin(), around.end(), dead[0]) != around.end();
+        return among ? " but " + end +
+                           ", the only square with a single neighbour, whose one step is to it"
+                     : ": the far end is " + end + ", the only square with a single neighbour";
+    }
+    int end = far_end_colour(board);
+    if (end < 0 || end == square_colour(around[0])) return "";
+    return ": a path of " + std::to_string(board.floor_count + 1) + " squares ends on " +
+           (end == square_colour(start_index(board)) ? "the start's colour" : "the other colour") +
+           ", which they have not";
+}
+
+// A floor square with at most two neighbours (not the start) steps to each
+// of them, unless it is the far end: it is passed through, or has one step.
+// A square that three such squares step to, or the start that two step to,
+// would take more steps than a path has there.
+static void too_many_steps_reason(ReasonContext& context) {
+    const Board& board = context.board;
+    if (far_end_colour(board) < 0) return; // the colours' own reason
+    int start = start_index(board);
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (!is_path_square(board, index)) continue;
+        std::vector<int> around;
+        for (int dir = 0; dir < 4; dir++) {
+            int next = step_to(board, index, dir);
+            if (next >= 0 && next != start && path_neighbours(board, next) <= 2)
+                around.push_back(next);
+        }
+        int most = index == start ? 1 : 2;
+        if (static_cast<int>(around.size()) <= most) continue;
+        std::string why = why_no_far_end(context, around);
+        if (why.empty()) continue;
+        std::string name = square_name(context, index);
+        add_reason(context,
+                   std::string(index == start ? "the start " : "") + name + " would take " +
+                       std::to_string(around.size()) + " steps, where a path takes " +
+                       (index == start ? "one" : "two at most") + ": " +
+                       square_list(context, around) +
+                       " beside it have at most two floor squares beside them each, so each "
+                       "steps to it unless it is the far end, and none is" +
+                       why,
+                   {index});
+        return; // one such square tells it
+    }
+}
+
 // The path alternates colours from the start's: of its other squares as many
 // have the other colour as the start's, or one more.
 static void colours_reason(ReasonContext& context) {
@@ -254,6 +315,7 @@ std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
     if (context.reasons.empty()) cut_square_reason(context);
     if (context.reasons.empty()) far_end_colour_reason(context);
     if (context.reasons.empty()) cut_side_reason(context);
+    if (context.reasons.empty()) too_many_steps_reason(context);
     if (with_colours) colours_reason(context);
     return context.reasons;
 }

@@ -274,6 +274,29 @@ TEST(MakerReasons, WordsAndSquaresOfEachTest) {
          {{"the only floor square with a single neighbour, 2:2, can only be the far end, but a "
            "path of 13 squares ends on the start's colour, and 2:2 has the other",
            {at(1, 1)}}}},
+        {"the start would take two steps, the far end of the other colour",
+         {"#####", "#.S.#", "#.#.#", "#...#", "#...#", "#####"},
+         true,
+         {{"the start 2:3 would take 2 steps, where a path takes one: 2:4, 2:2 beside it have at "
+           "most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is: a path of 11 squares ends on the start's colour, which they have "
+           "not",
+           {at(1, 2)}}}},
+        {"the start would take two steps, the far end elsewhere",
+         {"######", "#....#", "#.#..#", "#S#.##", "#....#", "######"},
+         true,
+         {{"the start 4:2 would take 2 steps, where a path takes one: 3:2, 5:2 beside it have at "
+           "most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is: the far end is 5:5, the only square with a single neighbour",
+           {at(3, 1)}}}},
+        {"a square would take three steps, the far end among them",
+         {"######", "#....#", "##.#S#", "##...#", "######"},
+         true,
+         {{"2:3 would take 3 steps, where a path takes two at most: 2:4, 2:2, 3:3 beside it have "
+           "at most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is but 2:2, the only square with a single neighbour, whose one step is "
+           "to it",
+           {at(1, 2)}}}},
         {"the start's side of a square passed once has the wrong colours",
          {"#S####", "#..#.#", "#..#.#", "##...#", "##...#", "######"},
          true,
@@ -326,6 +349,7 @@ TEST(MakerReasons, NeverGivenForAPictureWithAPath) {
                                             "whose removal leaves more pieces",
                                             "the only floor square with a single neighbour",
                                             "once, after every square on the start's side",
+                                            "would take",
                                             "colours:"};
     std::map<std::string, int> given;
     std::mt19937 rng(45);
