@@ -1,9 +1,8 @@
 // unique, hints and generate: the puzzle maker's questions of the maker
 // library, asked on the puzzle files or the size the command line names, and
 // their answers written as text, as JSON (one line a file) or as an SVG
-// picture. Nothing here polls the
-// keyboard: a question runs until it is answered, or until Ctrl-C ends the
-// program as it ends any other.
+// picture. Nothing here polls the keyboard: a question runs until it is
+// answered, or until Ctrl-C ends the program as it ends any other.
 #include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
@@ -46,7 +45,8 @@ static void print_unique_json(const NamedPuzzle& puzzle, const Uniqueness& uniqu
     std::string paths = "[";
     for (size_t k = 0; k < unique.paths.size(); k++)
         paths += (k ? ", " : "") + json_string(unique.paths[k]);
-    std::printf("{\"file\": %s, \"answer\": %s, \"paths\": %s], \"reasons\": %s, "
+    paths += "]";
+    std::printf("{\"file\": %s, \"answer\": %s, \"paths\": %s, \"reasons\": %s, "
                 "\"shown_by_engine\": %s}\n",
                 json_string(puzzle.given).c_str(), json_answer(unique.answer), paths.c_str(),
                 json_reasons(unique.reasons).c_str(), unique.shown_by_engine ? "true" : "false");
@@ -104,8 +104,9 @@ static void print_hints_json(const NamedPuzzle& puzzle, const Hints& hints) {
     std::string forced = "[";
     for (size_t k = 0; k < hints.forced.size(); k++)
         forced += (k ? ", " : "") + json_step(hints.forced[k]);
+    forced += "]";
     std::printf("{\"file\": %s, \"answer\": %s, \"path\": %s, \"steps\": %s, \"forced\": "
-                "%s], \"reasons\": %s, \"shown_by_engine\": %s}\n",
+                "%s, \"reasons\": %s, \"shown_by_engine\": %s}\n",
                 json_string(puzzle.given).c_str(), json_answer(hints.answer),
                 none ? "null" : json_string(hints.path).c_str(),
                 none ? "null" : std::to_string(hints.path.size()).c_str(), forced.c_str(),
