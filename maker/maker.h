@@ -67,8 +67,8 @@ struct SquareNamer {
 // of the wrong colour for the far end, else a square passed once whose
 // start's side has the wrong colours for a path from the start, else a
 // square that more squares with at most two neighbours must step to than a
-// path takes there; and the colours of a checkerboard when asked for. None when no test finds one: the picture may
-// still have no path.
+// path takes there; and the colours of a checkerboard when asked for. None
+// when no test finds one: the picture may still have no path.
 std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
                                     const SquareNamer* namer = nullptr);
 
