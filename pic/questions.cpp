@@ -19,8 +19,9 @@ static int no_answer(const NamedPuzzle& puzzle, bool json, MakerStatus status) {
     return puzzle_fault(puzzle, json, puzzle.name + ": " + why);
 }
 
-// generate's: named "generate", on standard error.
-static int no_answer(const std::string& name, MakerStatus status) {
+// generate's: named "generate", on standard error. (Unused once generate has
+// a file of its own, which has its own.)
+[[maybe_unused]] static int no_answer(const std::string& name, MakerStatus status) {
     NamedPuzzle named{name.c_str(), name, {}, ""};
     return no_answer(named, false, status);
 }
