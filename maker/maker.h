@@ -63,9 +63,12 @@ struct SquareNamer {
 
 // The reasons, in a fixed order: the floor in pieces, lone floor squares,
 // more dead ends than a path has ends, then (only when none of these is
-// found) squares whose removal leaves too many pieces, and the colours of a
-// checkerboard when asked for. None when no test finds one: the picture may
-// still have no path.
+// found) squares whose removal leaves too many pieces, else the only dead end
+// of the wrong colour for the far end, else a square passed once whose
+// start's side has the wrong colours for a path from the start, else a
+// square that more squares with at most two neighbours must step to than a
+// path takes there; and the colours of a checkerboard when asked for. None
+// when no test finds one: the picture may still have no path.
 std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
                                     const SquareNamer* namer = nullptr);
 

@@ -1,11 +1,14 @@
 // Why a picture has no path, from tests that cost a pass or a few over its
 // squares: the floor in pieces, a floor square with no floor beside it, more
 // dead ends than a path has ends, a square whose removal leaves more pieces
-// than a path can visit in turn, and the colours of a checkerboard, which a
-// path alternates. Each reason names its squares by row:column of the grid,
-// or as the caller's namer names them, and lists them by board index.
+// than a path can visit in turn, the only dead end on the wrong colour for
+// the far end, the start's side of a square passed once on the wrong colours,
+// a square that more squares must step to than a path takes steps there, and
+// the colours of a checkerboard, which a path alternates. Each reason names its squares by
+// row:column of the grid, or as the caller's namer names them, and lists them by board index.
 #include "maker/maker.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,136 @@ static void cut_square_reason(ReasonContext& context) {
                cuts);
 }
 
+// The path's squares by colour alternate from the start's, so the colour of
+// its far end is fixed by their number. A floor square with a single
+// neighbour can only be the far end: when it is the only one and has the
+// other colour, no path ends there.
+static void far_end_colour_reason(ReasonContext& context) {
+    const Board& board = context.board;
+    int colour = far_end_colour(board);
+    if (colour < 0) return; // the colours' own reason
+    std::vector<int> dead;
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (is_path_square(board, index) && index != start_index(board) &&
+            path_neighbours(board, index) == 1)
+            dead.push_back(index);
+    if (dead.size() != 1 || square_colour(dead[0]) == colour) return;
+    std::string end = square_name(context, dead[0]);
+    bool start_colour = colour == square_colour(start_index(board));
+    add_reason(context,
+               "the only floor square with a single neighbour, " + end +
+                   ", can only be the far end, but a path of " +
+                   std::to_string(board.floor_count + 1) + " squares ends on " +
+                   (start_colour ? "the start's colour" : "the other colour") + ", and " + end +
+                   " has " + (start_colour ? "the other" : "the start's"),
+               {dead[0]});
+}
+
+// The colours of the squares before a square that a path passes once, the
+// start's side of it with the square itself: a path covers them first, from
+// the start, so they alternate from the start's colour. Only squares whose
+// removal leaves two pieces, one the start's.
+struct SideColours {
+    int squares, own, other;
+};
+
+static SideColours start_side(const Board& board, int cut, const std::vector<int>& piece) {
+    int number = piece[static_cast<size_t>(start_index(board))];
+    int colour = square_colour(start_index(board));
+    SideColours side{1, square_colour(cut) == colour, square_colour(cut) != colour};
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (piece[static_cast<size_t>(index)] != number) continue;
+        side.squares++;
+        (square_colour(index) == colour ? side.own : side.other)++;
+    }
+    return side;
+}
+
+static void cut_side_reason(ReasonContext& context) {
+    const Board& board = context.board;
+    if (far_end_colour(board) < 0) return; // the colours' own reason
+    std::vector<int> piece, firsts;
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (!is_path_square(board, index) || index == start_index(board) ||
+            path_neighbours(board, index) < 2 || find_pieces(board, index, piece, firsts) != 2)
+            continue;
+        SideColours side = start_side(board, index, piece);
+        int own = (side.squares + 1) / 2, other = side.squares / 2;
+        if (side.own == own && side.other == other) continue;
+        std::string cut = square_name(context, index);
+        add_reason(context,
+                   "a path passes " + cut +
+                       " once, after every square on the start's side of "
+                       "it: with " +
+                       cut + " those are " + std::to_string(side.squares) + " squares, " +
+                       std::to_string(side.own) + " of the start's colour and " +
+                       std::to_string(side.other) + " of the other, where a path of " +
+                       std::to_string(side.squares) + " squares from the start has " +
+                       std::to_string(own) + " and " + std::to_string(other),
+                   {index});
+        return; // one such square tells it
+    }
+}
+
+// Why none of the squares with two neighbours among those given is the far
+// end, or "": the only square with a single neighbour is (it may be among
+// them: its one step is to the same square), or the far end has the other
+// colour than theirs (the squares around a square have one colour).
+static std::string why_no_far_end(ReasonContext& context, const std::vector<int>& around) {
+    const Board& board = context.board;
+    std::vector<int> dead;
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (is_path_square(board, index) && index != start_index(board) &&
+            path_neighbours(board, index) == 1)
+            dead.push_back(index);
+    if (dead.size() == 1) {
+        std::string end = square_name(context, dead[0]);
+        bool among = std::find(around.begin(), around.end(), dead[0]) != around.end();
+        return among ? " but " + end +
+                           ", the only square with a single neighbour, whose one step is to it"
+                     : ": the far end is " + end + ", the only square with a single neighbour";
+    }
+    int end = far_end_colour(board);
+    if (end < 0 || end == square_colour(around[0])) return "";
+    return ": a path of " + std::to_string(board.floor_count + 1) + " squares ends on " +
+           (end == square_colour(start_index(board)) ? "the start's colour" : "the other colour") +
+           ", which they have not";
+}
+
+// A floor square with at most two neighbours (not the start) steps to each
+// of them, unless it is the far end: it is passed through, or has one step.
+// A square that three such squares step to, or the start that two step to,
+// would take more steps than a path has there.
+static void too_many_steps_reason(ReasonContext& context) {
+    const Board& board = context.board;
+    if (far_end_colour(board) < 0) return; // the colours' own reason
+    int start = start_index(board);
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (!is_path_square(board, index)) continue;
+        std::vector<int> around;
+        for (int dir = 0; dir < 4; dir++) {
+            int next = step_to(board, index, dir);
+            if (next >= 0 && next != start && path_neighbours(board, next) <= 2)
+                around.push_back(next);
+        }
+        int most = index == start ? 1 : 2;
+        if (static_cast<int>(around.size()) <= most) continue;
+        std::string why = why_no_far_end(context, around);
+        if (why.empty()) continue;
+        std::string name = square_name(context, index);
+        add_reason(context,
+                   std::string(index == start ? "the start " : "") + name + " would take " +
+                       std::to_string(around.size()) + " steps, where a path takes " +
+                       (index == start ? "one" : "two at most") + ": " +
+                       square_list(context, around) +
+                       " beside it have at most two floor squares beside them each, so each "
+                       "steps to it unless it is the far end, and none is" +
+                       why,
+                   {index});
+        return; // one such square tells it
+    }
+}
+
 // The path alternates colours from the start's: of its other squares as many
 // have the other colour as the start's, or one more.
 static void colours_reason(ReasonContext& context) {
@@ -179,6 +312,9 @@ std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
     dead_ends_reason(context);
     // In pieces the floor has no path whatever its squares do.
     if (context.reasons.empty()) cut_square_reason(context);
+    if (context.reasons.empty()) far_end_colour_reason(context);
+    if (context.reasons.empty()) cut_side_reason(context);
+    if (context.reasons.empty()) too_many_steps_reason(context);
     if (with_colours) colours_reason(context);
     return context.reasons;
 }

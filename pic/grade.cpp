@@ -1,28 +1,12 @@
 // grade: how hard the puzzle is for a person, from the maker library's
 // grading: the grade and how many deductions it took, and with --explain
 // the deductions in order, each naming its squares by row:column, a trail
-// of hints a person can follow.
+// of hints a person can follow. Each file named in turn, as text or as one
+// JSON line a file (--json).
 #include "maker/maker.h"
 #include "pic/pic.h"
 
 #include <cstring>
-
-// Exit status when the rules show that the puzzle has no path.
-constexpr int PIC_NO_PATH = 4;
-
-// Reads the puzzle as the solver does; 1 after a message when it can't.
-static int read_graded(const char* path, Board& board) {
-    ReadRecord record;
-    if (!read_puzzle(path, board, record)) return 0;
-    if (!record.opened) {
-        pic_error("can't open %s: %s", path, std::strerror(record.open_error));
-        return 1;
-    }
-    std::string message = record.message;
-    message.pop_back(); // its line end
-    pic_error("%s: refused by the solver: \"%s\"", path, message.c_str());
-    return 1;
-}
 
 static void print_grade(const std::string& name, const Board& board, const Grade& grade) {
     if (grade.grade == GRADE_NO_PATH)
@@ -38,18 +22,50 @@ static void print_grade(const std::string& name, const Board& board, const Grade
                 grade.rule_deductions, plural(grade.rule_deductions), grade.tried_deductions);
 }
 
-int grade_command(int argc, char** argv) {
-    int explain = argc > 0 && std::strcmp(argv[0], "--explain") == 0;
-    if (argc != 1 + explain) return PIC_USAGE;
-    const char* path = argv[explain];
-    Board board;
-    if (read_graded(path, board)) return PIC_FAULT;
-    Grade grade = grade_puzzle(board, explain);
-    std::string name = escape_controls(path);
-    print_grade(name, board, grade);
-    for (size_t k = 0; k < grade.trail.size(); k++)
-        std::printf("%zu. %s\n", k + 1, grade.trail[k].text.c_str());
-    if (explain && !grade.path.empty()) std::printf("path: %s\n", grade.path.c_str());
-    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+// The trail as JSON: each deduction's level, words and squares.
+static std::string json_trail(const Grade& grade) {
+    std::string out = "[";
+    for (size_t k = 0; k < grade.trail.size(); k++) {
+        const Deduction& deduction = grade.trail[k];
+        out += (k ? ", " : "") + std::string("{\"level\": ") + std::to_string(deduction.level) +
+               ", \"text\": " + json_string(deduction.text) +
+               ", \"squares\": " + json_squares(deduction.squares) + "}";
+    }
+    return out + "]";
+}
+
+static void print_grade_json(const NamedPuzzle& puzzle, const Grade& grade, bool explain) {
+    bool no_path = grade.grade == GRADE_NO_PATH;
+    std::printf("{\"file\": %s, \"grade\": %s, \"rule_deductions\": %d, \"tried_deductions\": %d, "
+                "\"steps_found\": %d, \"steps\": %d, \"gave_up\": %s, \"contradiction\": %s, "
+                "\"path\": %s%s%s}\n",
+                json_string(puzzle.given).c_str(), json_string(grade_name(grade.grade)).c_str(),
+                grade.rule_deductions, grade.tried_deductions, static_cast<int>(grade.used.size()),
+                puzzle.board.floor_count, grade.gave_up ? "true" : "false",
+                no_path ? json_string(grade.contradiction).c_str() : "null",
+                grade.path.empty() ? "null" : json_string(grade.path).c_str(),
+                explain ? ", \"trail\": " : "", explain ? json_trail(grade).c_str() : "");
+}
+
+static int grade_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
+    bool explain = *static_cast<const bool*>(options);
+    Grade grade = grade_puzzle(puzzle.board, explain);
+    if (json) {
+        print_grade_json(puzzle, grade, explain);
+    } else {
+        print_grade(puzzle.name, puzzle.board, grade);
+        for (size_t k = 0; k < grade.trail.size(); k++)
+            std::printf("%zu. %s\n", k + 1, grade.trail[k].text.c_str());
+        if (explain && !grade.path.empty()) std::printf("path: %s\n", grade.path.c_str());
+    }
     return grade.grade == GRADE_NO_PATH ? PIC_NO_PATH : PIC_OK;
+}
+
+// grade [--explain] [--json] PUZZLE...
+int grade_command(int argc, char** argv) {
+    const char* const options[] = {"--explain", "--json", nullptr};
+    bool set[2] = {false, false};
+    int first = leading_options(argc, argv, options, set);
+    if (first < 0 || first == argc) return PIC_USAGE;
+    return answer_each(argc - first, argv + first, set[1], grade_answer, &set[0]);
 }

@@ -16,6 +16,9 @@
 constexpr int PIC_OK = 0;
 constexpr int PIC_FAULT = 1;
 constexpr int PIC_USAGE = 2;
+// Beside them, of unique, hints and grade: at least two paths; no path.
+constexpr int PIC_MANY_PATHS = 3;
+constexpr int PIC_NO_PATH = 4;
 
 // The commands, given the words after the command's name; each returns the
 // exit status.
@@ -28,6 +31,7 @@ int generate_command(int argc, char** argv);
 int grade_command(int argc, char** argv);
 int serve_command(int argc, char** argv);
 int sheet_command(int argc, char** argv);
+int text_command(int argc, char** argv);
 
 // The help of make, which make --help writes and trazor-pic --help holds.
 extern const char MAKE_HELP[];
@@ -153,3 +157,53 @@ std::string json_string(const std::string& bytes);
 // The length of the well-formed UTF-8 character that begins at byte i of the
 // text (1 for ASCII), 0 when none does.
 size_t well_formed_utf8(const std::string& text, size_t i);
+
+// ---- Several puzzle files for one question ------------------------------------
+
+struct Reason; // maker/maker.h
+
+// A puzzle file named on the command line, read as the solver reads it into
+// the reader's Board (which the drawings read) and a copy: the name as given
+// ("-" standard input), as the text names it (control bytes escaped,
+// "standard input"), and the message when it cannot be read or the solver
+// refuses it ("can't open p.txt: No such file or directory"), else empty.
+struct NamedPuzzle {
+    const char* given;
+    std::string name;
+    Board board;
+    std::string error;
+};
+NamedPuzzle read_named_puzzle(const char* given);
+
+// Reports a fault of one puzzle, the message on standard error after the
+// program's name, or with json as the line {"file": given, "error": message}
+// on standard output; returns PIC_FAULT.
+int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& message);
+
+// The worse of two statuses: a fault (PIC_FAULT) over no path (PIC_NO_PATH)
+// over several paths (PIC_MANY_PATHS) over done (PIC_OK).
+int worse_status(int a, int b);
+
+// A question's answer on one puzzle read, written as text or JSON; its status.
+using PuzzleAnswer = int (*)(const NamedPuzzle& puzzle, bool json, const void* options);
+
+// Reads each file in turn and answers it, or reports why it cannot be read;
+// a question out of memory is reported as "NAME: out of memory". Each
+// file's answer goes out before the next file is read. The worst status,
+// PIC_FAULT at once when a write fails.
+int answer_each(int count, char** names, bool json, PuzzleAnswer answer, const void* options);
+
+// The options before a question's file names: every leading word that
+// begins with "--" must be one of the options (a list ended by null), whose
+// flag in set it sets. The index of the first file name, or -1 for a word
+// that is no option.
+int leading_options(int argc, char** argv, const char* const* options, bool* set);
+
+// JSON of the maker's answers: a square of the Board (its index) as [row,
+// column], counted from 1 as the reasons name them; a list of them; reasons
+// as [{"text": ..., "squares": [...]}]; an Answer as "one", "several" or
+// "none", quotes included.
+std::string json_square(int index);
+std::string json_squares(const std::vector<int>& squares);
+std::string json_reasons(const std::vector<Reason>& reasons);
+const char* json_answer(int answer);

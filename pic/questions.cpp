@@ -1,8 +1,8 @@
 // unique, hints and generate: the puzzle maker's questions of the maker
-// library, asked on the puzzle file or the size the command line names, and
-// their answers written as text or as an SVG picture. Nothing here polls the
-// keyboard: a question runs until it is answered, or until Ctrl-C ends the
-// program as it ends any other.
+// library, asked on the puzzle files or the size the command line names, and
+// their answers written as text, as JSON (one line a file) or as an SVG
+// picture. Nothing here polls the keyboard: a question runs until it is
+// answered, or until Ctrl-C ends the program as it ends any other.
 #include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
@@ -11,59 +11,19 @@
 #include <cstring>
 #include <new>
 
-// Exit statuses of unique and hints beside PIC_OK and PIC_FAULT.
-constexpr int PIC_MANY_PATHS = 3;
-constexpr int PIC_NO_PATH = 4;
-
-// Reads the puzzle as the solver does, into the reader's Board (which the
-// drawings read) and a copy for the question; 1 after a message when it
-// cannot be opened or the solver refuses it.
-static int read_file(const char* path, const std::string& name, Board& board) {
-    int refused = read_puzzle_file(path);
-    board = puzzle_read;
-    if (!read_record.opened) {
-        pic_error("can't open %s: %s", name.c_str(), std::strerror(read_record.open_error));
-        return 1;
-    }
-    if (!refused) return 0;
-    std::string message = read_record.message;
-    message.pop_back(); // its line end
-    pic_error("%s: refused by the solver: \"%s\"", name.c_str(), message.c_str());
-    return 1;
-}
-
-// The most of standard input that "-" takes: far more than the reader takes
-// of any file, 40 rows of at most 127 bytes each.
-constexpr size_t INPUT_MAX_BYTES = 64 * 1024;
-
-// The puzzle named on the command line, "-" for standard input, which the
-// reader takes through a copy in a file, as check does; its name for the
-// report in name.
-static int read_question(const char* path, std::string& name, Board& board) {
-    if (std::strcmp(path, "-") != 0) {
-        name = escape_controls(path);
-        return read_file(path, name, board);
-    }
-    name = "standard input";
-    char copy[TEMPORARY_PATH_SIZE];
-    int error = copy_to_temporary(stdin, INPUT_MAX_BYTES, copy);
-    if (!error && (error = input_error(stdin)) != 0) std::remove(copy);
-    if (error) {
-        pic_error("can't read standard input: %s", std::strerror(error));
-        return 1;
-    }
-    int bad = read_file(copy, name, board);
-    std::remove(copy);
-    return bad;
-}
-
-// A question that ended without an answer: the reason on standard error.
-static int no_answer(const std::string& name, MakerStatus status) {
+// A question that ended without an answer: the reason, as a fault.
+static int no_answer(const NamedPuzzle& puzzle, bool json, MakerStatus status) {
     const char* why = status == MAKER_OUT_OF_MEMORY ? "out of memory"
                       : status == MAKER_STOPPED     ? "stopped"
                                                     : "no answer within the conflicts";
-    pic_error("%s: %s", name.c_str(), why);
-    return PIC_FAULT;
+    return puzzle_fault(puzzle, json, puzzle.name + ": " + why);
+}
+
+// generate's: named "generate", on standard error. (Unused once generate has
+// a file of its own, which has its own.)
+[[maybe_unused]] static int no_answer(const std::string& name, MakerStatus status) {
+    NamedPuzzle named{name.c_str(), name, {}, ""};
+    return no_answer(named, false, status);
 }
 
 // The reasons for no path, or the engine's word for it.
@@ -71,11 +31,6 @@ static void print_no_path(const std::string& name, const std::vector<Reason>& re
     for (const Reason& reason : reasons)
         std::printf("%s: no path: %s\n", name.c_str(), escape_controls(reason.text).c_str());
     if (reasons.empty()) std::printf("%s: no path (shown by the SAT engine)\n", name.c_str());
-}
-
-// Ends a command: its status once everything written has gone out.
-static int finish(int status) {
-    return output_ok(stdout, "standard output") ? status : PIC_FAULT;
 }
 
 // ---- unique ---------------------------------------------------------------------
@@ -87,30 +42,45 @@ static void draw_path(int number, const std::string& letters) {
     draw_text(stdout);
 }
 
-static int unique_answer(const std::string& name, const Board& board) {
-    Uniqueness unique = ask_unique(board, MakerOptions{}, nullptr);
-    if (unique.status != MAKER_ANSWERED) return no_answer(name, unique.status);
-    if (unique.answer == ANSWER_NONE) {
-        print_no_path(name, unique.reasons);
-        return PIC_NO_PATH;
-    }
-    bool one = unique.answer == ANSWER_ONE;
-    std::printf("%s: %s\n", name.c_str(), one ? "exactly one path" : "at least two paths");
+static void print_unique_json(const NamedPuzzle& puzzle, const Uniqueness& unique) {
+    std::string paths = "[";
     for (size_t k = 0; k < unique.paths.size(); k++)
-        draw_path(static_cast<int>(k + 1), unique.paths[k]);
-    return one ? PIC_OK : PIC_MANY_PATHS;
+        paths += (k ? ", " : "") + json_string(unique.paths[k]);
+    paths += "]";
+    std::printf("{\"file\": %s, \"answer\": %s, \"paths\": %s, \"reasons\": %s, "
+                "\"shown_by_engine\": %s}\n",
+                json_string(puzzle.given).c_str(), json_answer(unique.answer), paths.c_str(),
+                json_reasons(unique.reasons).c_str(), unique.shown_by_engine ? "true" : "false");
 }
 
-int unique_command(int argc, char** argv) {
-    if (argc != 1) return PIC_USAGE;
-    std::string name;
-    Board board;
-    if (read_question(argv[0], name, board)) return PIC_FAULT;
-    try {
-        return finish(unique_answer(name, board));
-    } catch (const std::bad_alloc&) {
-        return no_answer(name, MAKER_OUT_OF_MEMORY);
+static int unique_status(Answer answer) {
+    return answer == ANSWER_ONE ? PIC_OK : answer == ANSWER_SEVERAL ? PIC_MANY_PATHS : PIC_NO_PATH;
+}
+
+static int unique_answer(const NamedPuzzle& puzzle, bool json, const void*) {
+    Uniqueness unique = ask_unique(puzzle.board, MakerOptions{}, nullptr);
+    if (unique.status != MAKER_ANSWERED) return no_answer(puzzle, json, unique.status);
+    if (json) {
+        print_unique_json(puzzle, unique);
+    } else if (unique.answer == ANSWER_NONE) {
+        print_no_path(puzzle.name, unique.reasons);
+    } else {
+        bool one = unique.answer == ANSWER_ONE;
+        std::printf("%s: %s\n", puzzle.name.c_str(),
+                    one ? "exactly one path" : "at least two paths");
+        for (size_t k = 0; k < unique.paths.size(); k++)
+            draw_path(static_cast<int>(k + 1), unique.paths[k]);
     }
+    return unique_status(unique.answer);
+}
+
+// unique [--json] PUZZLE...
+int unique_command(int argc, char** argv) {
+    const char* const options[] = {"--json", nullptr};
+    bool json = false;
+    int first = leading_options(argc, argv, options, &json);
+    if (first < 0 || first == argc) return PIC_USAGE;
+    return answer_each(argc - first, argv + first, json, unique_answer, nullptr);
 }
 
 // ---- hints ----------------------------------------------------------------------
@@ -124,40 +94,65 @@ static void lay_forced(const std::vector<Step>& forced) {
     }
 }
 
-static int hints_answer(const std::string& name, const Board& board, bool svg) {
-    Hints hints = ask_hints(board, MakerOptions{}, nullptr);
-    if (hints.status != MAKER_ANSWERED) return no_answer(name, hints.status);
-    if (hints.answer == ANSWER_NONE) {
-        print_no_path(name, hints.reasons);
-        return PIC_NO_PATH;
-    }
+// A forced step as the two squares it joins, from the one the path leaves.
+static std::string json_step(const Step& step) {
+    return "[" + json_square(step.square) + ", " + json_square(step.square + DIR_OFFSET[step.dir]) +
+           "]";
+}
+
+static void print_hints_json(const NamedPuzzle& puzzle, const Hints& hints) {
+    bool none = hints.answer == ANSWER_NONE;
+    std::string forced = "[";
+    for (size_t k = 0; k < hints.forced.size(); k++)
+        forced += (k ? ", " : "") + json_step(hints.forced[k]);
+    forced += "]";
+    std::printf("{\"file\": %s, \"answer\": %s, \"path\": %s, \"steps\": %s, \"forced\": "
+                "%s, \"reasons\": %s, \"shown_by_engine\": %s}\n",
+                json_string(puzzle.given).c_str(), json_answer(hints.answer),
+                none ? "null" : json_string(hints.path).c_str(),
+                none ? "null" : std::to_string(hints.path.size()).c_str(), forced.c_str(),
+                json_reasons(hints.reasons).c_str(), hints.shown_by_engine ? "true" : "false");
+}
+
+static void print_hints(const NamedPuzzle& puzzle, const Hints& hints, bool svg) {
     lay_forced(hints.forced);
     char summary[128];
     std::snprintf(summary, sizeof summary, "%d of %d steps are forced",
                   static_cast<int>(hints.forced.size()), static_cast<int>(hints.path.size()));
     if (svg) {
-        svg_begin(stdout, (name + ": " + summary).c_str(), 1);
+        svg_begin(stdout, (puzzle.name + ": " + summary).c_str(), 1);
         svg_draw_links(stdout, summary, 0);
         svg_end(stdout);
     } else {
-        std::printf("%s: %s\n", name.c_str(), summary);
+        std::printf("%s: %s\n", puzzle.name.c_str(), summary);
         draw_text(stdout);
     }
-    return PIC_OK;
 }
 
+static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
+    bool svg = *static_cast<const bool*>(options);
+    Hints hints = ask_hints(puzzle.board, MakerOptions{}, nullptr);
+    if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
+    if (json)
+        print_hints_json(puzzle, hints);
+    else if (hints.answer == ANSWER_NONE)
+        print_no_path(puzzle.name, hints.reasons);
+    else
+        print_hints(puzzle, hints, svg);
+    return hints.answer == ANSWER_NONE ? PIC_NO_PATH : PIC_OK;
+}
+
+// hints [--svg | --json] PUZZLE...: an SVG picture holds one puzzle.
 int hints_command(int argc, char** argv) {
-    bool svg = argc > 0 && std::strcmp(argv[0], "--svg") == 0;
-    if (argc != 1 + svg) return PIC_USAGE;
-    const char* path = argv[svg];
-    std::string name;
-    Board board;
-    if (read_question(path, name, board)) return PIC_FAULT;
-    try {
-        return finish(hints_answer(name, board, svg));
-    } catch (const std::bad_alloc&) {
-        return no_answer(name, MAKER_OUT_OF_MEMORY);
+    const char* const options[] = {"--svg", "--json", nullptr};
+    bool set[2] = {false, false};
+    int first = leading_options(argc, argv, options, set);
+    if (first < 0 || first == argc) return PIC_USAGE;
+    if (set[0] && (set[1] || argc - first > 1)) {
+        pic_error("hints: --svg draws one puzzle, without --json");
+        return PIC_USAGE;
     }
+    return answer_each(argc - first, argv + first, set[1], hints_answer, &set[0]);
 }
 
 // ---- generate -------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
 
 namespace {
 
@@ -71,11 +74,113 @@ TEST(Grade, FilesItCannotGradeAndUsage) {
     RunResult refused = run_pic({"grade", "--explain", "bad"}, {.cwd = dir.path()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "trazor-pic: bad: refused by the solver: \"not game file\"\n");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"grade"}, {"grade", "a", "b"}, {"grade", "--explain"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"grade"},
+                                                 {"grade", "--colour", "a"},
+                                                 {"grade", "--explain"},
+                                                 {"grade", "--json", "--explain"}}) {
         RunResult usage = run_pic(args);
         EXPECT_EQ(usage.status, 2);
-        EXPECT_NE(usage.err.find("trazor-pic grade [--explain] PUZZLE"), std::string::npos);
+        EXPECT_NE(usage.err.find("trazor-pic grade [--explain] [--json] PUZZLE..."),
+                  std::string::npos);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The runs' puzzles as files g0, g1, ..., each name the run's index.
+std::vector<std::string> write_runs(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (size_t k = 0; k < std::size(GRADE_RUNS); k++) {
+        names.push_back("g" + std::to_string(k));
+        dir.write(names.back(), sjis_picture(GRADE_RUNS[k].picture));
+    }
+    return names;
+}
+
+// Several files: each one's report in turn, as for it alone, and the
+// status of the worst (no path here, then a fault); "-" is standard input.
+TEST(Grade, SeveralFilesInTurn) {
+    TempDir dir;
+    std::vector<std::string> names = write_runs(dir);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--explain"}}) {
+        std::vector<std::string> args = {"grade"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::string out;
+        for (const std::string& name : names) {
+            std::vector<std::string> one = args;
+            one.push_back(name);
+            out += run_pic(one, {.cwd = dir.path()}).out;
+        }
+        args.insert(args.end(), names.begin(), names.end());
+        RunResult all = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(all.out, out);
+        EXPECT_EQ(all.status, 4);
+        args.push_back("missing");
+        RunResult with_missing = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(with_missing.out, out);
+        EXPECT_EQ(with_missing.status, 1);
+        EXPECT_EQ(with_missing.err, "trazor-pic: can't open missing: No such file or directory\n");
+    }
+    RunResult input = run_pic({"grade", "-"}, {.input = sjis_picture(GRADE_RUNS[0].picture)});
+    EXPECT_EQ(input.status, 0);
+    EXPECT_EQ(input.out, "standard input: easy\n"
+                         "standard input: 5 deductions by the rules, 0 by trying a step\n");
+}
+
+// --json: one object a line with what the text says; the trail with
+// --explain only.
+TEST(Grade, JsonOfEachFile) {
+    TempDir dir;
+    std::vector<std::string> names = write_runs(dir);
+    for (bool explain : {false, true}) {
+        std::vector<std::string> args = {"grade", "--json"};
+        if (explain) args.push_back("--explain");
+        args.insert(args.end(), names.begin(), names.end());
+        args.push_back("missing");
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "");
+        std::vector<nlohmann::json> got;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            got.push_back(nlohmann::json::parse(line));
+        ASSERT_EQ(got.size(), names.size() + 1);
+        const char* grades[] = {"easy", "medium", "beyond", "no path"};
+        const int rules[] = {5, 18, 2, 2}, tried[] = {0, 1, 0, 0};
+        for (size_t k = 0; k < names.size(); k++) {
+            const nlohmann::json& g = got[k];
+            EXPECT_EQ(g["file"], names[k]);
+            EXPECT_EQ(g["grade"], grades[k]);
+            EXPECT_EQ(g["rule_deductions"], rules[k]);
+            EXPECT_EQ(g["tried_deductions"], tried[k]);
+            EXPECT_EQ(g["gave_up"], false);
+            EXPECT_EQ(g.contains("trail"), explain);
+        }
+        EXPECT_EQ(got[0]["path"], "dddd");
+        EXPECT_EQ(got[0]["steps_found"], 4);
+        EXPECT_EQ(got[0]["steps"], 4);
+        EXPECT_TRUE(got[0]["contradiction"].is_null());
+        EXPECT_EQ(got[2]["steps_found"], 2);
+        EXPECT_EQ(got[2]["steps"], 3);
+        EXPECT_TRUE(got[2]["path"].is_null());
+        EXPECT_EQ(got[3]["contradiction"], "the path would end at 2:2 with 2 squares left out");
+        EXPECT_TRUE(got[3]["path"].is_null());
+        EXPECT_EQ(got[4], nlohmann::json::parse(R"({"file": "missing", "error": "can't open )"
+                                                R"(missing: No such file or directory"})"));
+        if (!explain) continue;
+        // The trail says what the text's numbered lines say, with its squares.
+        const nlohmann::json& trail = got[0]["trail"];
+        ASSERT_EQ(trail.size(), 5u);
+        EXPECT_EQ(trail[1]["text"], "the start 2:2 has one way left, to 2:3: it is used");
+        EXPECT_EQ(trail[1]["squares"], nlohmann::json::parse("[[2, 2], [2, 3]]"));
+        EXPECT_EQ(trail[1]["level"], 0);
+        EXPECT_EQ(got[1]["trail"].size(), 19u);
+        int tried_steps = 0;
+        for (const nlohmann::json& deduction : got[1]["trail"])
+            tried_steps += deduction["level"].get<int>() > 0;
+        EXPECT_EQ(tried_steps, 1);
     }
 }
 

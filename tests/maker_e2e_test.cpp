@@ -6,6 +6,7 @@
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <regex>
@@ -94,11 +95,12 @@ TEST(Unique, AnswersAsTheCountOfEveryPath) {
     EXPECT_GT(answers[2], 20);
 }
 
-// No cheap test finds a reason here: the colours fit, every square has two
-// neighbours, no square cuts the floor apart; only the engine shows it.
+// No cheap test finds a reason here: the colours fit, the only dead end has
+// the far end's colour, no square cuts the floor apart; only the engine
+// shows it.
 TEST(Unique, NoPathShownByTheEngine) {
     TempDir dir;
-    dir.write("p", sjis_picture({"######", "#...S#", "#..###", "#....#", "######"}));
+    dir.write("p", sjis_picture({"#######", "#..#.S#", "#.....#", "#...#.#", "#######"}));
     ASSERT_EQ(run_trazor({"-c", "p"}, {.cwd = dir.path()}).out, "p Failed\n");
     RunResult r = run_pic({"unique", "p"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 4);
@@ -112,7 +114,8 @@ TEST(Unique, RefusedFilesAndUsage) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "trazor-pic: bad: refused by the solver: \"not game file\"\n");
     EXPECT_EQ(run_pic({"unique"}).status, 2);
-    EXPECT_EQ(run_pic({"unique", "a", "b"}).status, 2);
+    EXPECT_EQ(run_pic({"unique", "--colour", "bad"}).status, 2);
+    EXPECT_EQ(run_pic({"unique", "--json"}).status, 2);
 }
 
 // The steps hints calls forced, read from its SVG picture.
@@ -416,6 +419,193 @@ TEST(Generate, OptionsAnywhereAmongTheWords) {
     EXPECT_EQ(run_pic({"generate", "10", "10", "10"}).status, 2);
     RunResult wide = run_pic({"generate", "--seed", "1", "7", "3"});
     EXPECT_EQ(ascii_picture(wide.out).size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Several files, as text and as JSON ---------------------------------------------
+
+using nlohmann::json;
+
+// Puzzles of every answer, and files that are none: "missing" is never
+// written.
+void write_answers(const TempDir& dir) {
+    dir.write("one", sjis_picture({"#######", "#S....#", "#######"}));
+    dir.write("several", sjis_picture(WORKED_PICTURE));
+    dir.write("reason", sjis_picture({"#######", "#S....#", "#.##.##", "#######"}));
+    dir.write("engine", sjis_picture({"#######", "#..#.S#", "#.....#", "#...#.#", "#######"}));
+    dir.write("bad", "no puzzle\n");
+}
+
+// Several files give each file's own answer in turn, byte for byte, and the
+// status of the worst: a fault over no path over several paths over one.
+TEST(Batch, EachFileInTurnAndTheWorstStatus) {
+    TempDir dir;
+    write_answers(dir);
+    const struct {
+        std::vector<std::string> files;
+        int unique, hints; // the statuses
+    } cases[] = {
+        {{"one", "one"}, 0, 0},
+        {{"one", "several"}, 3, 0},
+        {{"several", "reason"}, 4, 4},
+        {{"engine", "one", "several"}, 4, 4},
+        {{"missing", "reason", "several"}, 1, 1},
+        {{"one", "bad", "several"}, 1, 1},
+        {{"several", "one", "reason", "bad"}, 1, 1},
+    };
+    for (const auto& c : cases)
+        for (const std::string command : {"unique", "hints"}) {
+            std::vector<std::string> args = {command};
+            args.insert(args.end(), c.files.begin(), c.files.end());
+            RunResult batch = run_pic(args, {.cwd = dir.path()});
+            std::string out, err;
+            for (const std::string& file : c.files) {
+                RunResult alone = run_pic({command, file}, {.cwd = dir.path()});
+                out += alone.out, err += alone.err;
+            }
+            std::string what = command + " " + c.files[0] + " " + c.files[1];
+            EXPECT_EQ(batch.out, out) << what;
+            EXPECT_EQ(batch.err, err) << what;
+            EXPECT_EQ(batch.status, command == "unique" ? c.unique : c.hints) << what;
+        }
+}
+
+// One JSON object a line, one a file in order, nothing on standard error.
+std::vector<json> json_lines(const RunResult& r) {
+    std::vector<json> objects;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) objects.push_back(json::parse(line));
+    EXPECT_EQ(r.err, "");
+    return objects;
+}
+
+TEST(UniqueJson, TheFieldsOfEveryAnswer) {
+    TempDir dir;
+    write_answers(dir);
+    RunResult r =
+        run_pic({"unique", "--json", "one", "several", "reason", "engine", "missing", "bad", "-"},
+                {.cwd = dir.path(), .input = sjis_picture({"####", "#S.#", "####"})});
+    EXPECT_EQ(r.status, 1);
+    std::vector<json> got = json_lines(r);
+    ASSERT_EQ(got.size(), 7u) << r.out;
+    const char* files[] = {"one", "several", "reason", "engine", "missing", "bad", "-"};
+    for (size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k]["file"], files[k]);
+    EXPECT_EQ(got[0]["answer"], "one");
+    EXPECT_EQ(got[0]["paths"], json::array({"dddd"}));
+    EXPECT_EQ(got[0]["reasons"], json::array());
+    EXPECT_EQ(got[0]["shown_by_engine"], false);
+    EXPECT_EQ(got[1]["answer"], "several");
+    std::vector<std::string> two = got[1]["paths"];
+    std::sort(two.begin(), two.end());
+    EXPECT_EQ(two, (std::vector<std::string>{"dxs", "xde"}));
+    EXPECT_EQ(got[2]["answer"], "none");
+    EXPECT_EQ(got[2]["paths"], json::array());
+    ASSERT_EQ(got[2]["reasons"].size(), 1u);
+    EXPECT_EQ(got[2]["reasons"][0]["text"],
+              "3 floor squares with a single neighbour, and each can only be the far end: 2:6, "
+              "3:2, 3:5");
+    EXPECT_EQ(got[2]["reasons"][0]["squares"], json::parse("[[2, 6], [3, 2], [3, 5]]"));
+    EXPECT_EQ(got[2]["shown_by_engine"], false);
+    EXPECT_EQ(got[3]["answer"], "none");
+    EXPECT_EQ(got[3]["reasons"], json::array());
+    EXPECT_EQ(got[3]["shown_by_engine"], true);
+    EXPECT_EQ(got[4], json::parse(R"({"file": "missing", "error": "can't open missing: No such )"
+                                  R"(file or directory"})"));
+    EXPECT_EQ(got[5]["error"], "bad: refused by the solver: \"not game file\"");
+    EXPECT_EQ(got[5].size(), 2u);
+    EXPECT_EQ(got[6]["answer"], "one");
+    EXPECT_EQ(got[6]["paths"], json::array({"d"}));
+    // The status without a fault: the worst answer.
+    EXPECT_EQ(run_pic({"unique", "--json", "one", "several"}, {.cwd = dir.path()}).status, 3);
+}
+
+// A file's name in any bytes makes valid JSON: control bytes and bytes that
+// are no UTF-8 as \u00XX of their value.
+TEST(UniqueJson, NamesInAnyBytes) {
+    TempDir dir;
+    std::string name = "p\x01\xff\"\\\xe2\x97\x86";
+    dir.write(name, sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"unique", "--json", name}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out.rfind(R"({"file": "p\u0001\u00ff\"\\)"
+                          "\xe2\x97\x86\", ",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(json_lines(r)[0]["file"], "p\x01\xc3\xbf\"\\\xe2\x97\x86");
+}
+
+// hints --json over many files in one run: each file's forced steps are
+// those hints --svg draws for it alone, and every path takes them.
+TEST(HintsJson, ForcedStepsOfEachFileAsTheTwoSquaresTheyJoin) {
+    std::mt19937 rng(33);
+    TempDir dir;
+    std::vector<std::string> args = {"hints", "--json"};
+    std::vector<Picture> pictures;
+    for (int i = 0; i < 40; i++) {
+        pictures.push_back(random_picture(rng, 5, 5, i % 25));
+        args.push_back("p" + std::to_string(i));
+        dir.write(args.back(), sjis_picture(pictures.back()));
+    }
+    RunResult r = run_pic(args, {.cwd = dir.path()});
+    std::vector<json> got = json_lines(r);
+    ASSERT_EQ(got.size(), pictures.size());
+    int answers[3] = {}, worst = 0;
+    for (size_t i = 0; i < pictures.size(); i++) {
+        std::string file = "p" + std::to_string(i);
+        EXPECT_EQ(got[i]["file"], file);
+        dir.write("p", sjis_picture(pictures[i]));
+        std::vector<std::string> paths = all_paths(dir);
+        if (paths.empty()) {
+            EXPECT_EQ(got[i]["answer"], "none") << got[i];
+            EXPECT_TRUE(got[i]["path"].is_null() && got[i]["steps"].is_null()) << got[i];
+            EXPECT_EQ(got[i]["forced"], json::array());
+            EXPECT_EQ(got[i]["reasons"].empty(), got[i]["shown_by_engine"].get<bool>());
+            answers[0]++, worst = 4;
+            continue;
+        }
+        std::string path = got[i]["path"];
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
+        EXPECT_EQ(got[i]["steps"], path.size());
+        EXPECT_EQ(got[i]["answer"], paths.size() == 1 ? "one" : "several");
+        std::set<Edge> forced, on_path = edges_of(pictures[i], path);
+        for (const json& step : got[i]["forced"]) {
+            std::pair<int, int> a{step[0][0].get<int>() - 1, step[0][1].get<int>() - 1};
+            std::pair<int, int> b{step[1][0].get<int>() - 1, step[1][1].get<int>() - 1};
+            EXPECT_EQ(std::abs(a.first - b.first) + std::abs(a.second - b.second), 1) << step;
+            forced.insert({std::min(a, b), std::max(a, b)});
+        }
+        EXPECT_EQ(forced.size(), got[i]["forced"].size());
+        EXPECT_TRUE(std::includes(on_path.begin(), on_path.end(), forced.begin(), forced.end()));
+        RunResult svg = run_pic({"hints", "--svg", file}, {.cwd = dir.path()});
+        EXPECT_EQ(forced, forced_in_svg(svg.out)) << file;
+        answers[std::min<size_t>(paths.size(), 2)]++;
+    }
+    EXPECT_EQ(r.status, worst);
+    EXPECT_GT(answers[0], 3);
+    EXPECT_GT(answers[1], 3);
+    EXPECT_GT(answers[2], 3);
+}
+
+TEST(HintsJson, AnSvgPictureHoldsOnePuzzle) {
+    TempDir dir;
+    write_answers(dir);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"hints", "--svg", "one", "several"},
+          {"hints", "--svg", "--json", "one"},
+          {"hints", "--json", "--svg", "one"}}) {
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2) << args[2];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("trazor-pic: hints: --svg draws one puzzle, without --json\n", 0), 0u)
+            << r.err;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"hints"}, {"hints", "--json"}, {"hints", "--colour", "one"}})
+        EXPECT_EQ(run_pic(args, {.cwd = dir.path()}).status, 2) << args.back();
 }
 
 } // namespace

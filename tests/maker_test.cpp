@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -146,8 +147,10 @@ TEST(MakerUnique, AnswersAsEveryPath) {
     EXPECT_GT(answers[2], 30);
 }
 
-// No quick reason applies; only the engine shows that there is no path.
-const Picture NO_PATH_BY_ENGINE = {"######", "#...S#", "#..###", "#....#", "######"};
+// No quick reason applies: the colours fit, the only dead end (4:6) has the
+// far end's colour, no square cuts the floor; only the engine shows that
+// there is no path.
+const Picture NO_PATH_BY_ENGINE = {"#######", "#..#.S#", "#.....#", "#...#.#", "#######"};
 
 TEST(MakerUnique, NoPathShownByTheEngine) {
     Board board = must_board(NO_PATH_BY_ENGINE);
@@ -259,6 +262,48 @@ TEST(MakerReasons, WordsAndSquaresOfEachTest) {
            "alternates them (it needs as many of the other, or one more)",
            {}}}},
         {"colours only when asked", {"#####", "#...#", "#S..#", "#...#", "#####"}, false, {}},
+        {"the only dead end has the wrong colour for the far end",
+         {"####", "#.S#", "#..#", "#.##", "#.##", "####"},
+         false,
+         {{"the only floor square with a single neighbour, 5:2, can only be the far end, but a "
+           "path of 6 squares ends on the other colour, and 5:2 has the start's",
+           {at(4, 1)}}}},
+        {"the far end's colour, a path of an odd number of squares",
+         {"######", "#....#", "###..#", "#..#.#", "#S...#", "######"},
+         true,
+         {{"the only floor square with a single neighbour, 2:2, can only be the far end, but a "
+           "path of 13 squares ends on the start's colour, and 2:2 has the other",
+           {at(1, 1)}}}},
+        {"the start would take two steps, the far end of the other colour",
+         {"#####", "#.S.#", "#.#.#", "#...#", "#...#", "#####"},
+         true,
+         {{"the start 2:3 would take 2 steps, where a path takes one: 2:4, 2:2 beside it have at "
+           "most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is: a path of 11 squares ends on the start's colour, which they have "
+           "not",
+           {at(1, 2)}}}},
+        {"the start would take two steps, the far end elsewhere",
+         {"######", "#....#", "#.#..#", "#S#.##", "#....#", "######"},
+         true,
+         {{"the start 4:2 would take 2 steps, where a path takes one: 3:2, 5:2 beside it have at "
+           "most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is: the far end is 5:5, the only square with a single neighbour",
+           {at(3, 1)}}}},
+        {"a square would take three steps, the far end among them",
+         {"######", "#....#", "##.#S#", "##...#", "######"},
+         true,
+         {{"2:3 would take 3 steps, where a path takes two at most: 2:4, 2:2, 3:3 beside it have "
+           "at most two floor squares beside them each, so each steps to it unless it is the far "
+           "end, and none is but 2:2, the only square with a single neighbour, whose one step is "
+           "to it",
+           {at(1, 2)}}}},
+        {"the start's side of a square passed once has the wrong colours",
+         {"#S####", "#..#.#", "#..#.#", "##...#", "##...#", "######"},
+         true,
+         {{"a path passes 4:3 once, after every square on the start's side of it: with 4:3 "
+           "those are 6 squares, 4 of the start's colour and 2 of the other, where a path of 6 "
+           "squares from the start has 3 and 3",
+           {at(3, 2)}}}},
         {"none for a picture with a path", WORKED_PICTURE, true, {}},
     };
     for (const auto& c : cases) {
@@ -269,6 +314,64 @@ TEST(MakerReasons, WordsAndSquaresOfEachTest) {
             EXPECT_EQ(reasons[k].squares, c.reasons[k].squares) << c.what;
         }
     }
+}
+
+// Whether a path covers the floor, by the plain walk stopped at the first.
+bool walk_finds_path(const Board& board, std::vector<bool>& taken, int square, int left) {
+    if (left == 0) return true;
+    for (int dir = 0; dir < 4; dir++) {
+        int row = square / BOARD_WIDTH + DIR_ROW[dir], col = square % BOARD_WIDTH + DIR_COL[dir];
+        if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) continue;
+        int next = row * BOARD_WIDTH + col;
+        if (!is_path_square(board, next) || taken[static_cast<size_t>(next)]) continue;
+        taken[static_cast<size_t>(next)] = true;
+        bool found = walk_finds_path(board, taken, next, left - 1);
+        taken[static_cast<size_t>(next)] = false;
+        if (found) return true;
+    }
+    return false;
+}
+
+bool has_path(const Board& board) {
+    std::vector<bool> taken(BOARD_CELLS, false);
+    taken[static_cast<size_t>(start_index(board))] = true;
+    return walk_finds_path(board, taken, start_index(board), board.floor_count);
+}
+
+// Every reason is sound: none is given for a picture with a path, and each
+// kind is given somewhere among those without, so that each is tried. The
+// kinds by words of their text.
+TEST(MakerReasons, NeverGivenForAPictureWithAPath) {
+    const std::vector<std::string> kinds = {"the floor falls into",
+                                            "no floor square beside the start",
+                                            "with no floor square beside",
+                                            "floor squares with a single neighbour, and each",
+                                            "whose removal leaves more pieces",
+                                            "the only floor square with a single neighbour",
+                                            "once, after every square on the start's side",
+                                            "would take",
+                                            "colours:"};
+    std::map<std::string, int> given;
+    std::mt19937 rng(45);
+    int with_path = 0;
+    for (int i = 0; i < 8000; i++) {
+        Board board;
+        if (!board_of(random_picture(rng, 6, 5, i % 30), board)) continue;
+        std::vector<Reason> reasons = no_path_reasons(board, true);
+        if (has_path(board)) {
+            with_path++;
+            EXPECT_TRUE(reasons.empty()) << text_picture(board) << reasons[0].text;
+            continue;
+        }
+        for (const Reason& reason : reasons)
+            for (const std::string& kind : kinds)
+                if (reason.text.find(kind) != std::string::npos) {
+                    given[kind]++;
+                    break;
+                }
+    }
+    EXPECT_GT(with_path, 1000);
+    for (const std::string& kind : kinds) EXPECT_GT(given[kind], 0) << kind;
 }
 
 std::string name_in_file(int row, int col, const void* context) {

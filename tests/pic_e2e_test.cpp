@@ -1308,16 +1308,147 @@ TEST(CheckJson, FilesThatCannotBeOpenedAndNamesInAnyBytes) {
                                "\"Bad file descriptor\"}\n");
 }
 
+// ---- text: a puzzle back as its picture -------------------------------------------
+
+// Every file below a folder, in the order of their names.
+std::vector<std::string> files_below(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Whether the bytes are walls only, each 81 A1.
+bool walls_only(const std::string& bytes) {
+    if (bytes.size() % 2) return false;
+    for (size_t i = 0; i < bytes.size(); i += 2)
+        if (bytes.compare(i, 2, "\x81\xA1") != 0) return false;
+    return true;
+}
+
+// The pictures of a run of text over several files, by the "== NAME =="
+// line before each.
+std::vector<std::pair<std::string, std::string>> headed_pictures(const std::string& out) {
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const std::string& line : split(out)) {
+        if (line.rfind("== ", 0) == 0 && line.size() > 6 && line.substr(line.size() - 3) == " ==")
+            pictures.push_back({line.substr(3, line.size() - 6), ""});
+        else if (!pictures.empty())
+            pictures.back().second += line + "\n";
+    }
+    return pictures;
+}
+
+// make of a puzzle's picture writes the bytes of the puzzle that make wrote;
+// of any other file (one of generate's too), the same rows without the
+// walls that stood past the picture's last floor line and column: the same
+// picture, whose text is the same. On the examples, generated puzzles and
+// the benchmark's puzzles and families, all in one run of text.
+TEST(Text, MakeOfThePictureWritesThePuzzleAgain) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const std::string& name : example_names()) files.push_back(examples_dir() + "/" + name);
+    size_t as_made = files.size();
+    for (const char* seed : {"1", "2", "3", "4", "5", "6"}) {
+        files.push_back(dir.path() + "/gen" + seed);
+        RunResult made = run_pic({"generate", "12", "9", "--seed", seed, "-o", files.back()});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    for (const char* folder : {"/../bench/puzzles", "/../bench/families"})
+        for (const std::string& file : files_below(examples_dir() + folder))
+            if (file.substr(file.size() - 4) == ".txt") files.push_back(file);
+    ASSERT_GT(files.size(), 200u);
+    std::vector<std::string> args = {"text"}, again_args = {"text"};
+    args.insert(args.end(), files.begin(), files.end());
+    RunResult text = run_pic(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::pair<std::string, std::string>> pictures = headed_pictures(text.out);
+    ASSERT_EQ(pictures.size(), files.size());
+    int same_bytes = 0;
+    for (size_t k = 0; k < files.size(); k++) {
+        const std::string& file = files[k];
+        EXPECT_EQ(pictures[k].first, file);
+        again_args.push_back(dir.path() + "/made" + std::to_string(k));
+        RunResult made = run_pic({"make", "-", again_args.back()}, {.input = pictures[k].second});
+        ASSERT_EQ(made.status, 0) << file << made.err;
+        std::string original = read_file(file), remade = read_file(again_args.back());
+        same_bytes += remade == original;
+        if (k < as_made) {
+            EXPECT_EQ(remade, original) << file;
+        }
+        std::vector<std::string> lines = split(original), again = split(remade);
+        ASSERT_LE(again.size(), lines.size()) << file;
+        for (size_t r = 0; r < lines.size(); r++) {
+            std::string line = lines[r].substr(0, lines[r].find_first_of(" \r"));
+            size_t kept = r < again.size() ? again[r].size() : 0;
+            if (kept) {
+                EXPECT_EQ(line.substr(0, kept), again[r]) << file << " line " << r + 1;
+            }
+            EXPECT_TRUE(walls_only(line.substr(std::min(kept, line.size()))))
+                << file << " line " << r + 1;
+        }
+    }
+    EXPECT_GT(same_bytes, static_cast<int>(as_made) + 3);
+    // The puzzles made again read as the same pictures.
+    RunResult again = run_pic(again_args);
+    std::vector<std::pair<std::string, std::string>> remade = headed_pictures(again.out);
+    ASSERT_EQ(remade.size(), pictures.size());
+    for (size_t k = 0; k < remade.size(); k++)
+        EXPECT_EQ(remade[k].second, pictures[k].second) << files[k];
+}
+
+// One file's picture stands alone; of several, each under its name. A file
+// that cannot be read is reported and the others written; "-" is standard
+// input.
+TEST(Text, NamesFaultsAndStandardInput) {
+    TempDir dir;
+    const std::string worked = "####\n#S.#\n#..#\n####\n";
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    // Walls past the picture's frame and a comment after its squares.
+    dir.write("framed.txt",
+              sjis_picture({"######", "#S.### a comment", "#..###", "######", "######"}));
+    dir.write("bad", "no puzzle\n");
+    dir.make_dir("folder");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"text", "w.txt"}, 0, worked, ""},
+        {{"text", "framed.txt"}, 0, worked, ""},
+        {{"text", "-"}, 0, worked, ""},
+        {{"text", "w.txt", "-"},
+         0,
+         "== w.txt ==\n" + worked + "== standard input ==\n" + worked,
+         ""},
+        {{"text", "missing"}, 1, "", "trazor-pic: can't open missing: No such file or directory\n"},
+        {{"text", "w.txt", "missing", "bad", "folder", "framed.txt"},
+         1,
+         "== w.txt ==\n" + worked + "== framed.txt ==\n" + worked,
+         "trazor-pic: can't open missing: No such file or directory\n"
+         "trazor-pic: bad: refused by the solver: \"not game file\"\n"
+         "trazor-pic: can't open folder: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_pic(c.args, {.cwd = dir.path(), .input = sjis_picture(WORKED_PICTURE)});
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+}
+
 // ---- The command line -----------------------------------------------------------------
 
 TEST(CommandLine, UsageHelpAndStatus) {
     const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                               "       trazor-pic check [--json] PUZZLE...\n"
                               "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
-                              "       trazor-pic unique PUZZLE\n"
-                              "       trazor-pic hints [--svg] PUZZLE\n"
+                              "       trazor-pic text PUZZLE...\n"
+                              "       trazor-pic unique [--json] PUZZLE...\n"
+                              "       trazor-pic hints [--svg | --json] PUZZLE...\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
-                              "       trazor-pic grade [--explain] PUZZLE\n"
+                              "       trazor-pic grade [--explain] [--json] PUZZLE...\n"
                               "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"
                               "       trazor-pic --help | --version\n";
@@ -1334,7 +1465,9 @@ TEST(CommandLine, UsageHelpAndStatus) {
         {"sheet", "-o", "s.pdf"},
         {"sheet", "a", "-o"},
         {"sheet", "a", "-o", "s.pdf", "-o", "t.pdf"},
-        {"sheet", "a", "-x", "-o", "s.pdf"}};
+        {"sheet", "a", "-x", "-o", "s.pdf"},
+        {"text"},
+        {"text", "--svg", "a"}};
     for (const auto& args : wrong) {
         RunResult r = run_pic(args);
         EXPECT_EQ(r.status, 2);
@@ -1383,6 +1516,9 @@ TEST(CommandLine, AFailedWriteIsReported) {
         {{"--help"}, on_stdout},
         {{"--version"}, on_stdout},
         {{"make", "pic.txt"}, on_stdout},
+        {{"text", "w.txt", "w.txt"}, on_stdout},
+        {{"unique", "--json", "w.txt", "w.txt"}, on_stdout},
+        {{"grade", "w.txt"}, on_stdout},
         {{"make", "pic.txt", "/dev/full"}, "trazor-pic: write error on /dev/full: " + full},
     };
     for (const Case& c : cases) {

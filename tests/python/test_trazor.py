@@ -211,8 +211,11 @@ class MakerTest(Scratch):
         worked = trazor.Puzzle.read(EXAMPLES / "worked.txt").unique()
         self.assertEqual(worked.answer, "several")
         self.assertEqual(sorted(worked.paths), ["dxs", "xde"])
-        blocked = trazor.Puzzle.read(EXAMPLES / "blocked.txt").unique()
-        self.assertEqual(blocked, ("none", [], []))
+        blocked_path = EXAMPLES / "blocked.txt"
+        blocked = trazor.Puzzle.read(blocked_path).unique()
+        self.assertEqual((blocked.answer, blocked.paths), ("none", []))
+        self.assertEqual([f"{blocked_path}: no path: {text}" for text, _ in blocked.reasons],
+                         self.unique_lines(blocked_path))
 
     def test_reasons_are_trazor_pics_with_their_squares(self):
         for picture in (self.SPLIT, self.DEAD_ENDS):

@@ -1,0 +1,132 @@
+// Several puzzle files for one question (unique, hints, grade, text): each
+// file named on the command line is read as the solver reads it ("-" is
+// standard input) and answered in turn, as lines of text or as one JSON
+// object on one line (--json), before the next is read. A file that cannot
+// be read, or that the solver refuses, is a fault of its own: it is reported
+// (on standard error, or as a JSON line with its error) and the next file is
+// answered. The run's status is the worst of the files': a fault over no
+// path over several paths over done.
+#include "maker/maker.h"
+#include "pic/pic.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+// Reads the file into the reader's Board (which the drawings read) and a
+// copy for the question; the message when it cannot be opened or the solver
+// refuses it.
+static std::string read_file(const char* path, NamedPuzzle& puzzle) {
+    int refused = read_puzzle_file(path);
+    puzzle.board = puzzle_read;
+    if (!read_record.opened)
+        return "can't open " + puzzle.name + ": " + std::strerror(read_record.open_error);
+    if (!refused) return "";
+    std::string message = read_record.message;
+    message.pop_back(); // its line end
+    return puzzle.name + ": refused by the solver: \"" + message + "\"";
+}
+
+// The most of standard input that "-" takes: far more than the reader takes
+// of any file, 40 rows of at most 127 bytes each.
+constexpr size_t INPUT_MAX_BYTES = 64 * 1024;
+
+// Standard input, which the reader takes through a copy in a file, as check
+// does.
+static std::string read_input(NamedPuzzle& puzzle) {
+    char copy[TEMPORARY_PATH_SIZE];
+    int error = copy_to_temporary(stdin, INPUT_MAX_BYTES, copy);
+    if (!error && (error = input_error(stdin)) != 0) std::remove(copy);
+    if (error) return std::string("can't read standard input: ") + std::strerror(error);
+    std::string message = read_file(copy, puzzle);
+    std::remove(copy);
+    return message;
+}
+
+NamedPuzzle read_named_puzzle(const char* given) {
+    NamedPuzzle puzzle{given, "", {}, ""};
+    bool input = std::strcmp(given, "-") == 0;
+    puzzle.name = input ? "standard input" : escape_controls(given);
+    puzzle.error = input ? read_input(puzzle) : read_file(given, puzzle);
+    return puzzle;
+}
+
+int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& message) {
+    if (json)
+        std::printf("{\"file\": %s, \"error\": %s}\n", json_string(puzzle.given).c_str(),
+                    json_string(message).c_str());
+    else
+        pic_error("%s", message.c_str());
+    return PIC_FAULT;
+}
+
+// The statuses from the best to the worst.
+static int status_rank(int status) {
+    return status == PIC_OK ? 0 : status == PIC_MANY_PATHS ? 1 : status == PIC_NO_PATH ? 2 : 3;
+}
+
+int worse_status(int a, int b) {
+    return status_rank(a) >= status_rank(b) ? a : b;
+}
+
+// One file read and answered; a fault when it cannot be read.
+static int answer_one(const char* given, bool json, PuzzleAnswer answer, const void* options) {
+    NamedPuzzle puzzle = read_named_puzzle(given);
+    if (!puzzle.error.empty()) return puzzle_fault(puzzle, json, puzzle.error);
+    return answer(puzzle, json, options);
+}
+
+int answer_each(int count, char** names, bool json, PuzzleAnswer answer, const void* options) {
+    int worst = PIC_OK;
+    for (int i = 0; i < count; i++) {
+        int status;
+        try {
+            status = answer_one(names[i], json, answer, options);
+        } catch (const std::bad_alloc&) {
+            bool input = std::strcmp(names[i], "-") == 0;
+            NamedPuzzle named{
+                names[i], input ? "standard input" : escape_controls(names[i]), {}, ""};
+            status = puzzle_fault(named, json, named.name + ": out of memory");
+        }
+        worst = worse_status(worst, status);
+        if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+    }
+    return worst;
+}
+
+int leading_options(int argc, char** argv, const char* const* options, bool* set) {
+    int i = 0;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i++) {
+        int k = 0;
+        while (options[k] && std::strcmp(argv[i], options[k]) != 0) k++;
+        if (!options[k]) return -1;
+        set[k] = true;
+    }
+    return i;
+}
+
+// ---- JSON of the maker's answers ----------------------------------------------
+
+std::string json_square(int index) {
+    return "[" + std::to_string(index / BOARD_WIDTH + 1) + ", " +
+           std::to_string(index % BOARD_WIDTH + 1) + "]";
+}
+
+std::string json_squares(const std::vector<int>& squares) {
+    std::string out = "[";
+    for (size_t k = 0; k < squares.size(); k++) out += (k ? ", " : "") + json_square(squares[k]);
+    return out + "]";
+}
+
+std::string json_reasons(const std::vector<Reason>& reasons) {
+    std::string out = "[";
+    for (size_t k = 0; k < reasons.size(); k++)
+        out += (k ? ", " : "") + std::string("{\"text\": ") + json_string(reasons[k].text) +
+               ", \"squares\": " + json_squares(reasons[k].squares) + "}";
+    return out + "]";
+}
+
+const char* json_answer(int answer) {
+    return answer == ANSWER_ONE ? "\"one\"" : answer == ANSWER_SEVERAL ? "\"several\"" : "\"none\"";
+}
