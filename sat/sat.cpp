@@ -8,8 +8,10 @@
 // edge leaves this set of squares", which every covering path satisfies, so
 // the clauses stay for good and the solver is asked again. The same solver
 // then answers the questions of the guided walk (see search.cpp) under
-// assumptions, keeping what it has learnt. An engine that runs out of memory
-// gives up for good: every later question is unknown, and the search answers.
+// assumptions, keeping what it has learnt; a question it is stuck on goes to
+// a fresh solver with the same formula and the steps fixed so far (see
+// sat_renew). An engine that runs out of memory gives up for good: every
+// later question is unknown, and the search answers.
 #include "sat/sat.h"
 
 #include "platform/platform.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <vector>
 
 int64_t sat_conflict_budget = 200000;
 int64_t sat_conflicts;
@@ -366,14 +369,21 @@ static int gather_piece(int first, int piece, int at) {
     return end;
 }
 
+// The cuts added so far, each ended by a 0, as a renewed solver gets them.
+static std::vector<int> kept_cuts;
+
 // "Some edge leaves the squares of this piece."
 static void add_cut(int piece, int first, int end) {
     for (int i = first; i < end; i++)
         for (int dir = 0; dir < 4; dir++) {
             int next = neighbour(piece_squares[i], dir);
-            if (next >= 0 && piece_of[next] != piece) engine->add(edge_var(piece_squares[i], dir));
+            if (next < 0 || piece_of[next] == piece) continue;
+            int var = edge_var(piece_squares[i], dir);
+            engine->add(var);
+            kept_cuts.push_back(var);
         }
     engine->add(0);
+    kept_cuts.push_back(0);
 }
 
 // The model's steps from the start square to the far end.
@@ -407,6 +417,11 @@ static bool cut_pieces() {
     }
     return true;
 }
+
+// The steps fixed so far, as the unit literals of their edges, in order: a
+// renewed solver gets them again.
+static int fixed_literals[4 * BOARD_CELLS]; // each step at most once
+static int fixed_count;
 
 // The assumptions of the current question: its steps' edges, in order.
 static int assumed[MAX_FLOOR + 1];
@@ -487,7 +502,8 @@ static int prepare_engine(int64_t conflicts) {
     sat_end();
     sat_conflicts = sat_calls = 0;
     out_of_memory = false;
-    assumed_count = 0;
+    assumed_count = fixed_count = 0;
+    kept_cuts.clear();
     limit_call(conflicts, sat_conflict_budget);
     std::fill(std::begin(on_fixed_path), std::end(on_fixed_path), false);
     std::fill(std::begin(model_step), std::end(model_step), int8_t{-1});
@@ -558,12 +574,27 @@ int sat_refuted_steps() {
 void sat_fix_step(int square, int dir, int taken) {
     int var = edge_var(square, dir);
     if (!var || out_of_memory) return;
+    fixed_literals[fixed_count++] = taken ? var : -var;
     try {
         add_clause({taken ? var : -var});
     } catch (const std::bad_alloc&) {
         out_of_memory = true;
     }
     if (taken) on_fixed_path[square] = true;
+}
+
+// The formula of the Board, its cuts and the fixed steps; the flow's fixed
+// squares and the last path stay as they are.
+void sat_renew() {
+    if (out_of_memory) return;
+    sat_end();
+    try {
+        build_formula();
+        for (int literal : kept_cuts) engine->add(literal);
+        for (int i = 0; i < fixed_count; i++) add_clause({fixed_literals[i]});
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
 }
 
 void sat_end() {

@@ -36,6 +36,12 @@ int sat_try_steps(const int* squares, const int8_t* dirs, int count, int64_t con
 int sat_refuted_steps();
 // Fixes a step as taken or not taken for every later question.
 void sat_fix_step(int square, int dir, int taken);
+// Goes on with a fresh solver: the same formula, cuts and fixed steps,
+// without the clauses learnt and the scores. A question the walk's solver is
+// stuck on for minutes, what it learnt on the earlier questions steering it
+// into the wrong corner, a fresh one often answers in milliseconds. The last
+// path found stays.
+void sat_renew();
 void sat_end();
 
 // The puzzle maker's questions, on the same engine. The conflicts it may

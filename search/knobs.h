@@ -23,3 +23,8 @@ extern int64_t guided_probe_budget;
 // so is settled by the search and the engine in turns, with twice as much
 // each turn.
 extern int64_t guided_question_budget;
+
+// The conflicts the whole walk may spend, its questions and the engine's
+// turns at the steps they leave open together; once they are spent the walk
+// gives up and the search answers alone (INT64_MAX: no bound).
+extern int64_t guided_walk_budget;

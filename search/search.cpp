@@ -29,6 +29,7 @@ int64_t first_round_budget = 4096;
 int64_t engine_search_budget = 2000000;
 int64_t guided_probe_budget = 8;
 int64_t guided_question_budget = 20000;
+int64_t guided_walk_budget = INT64_MAX;
 int16_t engine_answered;
 int64_t walk_questions_open;
 
@@ -290,9 +291,11 @@ static int probe(int16_t col, int16_t row, int dir, int64_t budget) {
 // takes from there while the search's tests let it, at most run_length of
 // them. One answer that a path takes them all settles them all; a refuted
 // run is cut at its first step without a path by halving. Each question has
-// its own bound of conflicts; one left open is settled by the search and the
-// engine in turns, each with twice the budget of its turn before, so the walk
-// always ends, and with the search's path.
+// its own bound of conflicts; one left open is settled by the engine and the
+// search in turns, each with twice the budget of its turn before, so the walk
+// always ends, and with the search's path. The whole walk may have a bound of
+// conflicts too (guided_walk_budget); once it is spent the walk gives up and
+// the search answers alone.
 
 constexpr int RUN_FIRST = 8;  // the steps of a run after one not taken whole
 constexpr int RUN_MOST = 512; // the most steps of one run
@@ -302,6 +305,7 @@ constexpr int WALK_TAKEN = 2; // an open step settled: a path takes it
 constexpr int64_t SQUARES_PER_CONFLICT = 4;
 
 static int16_t walk_col, walk_row; // the head of the walk
+static int64_t walk_stop;          // sat_conflicts at which the walk gives up
 static uint8_t head_refuted;       // directions out of the head without a path
 static int run_length;
 static int run_squares[RUN_MOST];
@@ -374,27 +378,45 @@ static int plan_run(int dir) {
     return count;
 }
 
-// An open step out of the head settled by the search and the engine in
+// The conflicts a question may spend: its bound, or what is left of the
+// walk's (at least 0).
+static int64_t walk_conflicts(int64_t bound) {
+    return std::max<int64_t>(std::min(bound, walk_stop - sat_conflicts), 0);
+}
+
+static bool walk_spent() {
+    return sat_conflicts >= walk_stop;
+}
+
+// An open step out of the head settled by the engine and the search in
 // turns, each turn with twice the budget of the one before: 1 when the
 // search found the path, 0 when no path takes the step, WALK_TAKEN when one
-// does. An engine that has given up for good leaves it to the search alone.
+// does, WALK_GAVE_UP when the walk's bound is spent. The engine goes first,
+// on a fresh solver: the one that left the step open has often learnt its
+// way into a corner where the step takes it minutes, while the fresh one
+// answers in milliseconds (and the search, with the turning order's squares
+// left, mostly wanders). An engine that has given up for good leaves the
+// step to the search alone.
 static int settle_step(int dir) {
     int64_t conflicts = std::max<int64_t>(guided_question_budget, 1);
+    sat_renew();
     for (;;) {
         conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
+        int head = walk_head();
+        int8_t step = static_cast<int8_t>(dir);
+        int verdict = sat_try_steps(&head, &step, 1, walk_conflicts(conflicts));
+        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
+        if (walk_spent()) return WALK_GAVE_UP;
         int64_t squares = sat_broken() ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
         int tried = probe(walk_col, walk_row, dir, squares);
         if (tried != WALK_GAVE_UP) return tried;
-        int head = walk_head();
-        int8_t step = static_cast<int8_t>(dir);
-        int verdict = sat_try_steps(&head, &step, 1, conflicts);
-        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
     }
 }
 
 // The run out of the head asked of the engine: the steps it settles are
 // taken, and the first step without a path is refuted. Returns 1 when the
-// search found the path while settling a step left open.
+// search found the path while settling a step left open, WALK_GAVE_UP when
+// the walk's bound is spent.
 static int ask_run(int dir) {
     int count = plan_run(dir);
     int taken = 0;           // the longest first steps known to have a path
@@ -402,7 +424,8 @@ static int ask_run(int dir) {
     int open = count + 1;    // the fewest first steps left open within the bound
     int asked = count;
     for (;;) {
-        int verdict = sat_try_steps(run_squares, run_dirs, asked, guided_question_budget);
+        int verdict =
+            sat_try_steps(run_squares, run_dirs, asked, walk_conflicts(guided_question_budget));
         bool refuted_last = verdict == SAT_NO_PATH;
         if (verdict == SAT_PATH)
             taken = asked;
@@ -421,6 +444,7 @@ static int ask_run(int dir) {
     run_length = taken == count ? std::min(run_length * 2, RUN_MOST) : RUN_FIRST;
     for (int i = 0; i < taken; i++) walk_on(run_dirs[i]);
     if (taken == count) return 0;
+    if (walk_spent()) return WALK_GAVE_UP;
     int next = run_dirs[taken];
     bool next_refuted = refuted == taken + 1;
     walk_questions_open += !next_refuted;
@@ -429,11 +453,12 @@ static int ask_run(int dir) {
         walk_on(next);
     else if (settled == 0)
         refute(next);
-    return settled == 1;
+    return settled == WALK_GAVE_UP ? WALK_GAVE_UP : settled == 1;
 }
 
 // One step of the walk, or one direction out of the head ruled out; 1 when
-// the path was found and reported.
+// the path was found and reported, WALK_GAVE_UP when the walk's bound is
+// spent.
 static int guided_step() {
     int cell = cells[walk_head()], first = first_direction();
     for (int i = 0; i < 4; i++) {
@@ -454,16 +479,37 @@ static int guided_step() {
     return 0; // not reached: the engine's last path goes on
 }
 
+// Takes the walk's squares off the board, the head first.
+static void leave_walk() {
+    int16_t col = walk_col, row = walk_row;
+    for (int i = depth - 1; i >= search_start_depth; i--) {
+        unmark_visited(col, row);
+        int back = (moves[i] + 2) & 3;
+        col = step_col(col, back), row = step_row(row, back);
+    }
+    unmark_visited(col, row);
+    depth = search_start_depth;
+}
+
 // The first path in the turning order, step by step from the start square,
-// once the engine has found that one exists; reported at the end.
+// once the engine has found that one exists; reported at the end. Returns
+// WALK_GAVE_UP, the board as it found it, when the walk's bound is spent.
 static int guided_walk(int16_t col, int16_t row) {
     walk_col = col, walk_row = row;
     head_refuted = 0;
     run_length = RUN_FIRST;
+    walk_stop = guided_walk_budget >= INT64_MAX - sat_conflicts
+                    ? INT64_MAX
+                    : sat_conflicts + guided_walk_budget;
     mark_visited(col, row);
     while (depth < floor_count) {
         if (key_pending()) exit_on_key();
-        if (guided_step()) return 1;
+        int stepped = guided_step();
+        if (stepped == 1) return 1;
+        if (stepped == WALK_GAVE_UP) {
+            leave_walk();
+            return WALK_GAVE_UP;
+        }
     }
     return report_solution();
 }
@@ -480,6 +526,7 @@ static int search_with_engine(int16_t col, int16_t row) {
     int verdict = sat_begin(INT64_MAX);
     engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !search_all);
     if (verdict == SAT_PATH && !search_all) found = guided_walk(col, row);
+    if (found == WALK_GAVE_UP) engine_answered = 0;
     sat_end();
     if (verdict == SAT_NO_PATH) return 0;
     if (engine_answered) return found;
