@@ -141,8 +141,9 @@ double engine_ms(const std::string& path) {
     do {
         if (read_puzzle(path.c_str())) std::exit(1);
         auto start = std::chrono::steady_clock::now();
-        sat_begin(INT64_MAX);
-        sat_end();
+        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+        sat_begin(engine, INT64_MAX);
+        sat_free(engine);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The puzzle maker's questions timed: `trazor-pic unique` and `trazor-pic
-hints` on the pictures of bench/families and bench/puzzles, and `trazor-pic
-generate` at three sizes, each generated puzzle counted by `trazor -c -a`.
+hints` on the pictures of bench/families and bench/puzzles, `trazor-pic
+generate` at three sizes, each generated puzzle counted by `trazor -c -a`,
+and `trazor-pic grade` on generated puzzles up to 31 x 38 and on the open
+rooms of bench/puzzles.
 
   maker.py BUILD [--timeout S]   BUILD: the build folder (trazor and
                                  trazor-pic in it)
@@ -10,6 +12,7 @@ unique: the answer (one, many, none) and its time; the targets are under 1 s
 for every picture with two paths or more, under 5 s for a picture with one
 path up to 20 x 20. hints: pictures up to 20 x 20 inside the frame, under 5 s.
 generate: 10 x 10 under 1 s, 20 x 20 under 10 s, 30 x 30 under 60 s.
+grade: every puzzle under 1 s.
 """
 import os
 import statistics
@@ -124,6 +127,32 @@ def table_generate(pic, trazor, timeout):
     print()
 
 
+def table_grade(pic, timeout):
+    print('grade (timeout %g s)' % timeout)
+    print('%-24s %7s %8s %10s' % ('puzzle', 'size', 'grade', 'ms'))
+    misses = 0
+    rows = []
+    for width, height in ((10, 10), (20, 20), (31, 38)):
+        for seed in (1, 2, 3):
+            out = os.path.join('/tmp', 'maker-grade-%d-%d-%d.txt' % (width, height, seed))
+            if run([pic, 'generate', str(width), str(height), '--seed', str(seed), '-o', out],
+                   timeout)[1] == 0:
+                rows.append(('generate %d' % seed, out, '%dx%d' % (width, height)))
+    for name in ('open10c.txt', 'open30c.txt', 'open30m.txt'):
+        path = os.path.join(HERE, 'puzzles', name)
+        rows.append((name, path, '%dx%d' % size(path)))
+    for label, path, shape in rows:
+        ms, status, out = run([pic, 'grade', path], timeout)
+        grade = out.split(b'\n')[0].split(b': ')[1].decode() if out else '-'
+        miss = ms is None or ms > 1000
+        misses += miss
+        print('%-24s %7s %8s %10s%s' % (label, shape, grade, ms_text(ms),
+                                        '  MISSED' if miss else ''))
+        if label.startswith('generate'):
+            os.remove(path)
+    print('targets missed: %d\n' % misses)
+
+
 def main(argv):
     if not argv:
         print(__doc__)
@@ -134,6 +163,7 @@ def main(argv):
     table_unique(pic, timeout)
     table_hints(pic, timeout)
     table_generate(pic, trazor, timeout)
+    table_grade(pic, timeout)
     return 0
 
 

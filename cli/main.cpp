@@ -14,8 +14,10 @@
 #include "puzzle/puzzle.h"
 #include "solve/solve.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,10 +100,31 @@ static const char* setting(const char* name) {
     return value && *value ? value : nullptr;
 }
 
+// The bytes of a setting's value that a message shows, before "...".
+constexpr size_t SHOWN_VALUE_BYTES = 64;
+
+// A text for a message: its first `most` bytes, "..." after them where it is
+// longer (not cutting into a UTF-8 character), every control byte (below
+// 0x20, and 0x7F) as \xNN, so that what the user set cannot act on the
+// terminal.
+static std::string message_text(const char* text, size_t most) {
+    size_t length = std::strlen(text), shown = std::min(length, most);
+    while (shown < length && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        shown--;
+    std::string out;
+    for (size_t i = 0; i < shown; i++) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        out += byte >= 0x20 && byte != 0x7F ? std::string(1, text[i]) : escaped;
+    }
+    return shown < length ? out + "..." : out;
+}
+
 static void refuse_setting(const char* name, const char* value, const std::string& what,
                            const std::string& fallback) {
-    std::fprintf(stderr, "trazor: %s=\"%s\" is no %s; the default, %s, applies\n", name, value,
-                 what.c_str(), fallback.c_str());
+    std::fprintf(stderr, "trazor: %s=\"%s\" is no %s; the default, %s, applies\n", name,
+                 message_text(value, SHOWN_VALUE_BYTES).c_str(), what.c_str(), fallback.c_str());
 }
 
 // The settings of the sweep that do not read are named, once, before the
@@ -143,7 +166,8 @@ static void say_sweep_gave_up(uint64_t bytes) {
                  "trazor: %s: counting without walking needs more than its memory bound, %s "
                  "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, which "
                  "may not end\n",
-                 current_file, memory_text(bytes).c_str(), memory_text(2 * bytes).c_str());
+                 message_text(current_file, SIZE_MAX).c_str(), memory_text(bytes).c_str(),
+                 memory_text(2 * bytes).c_str());
     if (!console_is_terminal()) return;
     walk_began = clock_ms(), progress_drawn = 0;
     search_hooks.progress = show_progress;
@@ -178,6 +202,8 @@ static void solve_file(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    // A run ended by a signal leaves whole result lines in a file.
+    output_whole_lines();
     change_expand_settings(EXP_SORT, 0);
     expand_command_line(&argc, &argv);
     int i = 0;

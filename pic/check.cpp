@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "sjis/sjis.h"
 
+#include <cerrno>
 #include <cstring>
 
 // The reader takes a line in pieces of at most this many bytes, each a row.
@@ -268,15 +269,15 @@ static void print_verdict(const char* path, int refused, int bad) {
     }
 }
 
-// Reports on one file, named in the report with its control bytes escaped;
-// 1 when the solver does not read it as drawn.
-static int check_puzzle(const char* path) {
-    std::string shown = escape_controls(path);
+// Reports on one file, named in the report as shown, its control bytes
+// escaped; 1 when the solver does not read it as drawn.
+static int check_puzzle(const char* path, const char* shown_as) {
+    std::string shown = escape_controls(shown_as);
     const char* name = shown.c_str();
     read_quiet = 1;
     int refused = read_puzzle(path);
     if (!read_record.opened) {
-        std::printf("%s: can't open\n", name);
+        std::printf("%s\n", open_failure(path, name).c_str());
         return 1;
     }
     read_raw_rows(path);
@@ -289,12 +290,33 @@ static int check_puzzle(const char* path) {
     return bad || refused;
 }
 
-// Each file's report goes out before the next file is read.
+// The most of standard input that "-" takes: far more than the reader takes
+// of any file, 40 rows of at most 127 bytes each.
+constexpr size_t INPUT_MAX_BYTES = 64 * 1024;
+
+// Checks the puzzle on standard input, through a copy in a file, since the
+// reader takes a path and the report reads the file twice. 1 when the solver
+// does not read it as drawn, or (reported) when it cannot be read.
+static int check_input() {
+    char path[TEMPORARY_PATH_SIZE];
+    int error = copy_to_temporary(stdin, INPUT_MAX_BYTES, path);
+    if (!error && (error = input_error(stdin)) != 0) std::remove(path);
+    if (error) {
+        pic_error("can't read standard input: %s", std::strerror(error));
+        return 1;
+    }
+    int bad = check_puzzle(path, "standard input");
+    std::remove(path);
+    return bad;
+}
+
+// Each file's report goes out before the next file is read; "-" is standard
+// input.
 int check_command(int argc, char** argv) {
     if (argc == 0) return PIC_USAGE;
     int bad = 0;
     for (int i = 0; i < argc; i++) {
-        bad |= check_puzzle(argv[i]);
+        bad |= std::strcmp(argv[i], "-") == 0 ? check_input() : check_puzzle(argv[i], argv[i]);
         if (!output_ok(stdout, "standard output")) return PIC_FAULT;
     }
     return bad ? PIC_FAULT : PIC_OK;

@@ -15,30 +15,23 @@ static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
                             "       trazor-pic unique PUZZLE\n"
                             "       trazor-pic hints [--svg] PUZZLE\n"
                             "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                            "       trazor-pic grade [--explain] PUZZLE\n"
+                            "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                             "       trazor-pic --help | --version\n";
 
+// The help: its head, make's own (MAKE_HELP), then the other commands'.
+static const char HELP_HEAD[] = "trazor-pic: make, check and show puzzles of the trazor solver.\n"
+                                "\n";
+
 static const char HELP[] =
-    "trazor-pic: make, check and show puzzles of the trazor solver.\n"
-    "\n"
-    "trazor-pic make [PICTURE [PUZZLE]]\n"
-    "    Makes a puzzle file from a picture in plain text: '#' wall, '.' floor,\n"
-    "    'S' start and a blank a wall, or the full-width characters U+25A0 wall,\n"
-    "    U+3000 floor and U+25C6 start in UTF-8. A byte-order mark, CR LF line\n"
-    "    ends and trailing blanks are fine. Walls are added around the picture\n"
-    "    where floor touches its edge, but not on the right or at the bottom of\n"
-    "    a picture that would be too large with them (said on standard error).\n"
-    "    The puzzle is written in Shift-JIS, as the solver reads it; an existing\n"
-    "    file is replaced only once the new one is written whole. Standard input\n"
-    "    and output by default (or '-').\n"
-    "\n"
     "trazor-pic check PUZZLE...\n"
     "    Reads each puzzle file as the solver does and tells, with line and\n"
     "    column, what it sees: the picture's size and floor squares, a row that\n"
     "    ends early, a start square missing or given twice, floor in the first\n"
     "    line or column, too many squares or lines, whether the colours of the\n"
     "    floor squares allow a path, and the other quick reasons why no path can\n"
-    "    exist (see unique). Exit status 0 when the solver reads every file as\n"
-    "    drawn, 1 otherwise.\n"
+    "    exist (see unique). '-' is standard input. Exit status 0 when the\n"
+    "    solver reads every file as drawn, 1 otherwise.\n"
     "\n"
     "trazor-pic show [--svg] PUZZLE [LETTERS]\n"
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
@@ -55,7 +48,7 @@ static const char HELP[] =
     "    with the reasons: the floor in pieces, a square with no floor beside it,\n"
     "    more dead ends than a path has ends, a square whose removal leaves more\n"
     "    pieces than a path can visit in turn, the colours; or shown by the SAT\n"
-    "    engine).\n"
+    "    engine). '-' is standard input.\n"
     "\n"
     "trazor-pic hints [--svg] PUZZLE\n"
     "    Draws the steps that every path takes, those without which no path\n"
@@ -63,14 +56,33 @@ static const char HELP[] =
     "\n"
     "trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
     "    Makes a puzzle of WIDTH x HEIGHT squares inside its frame with exactly\n"
-    "    one path, the same puzzle for the same seed (1 by default), on standard\n"
-    "    output or into FILE.\n"
+    "    one path, the same puzzle for the same seed (1 by default, a whole\n"
+    "    number from 0 to 2^64 - 1), on standard output or into FILE. The\n"
+    "    options may come before the sizes too.\n"
+    "\n"
+    "trazor-pic grade [--explain] PUZZLE\n"
+    "    Tells how hard the puzzle is for a person: easy (solved by the rules a\n"
+    "    person uses, applied until nothing changes), medium (also by trying a\n"
+    "    step and reaching a contradiction by the rules), hard (trying steps\n"
+    "    within such a trial), beyond (the rules do not decide it: harder still,\n"
+    "    or several paths); or no path (status 4), with the contradiction. With\n"
+    "    --explain, every deduction in order, its squares by row:column.\n"
+    "trazor-pic serve [--port N] [--host ADDRESS]\n"
+    "    Serves the studio, a page for drawing puzzles in the browser, with the\n"
+    "    verdict as you draw, hints, a generator and saving, and its JSON API,\n"
+    "    at http://127.0.0.1:8180/ (another port with --port, 0 any free one; an\n"
+    "    address other than 127.0.0.1 with --host). Prints the address; SIGINT\n"
+    "    (Ctrl-C) or SIGTERM stops it.\n"
     "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
     "\n"
-    "Exit status: 0 done, 1 a fault in the input or a failed write (reported),\n"
-    "2 a wrong command; unique and hints: 3 at least two paths, 4 no path.\n";
+    "trazor-pic reads no keys: a key pressed while it works does not end it;\n"
+    "Ctrl-C does.\n"
+    "\n"
+    "Exit status: 0 done, 1 a fault in the input, a failed write or a question\n"
+    "out of memory (reported), 2 a wrong command; unique: 3 at least two paths;\n"
+    "unique, hints and grade: 4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;
@@ -110,6 +122,14 @@ int input_error(FILE* in) {
     return std::ferror(in) ? errno : 0;
 }
 
+std::string open_failure(const char* path, const char* shown) {
+    FILE* file = open_file(path, "r");
+    int error = file ? 0 : errno;
+    if (file) std::fclose(file);
+    std::string text = std::string("can't open ") + shown;
+    return error ? text + ": " + std::strerror(error) : text;
+}
+
 // Set once a failed write is reported: the same failure is not told twice.
 static int write_failed;
 
@@ -135,7 +155,7 @@ int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     int status = PIC_USAGE;
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
-        return print_text(HELP);
+        return print_text((std::string(HELP_HEAD) + MAKE_HELP + "\n" + HELP).c_str());
     if (std::strcmp(command, "--version") == 0) return print_text(VERSION);
     if (std::strcmp(command, "make") == 0) status = make_command(argc - 2, argv + 2);
     if (std::strcmp(command, "check") == 0) status = check_command(argc - 2, argv + 2);
@@ -143,6 +163,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "unique") == 0) status = unique_command(argc - 2, argv + 2);
     if (std::strcmp(command, "hints") == 0) status = hints_command(argc - 2, argv + 2);
     if (std::strcmp(command, "generate") == 0) status = generate_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "grade") == 0) status = grade_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "serve") == 0) status = serve_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;

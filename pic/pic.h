@@ -24,11 +24,15 @@ int show_command(int argc, char** argv);
 int unique_command(int argc, char** argv);
 int hints_command(int argc, char** argv);
 int generate_command(int argc, char** argv);
+int grade_command(int argc, char** argv);
+int serve_command(int argc, char** argv);
 
-// The bytes of a puzzle file of rows of squares (their second bytes), and
-// writing them to standard output (null) or to a file, which is replaced
+// The help of make, which make --help writes and trazor-pic --help holds.
+extern const char MAKE_HELP[];
+
+// Writes the bytes of a puzzle (puzzle_bytes, maker/maker.h) to standard
+// output (null or "-"; refused on a terminal) or to a file, which is replaced
 // only once the new one is written whole.
-std::string puzzle_bytes(const std::vector<std::string>& rows);
 int write_puzzle(const char* out_path, const std::string& bytes);
 
 // Writes "trazor-pic: " and a formatted message and a line end to standard
@@ -38,6 +42,11 @@ void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A text for a message: every control byte (below 0x20, and 0x7F) as \xNN,
 // so that bytes of the input cannot act on the terminal.
 std::string escape_controls(const std::string& text);
+
+// "can't open NAME: reason" for a file that the solver's reader could not
+// open, the system's reason found by opening it as the reader does; the name
+// as shown (its control bytes escaped by the caller, where it needs them so).
+std::string open_failure(const char* path, const char* shown);
 
 // The system's reason why reading the stream failed, or 0. Standard input
 // closed when the program started counts as failed (EBADF), not as empty.
@@ -92,6 +101,9 @@ void draw_text(FILE* out);
 
 // An SVG picture of one or more paths over the same puzzle, one group each.
 void svg_begin(FILE* out, const char* title, int drawings);
+// The same for drawings that each stand under a label (when there are
+// several): the picture is made as wide as the longest label takes.
+void svg_begin_labels(FILE* out, const char* title, int drawings, const char* longest_label);
 void svg_draw(FILE* out, const char* title, int index);
 // One drawing of the steps laid in path_links, not necessarily a whole path.
 void svg_draw_links(FILE* out, const char* title, int index);

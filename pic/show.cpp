@@ -280,15 +280,22 @@ static int show_input(Show& show) {
     return read == LINE_NONE;
 }
 
+static const char* drawing_title(const Show& show, const Drawing& drawing) {
+    return drawing.header.empty() ? show.path : drawing.header.c_str();
+}
+
 static void draw_svg(const Show& show) {
     if (show.drawings.empty()) return;
-    svg_begin(stdout, show.path, static_cast<int>(show.drawings.size()));
+    const char* longest = "";
+    for (const Drawing& drawing : show.drawings)
+        if (std::strlen(drawing_title(show, drawing)) > std::strlen(longest))
+            longest = drawing_title(show, drawing);
+    svg_begin_labels(stdout, show.path, static_cast<int>(show.drawings.size()), longest);
     int index = 0;
     for (const Drawing& drawing : show.drawings) {
         std::string fault;
         lay_path(drawing.letters, fault);
-        const char* title = drawing.header.empty() ? show.path : drawing.header.c_str();
-        svg_draw(stdout, title, index++);
+        svg_draw(stdout, drawing_title(show, drawing), index++);
     }
     svg_end(stdout);
 }
@@ -301,7 +308,7 @@ int show_command(int argc, char** argv) {
     read_quiet = 1;
     if (read_puzzle(show.path)) {
         if (!read_record.opened)
-            pic_error("can't open %s", show.path);
+            pic_error("%s", open_failure(show.path, show.path).c_str());
         else
             pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", show.path,
                       show.path);

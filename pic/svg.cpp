@@ -2,14 +2,24 @@
 // floor light, the start marked with a dot and the far end with a ring, the
 // path one polyline through the centres of its squares, all on a white
 // ground. Several paths stack one below the other, each under a label that
-// names it. Sizes are 64-bit, so no count of paths overflows them.
+// names it; a label is never cut: it is given the length it takes, and the
+// picture is widened to hold the longest. Sizes are 64-bit, so no count of
+// paths overflows them.
 #include "pic/pic.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 
 constexpr int SQUARE_PX = 20;
 constexpr int GAP_PX = SQUARE_PX;
 constexpr int LABEL_PX = SQUARE_PX;
+
+// A label's characters are laid out LABEL_CHAR_PX apart (the text is
+// stretched or squeezed to that length, whatever the font), from LABEL_X on,
+// with as much room after the longest as before it.
+constexpr int LABEL_CHAR_PX = 8;
+constexpr int LABEL_X = 2;
 
 // The height of the label above each drawing: none for a single one.
 static int label_px;
@@ -40,9 +50,20 @@ static int64_t drawing_px() {
     return label_px + int64_t{picture_rows()} * SQUARE_PX;
 }
 
+// The length a label is laid out in: every character that xml_text writes
+// is one, a byte outside printable ASCII a '?'.
+static int64_t label_length(const char* label) {
+    return static_cast<int64_t>(std::strlen(label)) * LABEL_CHAR_PX;
+}
+
 void svg_begin(FILE* out, const char* title, int drawings) {
+    svg_begin_labels(out, title, drawings, "");
+}
+
+void svg_begin_labels(FILE* out, const char* title, int drawings, const char* longest_label) {
     label_px = drawings > 1 ? LABEL_PX : 0;
     int64_t width = int64_t{picture_cols()} * SQUARE_PX;
+    if (label_px) width = std::max(width, 2 * LABEL_X + label_length(longest_label));
     int64_t height = drawings * drawing_px() + (drawings - 1) * int64_t{GAP_PX};
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -75,9 +96,10 @@ static void begin_drawing(FILE* out, const char* title, int index) {
         top, xml_text(title).c_str());
     if (label_px)
         std::fprintf(out,
-                     "<text class=\"label\" x=\"2\" y=\"-5\" font-family=\"sans-serif\" "
-                     "font-size=\"14\" fill=\"#000000\">%s</text>\n",
-                     xml_text(title).c_str());
+                     "<text class=\"label\" x=\"%d\" y=\"-5\" font-family=\"sans-serif\" "
+                     "font-size=\"14\" fill=\"#000000\" textLength=\"%" PRId64
+                     "\" lengthAdjust=\"spacingAndGlyphs\">%s</text>\n",
+                     LABEL_X, label_length(title), xml_text(title).c_str());
     for (int r = 0; r < picture_rows(); r++)
         for (int c = 0; c < picture_cols(); c++) draw_square(out, r, c);
 }

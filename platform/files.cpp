@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -347,4 +348,68 @@ void error_write(const char* bytes, size_t length) {
         bytes += written;
         length -= static_cast<size_t>(written);
     }
+}
+
+// Copies the stream's bytes into the open file; 0 or the system's reason.
+static int copy_into(FILE* in, size_t most, FILE* out) {
+    char buffer[65536];
+    while (most > 0) {
+        size_t n = std::fread(buffer, 1, std::min(most, sizeof buffer), in);
+        if (n > 0 && std::fwrite(buffer, 1, n, out) != n) return errno;
+        most -= n;
+        if (n == 0) break;
+    }
+    if (std::ferror(in)) return errno;
+    return std::fflush(out) == 0 ? 0 : errno;
+}
+
+int copy_to_temporary(FILE* in, size_t most, char* path) {
+    const char* folder = std::getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    std::snprintf(path, TEMPORARY_PATH_SIZE, "%s/trazor-XXXXXX", folder);
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) return errno;
+    FILE* out = fdopen(fd, "wb");
+    int error = out ? copy_into(in, most, out) : errno;
+    int closed = out ? std::fclose(out) : close(fd);
+    if (closed != 0 && !error) error = errno;
+    if (error) unlink(path);
+    return error;
+}
+
+// Links followed before a path counts as a circle, as the system counts them.
+constexpr int MOST_LINKS = 40;
+
+// Where the link at path leads, taken from the link's folder when relative;
+// 0, or the system's reason.
+static int follow_link(char* path) {
+    char link[TARGET_PATH_SIZE];
+    ssize_t length = readlink(path, link, sizeof link - 1);
+    if (length < 0) return errno;
+    link[length] = 0;
+    const char* slash = std::strrchr(path, '/');
+    int folder = link[0] == '/' || !slash ? 0 : static_cast<int>(slash - path + 1);
+    char joined[TARGET_PATH_SIZE];
+    if (std::snprintf(joined, sizeof joined, "%.*s%s", folder, path, link) >=
+        static_cast<int>(sizeof joined))
+        return ENAMETOOLONG;
+    std::strcpy(path, joined);
+    return 0;
+}
+
+int writable_target(const char* path, char* target) {
+    if (std::strlen(path) >= TARGET_PATH_SIZE) return ENAMETOOLONG;
+    std::strcpy(target, path);
+    struct stat st;
+    for (int links = 0; lstat(target, &st) == 0 && S_ISLNK(st.st_mode); links++) {
+        if (links == MOST_LINKS) return ELOOP;
+        if (int error = follow_link(target)) return error;
+    }
+    if (lstat(target, &st) != 0) return 0; // a new file: its folder tells
+    if (access(target, W_OK) != 0) return errno;
+    return S_ISREG(st.st_mode) && !(st.st_mode & 0222) ? EACCES : 0;
+}
+
+int stream_is_terminal(FILE* stream) {
+    return isatty(fileno(stream));
 }

@@ -35,6 +35,17 @@ void key_poll_soon();
 constexpr size_t LEAVE_SEQUENCE_MAX = 32;
 void set_leave_sequence(const char* bytes, size_t length);
 
+// ---- Signals that end a server ----------------------------------------------
+
+// Holds SIGINT and SIGTERM back from the calling thread and from every thread
+// it starts afterwards, so that they wait for wait_end_signal instead of
+// ending the run mid-answer.
+void hold_end_signals();
+
+// Waits until SIGINT or SIGTERM arrives (held by hold_end_signals) and
+// returns its number.
+int wait_end_signal();
+
 // ---- Clock ----------------------------------------------------------------
 
 // Waits the given thousandths of a second by the system's monotonic clock;
@@ -123,6 +134,39 @@ int read_text_char(FILE* stream);
 // read_text_char up to and with the line feed, at most size - 1 of them, and a
 // terminating zero. Null when the file had nothing more to give.
 char* read_text_line(char* buffer, int size, FILE* stream);
+
+// Copies at most `most` bytes of what is left of a stream into a new file in
+// the system's temporary folder (TMPDIR, else /tmp), for a reader that takes
+// a path and may read the file more than once. The file's path goes to path,
+// which has room for TEMPORARY_PATH_SIZE bytes. 0, or the system's reason
+// why reading the stream or writing the copy failed (no file is left then);
+// remove the file (std::remove) when done.
+constexpr size_t TEMPORARY_PATH_SIZE = 4096;
+int copy_to_temporary(FILE* in, size_t most, char* path);
+
+// The file that writing to a path makes or replaces: the path, or where its
+// symbolic links lead, a link to a file not yet made included (a relative
+// link is taken from the link's folder). The file's path goes to target, which
+// has room for TARGET_PATH_SIZE bytes. 0, or the system's reason why the user
+// may not write it, as a shell's '>' would refuse: EACCES for an existing
+// file the user may not write, and for a regular file without any write bit,
+// which the superuser could still write; ELOOP for links in a circle.
+constexpr size_t TARGET_PATH_SIZE = 4096;
+int writable_target(const char* path, char* target);
+
+// 1 when the stream is a terminal, else 0.
+int stream_is_terminal(FILE* stream);
+
+// ---- Standard output in whole lines ----------------------------------------
+
+// Makes standard output hand the system whole lines only: what the program
+// writes collects in a large buffer, which goes out up to its last line end
+// when it is full or flushed; the start of a line waits for its end, or for
+// the end of the run. A run ended by a signal so leaves whole lines, and into
+// a regular file the signals that end a run (INT, TERM, HUP, QUIT) wait until
+// a write is done. A failed write fails the flush, with errno set, as ever.
+// Call it before anything is written to standard output.
+void output_whole_lines();
 
 // ---- Error output ---------------------------------------------------------
 

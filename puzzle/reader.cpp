@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-constexpr int LINE_BUFFER_SIZE = 128;
 
 // A read in progress: the Board it fills and the record of how it read.
 struct Reading {

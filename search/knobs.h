@@ -2,6 +2,8 @@
 // force a path through the code; the program leaves them as they are.
 #pragma once
 
+#include "sat/sat.h"
+
 #include <cstdint>
 
 // With a non-zero visit_limit the search of the original tests stops, as at a
@@ -28,3 +30,6 @@ extern int64_t guided_question_budget;
 // turns at the steps they leave open together; once they are spent the walk
 // gives up and the search answers alone (INT64_MAX: no bound).
 extern int64_t guided_walk_budget;
+
+// The engine's options when the search asks it.
+extern SatOptions search_sat_options;

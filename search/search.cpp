@@ -32,6 +32,28 @@ int64_t guided_question_budget = 20000;
 int64_t guided_walk_budget = INT64_MAX;
 int16_t engine_answered;
 int64_t walk_questions_open;
+SatOptions search_sat_options;
+
+// The engine the search asks, and the key that stops it (for now the search
+// ends the program on a key, as before).
+static SatEngine* sat;
+static StopRequest key_stop;
+
+// The engine's answer; a key that stopped it ends the program.
+static int heard(int verdict) {
+    if (verdict == SAT_STOPPED) exit_on_key();
+    return verdict;
+}
+
+static void start_engine() {
+    key_stop.poll = key_pending;
+    sat = sat_new(current_board(), search_sat_options, &key_stop);
+}
+
+static void end_engine() {
+    sat_free(sat);
+    sat = nullptr;
+}
 
 // The variants of the recursion: the original tests alone, the extra tests in
 // the turning order, the extra tests with the most cornered square first.
@@ -256,7 +278,7 @@ static int16_t step_row(int16_t row, int dir) {
 static int take_model_path(int16_t col, int16_t row) {
     mark_visited(col, row);
     while (depth < floor_count) {
-        int dir = sat_model_step(row * BOARD_WIDTH + col);
+        int dir = sat_model_step(sat, row * BOARD_WIDTH + col);
         moves[depth++] = static_cast<int16_t>(dir);
         col = step_col(col, dir), row = step_row(row, dir);
         mark_visited(col, row);
@@ -305,7 +327,7 @@ constexpr int WALK_TAKEN = 2; // an open step settled: a path takes it
 constexpr int64_t SQUARES_PER_CONFLICT = 4;
 
 static int16_t walk_col, walk_row; // the head of the walk
-static int64_t walk_stop;          // sat_conflicts at which the walk gives up
+static int64_t walk_spent_at;      // the engine's conflicts at which the walk gives up
 static uint8_t head_refuted;       // directions out of the head without a path
 static int run_length;
 static int run_squares[RUN_MOST];
@@ -322,7 +344,7 @@ static int first_direction() {
 
 // Fixes the step out of the head and moves the head on.
 static void walk_on(int dir) {
-    sat_fix_step(walk_head(), dir, 1);
+    sat_fix_step(sat, walk_head(), dir, 1);
     moves[depth++] = static_cast<int16_t>(dir);
     walk_col = step_col(walk_col, dir), walk_row = step_row(walk_row, dir);
     mark_visited(walk_col, walk_row);
@@ -331,7 +353,7 @@ static void walk_on(int dir) {
 
 static void refute(int dir) {
     head_refuted |= static_cast<uint8_t>(1 << dir);
-    sat_fix_step(walk_head(), dir, 0);
+    sat_fix_step(sat, walk_head(), dir, 0);
 }
 
 // The run from the head, its first step `dir`: on from each square in the
@@ -378,14 +400,19 @@ static int plan_run(int dir) {
     return count;
 }
 
+// The engine's conflicts so far on this picture (0 without an engine).
+static int64_t engine_conflicts() {
+    return sat ? sat->sat_conflicts : 0;
+}
+
 // The conflicts a question may spend: its bound, or what is left of the
 // walk's (at least 0).
 static int64_t walk_conflicts(int64_t bound) {
-    return std::max<int64_t>(std::min(bound, walk_stop - sat_conflicts), 0);
+    return std::max<int64_t>(std::min(bound, walk_spent_at - engine_conflicts()), 0);
 }
 
 static bool walk_spent() {
-    return sat_conflicts >= walk_stop;
+    return engine_conflicts() >= walk_spent_at;
 }
 
 // An open step out of the head settled by the engine and the search in
@@ -399,15 +426,15 @@ static bool walk_spent() {
 // step to the search alone.
 static int settle_step(int dir) {
     int64_t conflicts = std::max<int64_t>(guided_question_budget, 1);
-    sat_renew();
+    sat_renew(sat);
     for (;;) {
         conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
         int head = walk_head();
         int8_t step = static_cast<int8_t>(dir);
-        int verdict = sat_try_steps(&head, &step, 1, walk_conflicts(conflicts));
+        int verdict = heard(sat_try_steps(sat, &head, &step, 1, walk_conflicts(conflicts)));
         if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
         if (walk_spent()) return WALK_GAVE_UP;
-        int64_t squares = sat_broken() ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
+        int64_t squares = sat_broken(sat) ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
         int tried = probe(walk_col, walk_row, dir, squares);
         if (tried != WALK_GAVE_UP) return tried;
     }
@@ -424,13 +451,13 @@ static int ask_run(int dir) {
     int open = count + 1;    // the fewest first steps left open within the bound
     int asked = count;
     for (;;) {
-        int verdict =
-            sat_try_steps(run_squares, run_dirs, asked, walk_conflicts(guided_question_budget));
+        int verdict = heard(sat_try_steps(sat, run_squares, run_dirs, asked,
+                                          walk_conflicts(guided_question_budget)));
         bool refuted_last = verdict == SAT_NO_PATH;
         if (verdict == SAT_PATH)
             taken = asked;
         else if (verdict == SAT_NO_PATH)
-            refuted = sat_refuted_steps();
+            refuted = sat_refuted_steps(sat);
         else
             open = asked;
         // The first step without a path, or left open, lies after those with
@@ -464,7 +491,7 @@ static int guided_step() {
     for (int i = 0; i < 4; i++) {
         int dir = (first + i) & 3;
         if ((cell | head_refuted) & (1 << dir)) continue;
-        if (dir == sat_model_step(walk_head())) {
+        if (dir == sat_model_step(sat, walk_head())) {
             walk_on(dir);
             return 0;
         }
@@ -498,9 +525,9 @@ static int guided_walk(int16_t col, int16_t row) {
     walk_col = col, walk_row = row;
     head_refuted = 0;
     run_length = RUN_FIRST;
-    walk_stop = guided_walk_budget >= INT64_MAX - sat_conflicts
-                    ? INT64_MAX
-                    : sat_conflicts + guided_walk_budget;
+    int64_t spent = engine_conflicts();
+    walk_spent_at =
+        guided_walk_budget >= INT64_MAX - spent ? INT64_MAX : spent + guided_walk_budget;
     mark_visited(col, row);
     while (depth < floor_count) {
         if (key_pending()) exit_on_key();
@@ -523,11 +550,12 @@ static int search_with_engine(int16_t col, int16_t row) {
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
     depth = search_start_depth;
-    int verdict = sat_begin(INT64_MAX);
+    start_engine();
+    int verdict = heard(sat_begin(sat, INT64_MAX));
     engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !search_all);
     if (verdict == SAT_PATH && !search_all) found = guided_walk(col, row);
     if (found == WALK_GAVE_UP) engine_answered = 0;
-    sat_end();
+    end_engine();
     if (verdict == SAT_NO_PATH) return 0;
     if (engine_answered) return found;
     begin_round(INT64_MAX);
@@ -554,13 +582,14 @@ static int search_existence(int16_t col, int16_t row) {
     bool engine_on = false, engine_spent = false;
     for (int number = 0;; number++) {
         if (!engine_spent && visit_count >= engine_visits()) {
-            int verdict = engine_on ? sat_resume(conflicts) : sat_begin(conflicts);
+            if (!engine_on) start_engine();
+            int verdict = heard(engine_on ? sat_resume(sat, conflicts) : sat_begin(sat, conflicts));
             engine_on = true, conflicts *= 2;
-            engine_spent = sat_budget_spent();
+            engine_spent = sat_budget_spent(sat);
             engine_answered = verdict != SAT_UNKNOWN;
             depth = search_start_depth;
             found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
-            if (engine_answered || engine_spent) sat_end();
+            if (engine_answered || engine_spent) end_engine();
             if (engine_answered) return found;
         }
         round_first_dir = static_cast<int16_t>(number & 3);
@@ -569,7 +598,7 @@ static int search_existence(int16_t col, int16_t row) {
         begin_round(budget);
         found = enter_square<FEWEST_FIRST>(col, row);
         if (!round_given_up) {
-            sat_end();
+            end_engine();
             return found;
         }
     }

@@ -7,6 +7,7 @@
 #include "solve/solve.h"
 
 #include "count/count.h"
+#include "platform/platform.h"
 #include "sat/sat.h"
 #include "search/search.h"
 
@@ -22,8 +23,12 @@ constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
 // which costs less than the sweep of any picture that size.
 static bool engine_refutes_sweep() {
     if (floor_count < SWEEP_ASKS_ENGINE) return false;
-    int verdict = sat_begin(SWEEP_ENGINE_CONFLICTS);
-    sat_end();
+    StopRequest keys;
+    keys.poll = key_pending;
+    SatEngine* engine = sat_new(current_board(), SatOptions{}, &keys);
+    int verdict = sat_begin(engine, SWEEP_ENGINE_CONFLICTS);
+    sat_free(engine);
+    if (verdict == SAT_STOPPED) exit_on_key(); // for now: the program's status on a key
     return verdict == SAT_NO_PATH;
 }
 

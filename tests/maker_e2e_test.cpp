@@ -222,3 +222,199 @@ TEST(Generate, SizesPastThePictureAndBadWords) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Out of memory ----------------------------------------------------------------
+
+// An open room of 31 x 38 squares, the largest picture, entered at a corner.
+Picture largest_open_room() {
+    Picture rows(39, "#" + std::string(31, '.'));
+    rows[0] = std::string(32, '#');
+    rows[1][1] = 'S';
+    return rows;
+}
+
+// The smallest address space, in steps of LIMIT_STEP, in which trazor-pic
+// answers a question on the smallest puzzle: below it the loader fails before
+// main, or the runtime has no room even for the exception of running out.
+constexpr long LIMIT_STEP = 128L << 10;
+
+long smallest_start_limit(const TempDir& dir) {
+    dir.write("worked", sjis_picture(WORKED_PICTURE));
+    RunResult free_run = run_pic({"unique", "worked"}, {.cwd = dir.path()});
+    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP) {
+        RunResult r =
+            run_pic({"unique", "worked"}, {.cwd = dir.path(), .address_space_limit = limit});
+        if (r.status == free_run.status && r.out == free_run.out) return limit;
+    }
+    return 0;
+}
+
+// Under every limit from the smallest start upward, a question either gives
+// the answer it gives without a limit, byte for byte, or says it ran out of
+// memory with status 1 and writes nothing on standard output: the engine's
+// unknown answer is never a verdict, and no bad_alloc escapes. The sweep goes
+// from limits where every run runs out to limits where every run answers;
+// the engine's own memory lies between, where today's misreadings were
+// (exactly one path, no path, most steps forced, the open room as a puzzle).
+TEST(OutOfMemory, EveryRunAnswersRightOrSaysSo) {
+#ifdef TRAZOR_SANITIZE
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+#endif
+    TempDir dir;
+    std::string large = examples_dir() + "/large.txt";
+    dir.write("open", sjis_picture(largest_open_room()));
+    const struct {
+        std::vector<std::string> args;
+        std::string name;
+    } cases[] = {
+        {{"unique", large}, large},
+        {{"hints", large}, large},
+        {{"unique", "open"}, "open"},
+        {{"generate", "12", "12", "--seed", "3"}, "generate"},
+    };
+    long smallest = smallest_start_limit(dir);
+    ASSERT_GT(smallest, 0);
+    for (const auto& c : cases) {
+        RunResult free_run = run_pic(c.args, {.cwd = dir.path(), .input_null = true});
+        ASSERT_NE(free_run.status, 1) << c.args[0] << " " << free_run.err;
+        int right = 0, out_of_memory = 0;
+        for (long limit = smallest; limit < smallest + (8L << 20); limit += LIMIT_STEP) {
+            RunResult r = run_pic(
+                c.args, {.cwd = dir.path(), .input_null = true, .address_space_limit = limit});
+            std::string where =
+                c.args[0] + " " + c.name + " in " + std::to_string(limit >> 10) + " KiB";
+            if (r.status == free_run.status && r.out == free_run.out && r.err == free_run.err) {
+                right++;
+                continue;
+            }
+            out_of_memory++;
+            EXPECT_EQ(r.status, 1) << where << "\n" << r.out << r.err;
+            EXPECT_EQ(r.out, "") << where;
+            EXPECT_EQ(r.err, "trazor-pic: " + c.name + ": out of memory\n") << where;
+        }
+        EXPECT_GT(out_of_memory, 0) << c.args[0] << " " << c.name << ": no limit was too small";
+        EXPECT_GT(right, 0) << c.args[0] << " " << c.name << ": no limit was large enough";
+    }
+}
+
+// ---- The puzzle file named ---------------------------------------------------------
+
+// A file that cannot be opened is named with the system's reason, as make
+// names its picture.
+TEST(Questions, FilesThatCannotBeOpened) {
+    TempDir dir;
+    dir.make_dir("folder");
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"unique", "nonexist.txt"}, "can't open nonexist.txt: No such file or directory"},
+        {{"hints", "nonexist.txt"}, "can't open nonexist.txt: No such file or directory"},
+        {{"hints", "--svg", "nonexist.txt"}, "can't open nonexist.txt: No such file or directory"},
+        {{"unique", "folder"}, "can't open folder: Is a directory"},
+        {{"hints", "folder"}, "can't open folder: Is a directory"},
+        {{"unique", "no\x1b[2Jfile"}, "can't open no\\x1B[2Jfile: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_pic(c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("trazor-pic: ") + c.err + "\n");
+    }
+}
+
+// "-" is standard input, named so in the answer.
+TEST(Questions, StandardInputIsDash) {
+    TempDir dir;
+    std::string worked = sjis_picture(WORKED_PICTURE);
+    dir.write("w", worked);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"unique"}, {"hints"}, {"hints", "--svg"}}) {
+        std::vector<std::string> from_file = args, from_input = args;
+        from_file.push_back("w");
+        from_input.push_back("-");
+        RunResult file = run_pic(from_file, {.cwd = dir.path()});
+        RunResult input = run_pic(from_input, {.input = worked});
+        EXPECT_EQ(input.status, file.status) << args.back();
+        EXPECT_NE(input.out, "");
+        std::string expected = file.out;
+        for (size_t at; (at = expected.find("w: ")) != std::string::npos;)
+            expected.replace(at, 3, "standard input: ");
+        EXPECT_EQ(input.out, expected) << args.back();
+    }
+    RunResult refused = run_pic({"unique", "-"}, {.input = "no puzzle\n"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "trazor-pic: standard input: refused by the solver: \"not game file\"\n");
+}
+
+// ---- generate's words ------------------------------------------------------------
+
+// A seed is a whole number from 0 to 2^64 - 1; anything else is refused with
+// status 2, the value named (its control bytes escaped).
+TEST(Generate, SeedsThatAreNoWholeNumber) {
+    const struct {
+        const char* seed;
+        const char* shown;
+    } cases[] = {
+        {"abc", "abc"},
+        {"", ""},
+        {"12abc", "12abc"},
+        {"-1", "-1"},
+        {"+5", "+5"},
+        {" 5", " 5"},
+        {"5 ", "5 "},
+        {"0x10", "0x10"},
+        {"1e3", "1e3"},
+        {"18446744073709551616", "18446744073709551616"},
+        {"99999999999999999999999", "99999999999999999999999"},
+        {"7\x1b[2J", "7\\x1B[2J"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_pic({"generate", "4", "4", "--seed", c.seed});
+        EXPECT_EQ(r.status, 2) << c.shown;
+        EXPECT_EQ(r.out, "") << c.shown;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  std::string("trazor-pic: generate: the seed '") + c.shown +
+                      "' is not a whole number from 0 to 18446744073709551615\n")
+            << c.shown;
+    }
+    // The ends of the range are seeds, and different ones.
+    RunResult zero = run_pic({"generate", "6", "6", "--seed", "0"});
+    RunResult most = run_pic({"generate", "6", "6", "--seed", "18446744073709551615"});
+    EXPECT_EQ(zero.status, 0) << zero.err;
+    EXPECT_EQ(most.status, 0) << most.err;
+    EXPECT_NE(zero.out, "");
+    EXPECT_NE(zero.out, most.out);
+}
+
+// The options may stand before, between or after the sizes.
+TEST(Generate, OptionsAnywhereAmongTheWords) {
+    TempDir dir;
+    RunResult usual = run_pic({"generate", "10", "10", "--seed", "6"});
+    ASSERT_EQ(usual.status, 0) << usual.err;
+    const std::vector<std::vector<std::string>> orders = {
+        {"generate", "--seed", "6", "10", "10"},
+        {"generate", "10", "--seed", "6", "10"},
+        {"generate", "10", "10", "--seed", "0", "--seed", "6"},
+        {"generate", "-o", "-", "--seed", "6", "10", "10"},
+    };
+    for (const auto& args : orders) {
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << args[1] << " " << r.err;
+        EXPECT_EQ(r.out, usual.out) << args[1];
+    }
+    RunResult into =
+        run_pic({"generate", "-o", "g", "10", "--seed", "6", "10"}, {.cwd = dir.path()});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(dir.read("g"), usual.out);
+    // The sizes are still two, in their order: width, then height.
+    EXPECT_EQ(run_pic({"generate", "--seed", "6", "10"}).status, 2);
+    EXPECT_EQ(run_pic({"generate", "10", "10", "10"}).status, 2);
+    RunResult wide = run_pic({"generate", "--seed", "1", "7", "3"});
+    EXPECT_EQ(ascii_picture(wide.out).size(), 5u);
+}
+
+} // namespace

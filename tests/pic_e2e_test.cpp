@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -426,7 +427,10 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
         {{"show", "w.txt"},
          "\nOK[w.txt]\n",
          "trazor-pic: standard input, line 2: not the solver's output: OK[w.txt]\n"},
-        {{"show", "gone.txt", "d"}, "", "trazor-pic: can't open gone.txt\n"},
+        {{"show", "gone.txt", "d"},
+         "",
+         "trazor-pic: can't open gone.txt: No such file or directory\n"},
+        {{"show", ".", "d"}, "", "trazor-pic: can't open .: Is a directory\n"},
         {{"show", "bad.txt", "d"},
          "",
          "trazor-pic: bad.txt: the solver refuses it (trazor-pic check bad.txt tells why)\n"},
@@ -523,7 +527,8 @@ std::string floor_text(size_t rows, size_t cols) {
 }
 
 TEST(Make, TheLargestPicturesFitAndOneMoreSquareDoesNot) {
-    const std::string in = "trazor-pic: standard input: ";
+    const std::string at = "trazor-pic: standard input";
+    const std::string in = at + ": ";
     const std::string right = in + "no column of walls added on the right, so that the picture "
                                    "fits in 32 squares a line; the solver takes floor in the "
                                    "last column\n";
@@ -551,9 +556,11 @@ TEST(Make, TheLargestPicturesFitAndOneMoreSquareDoesNot) {
         EXPECT_EQ(solved.out, "big OK\n");
     }
     const std::vector<Case> too_large = {
-        {38, 32, in + "33 squares wide with the frame of walls, at most 32\n"},
-        {39, 31, in + "40 lines with the frame of walls, at most 39\n"},
-        {1, 33, in + "33 squares wide, at most 32\n"},
+        // Where the first square or line stands that does not fit: past the
+        // frame on the left and at the top.
+        {38, 32, at + ":1:32: 33 squares wide with the frame of walls, at most 32\n"},
+        {39, 31, at + ":39:1: 40 lines with the frame of walls, at most 39\n"},
+        {1, 33, at + ":1:33: 33 squares wide, at most 32\n"},
     };
     for (const Case& c : too_large) {
         RunResult r = run_pic({"make"}, {.input = floor_text(c.rows, c.cols)});
@@ -593,9 +600,10 @@ TEST(Make, HugeInputIsRefusedInLittleMemory) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "trazor-pic: standard input: 32001 squares wide with the frame of walls, at "
+              "trazor-pic: standard input:1:32: 32001 squares wide with the frame of walls, at "
               "most 32\n"
-              "trazor-pic: standard input: 16002 lines with the frame of walls, at most 39\n");
+              "trazor-pic: standard input:39:1: 16002 lines with the frame of walls, at most "
+              "39\n");
 }
 #endif
 
@@ -606,22 +614,30 @@ TEST(Make, PicturesThatMakeNoPuzzle) {
     };
     const std::string rule = " is not a square (# wall, . floor, S start, a blank is a wall)\n";
     const std::string in = "trazor-pic: standard input";
+    const std::string already = " this is already a puzzle file (bytes 81 ";
+    const std::string check = ", a square in the solver's Shift-JIS); trazor-pic check reads "
+                              "puzzle files\n";
     const std::vector<Case> cases = {
         {"#S.x\n", in + ":1:4: 'x'" + rule},
         {"#S..\n#.\t.\n", in + ":2:3: a tab" + rule},
         {"#S.\n#.\xE2\x97\x87\n", in + ":2:3: '\xE2\x97\x87'" + rule},
-        {"\x81\xA1\x81\x9F\x81\x40\n", in + ":1:1: byte 0x81, not UTF-8," + rule},
+        {"\x81\x41\n", in + ":1:1: byte 0x81, not UTF-8," + rule},
+        // The solver's own squares: a puzzle file given to make by mistake.
+        {"\x81\xA1\x81\x9F\x81\x40\n", in + ":1:1:" + already + "A1" + check},
+        {"#S\x81\x40\n", in + ":1:3:" + already + "40" + check},
         {"#S.S\n#..#\n", in + ":1:4: a second start square (one S only)\n"},
         {"###\n#..\n", in + ": no start square (S)\n"},
         {"###\n#S#\n", in + ": no floor square (.)\n"},
         {"", in + ": an empty picture\n"},
         {" \n\n", in + ": an empty picture\n"},
         {std::string(40, '\n').insert(0, "S.\n") + "..\n",
-         in + ": 43 lines with the frame of walls, at most 39\n"},
-        {"#S" + std::string(32, '.') + "\n", in + ": 34 squares wide, at most 32\n"},
+         in + ":39:1: 43 lines with the frame of walls, at most 39\n"},
+        {"#S" + std::string(32, '.') + "\n", in + ":1:33: 34 squares wide, at most 32\n"},
+        // The first row that goes past the line, after rows that fit.
+        {"#S.\n#" + std::string(32, '.') + "\n", in + ":2:33: 33 squares wide, at most 32\n"},
         {"S.\n..\r", in + ":2:3: byte 0x0D" + rule},
         {"S.\r.\r\n", in + ":1:3: byte 0x0D" + rule},
-        {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ": 33 squares wide, at most 32\n"},
+        {"#S" + std::string(31, '#') + "\n#.#\n###\n", in + ":1:33: 33 squares wide, at most 32\n"},
     };
     for (const Case& c : cases) {
         RunResult r = run_pic({"make"}, {.input = c.text});
@@ -675,6 +691,162 @@ std::vector<std::string> entries(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// make --help answers with make's own help; any other word that begins with
+// '-' (but '-' itself) is an unknown option, not a file name.
+TEST(Make, HelpAndUnknownOptions) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    RunResult help = run_pic({"make", "--help"}, {.cwd = dir.path()});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("trazor-pic make [PICTURE [PUZZLE]]\n    Makes a puzzle file", 0), 0u)
+        << help.out;
+    EXPECT_NE(run_pic({"--help"}).out.find(help.out), std::string::npos)
+        << "the program's help holds make's";
+    EXPECT_EQ(run_pic({"make", "pic.txt", "-h"}, {.cwd = dir.path()}).out, help.out);
+    RunResult usage = run_pic({"make"});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"make", "-x"}, {"make", "pic.txt", "--svg"}, {"make", "--", "pic.txt"}}) {
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_EQ(r.out, "") << args[1];
+        std::string option = args[1][0] == '-' ? args[1] : args[2];
+        EXPECT_EQ(r.err.rfind("trazor-pic: make: unknown option " + option +
+                                  "\nusage: trazor-pic make [PICTURE [PUZZLE]]\n",
+                              0),
+                  0u)
+            << r.err;
+    }
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"pic.txt"}) << "nothing written";
+    // '-' is standard input.
+    RunResult dash = run_pic({"make", "-"}, {.cwd = dir.path(), .input = "S.\n..\n"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, sjis_picture({"####", "#S.#", "#..#", "####"}));
+}
+
+// A puzzle file given to make is named as one, with the command that reads it.
+TEST(Make, APuzzleFileIsNoPicture) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"make", "w.txt", "out.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trazor-pic: w.txt:1:1: this is already a puzzle file (bytes 81 A1, a square "
+                     "in the solver's Shift-JIS); trazor-pic check reads puzzle files\n");
+    EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+// Where make writes: '-' is standard output, for generate -o too; a file the
+// user may not write is refused as a shell's '>' refuses it, also through a
+// link; a link to a file not yet made makes that file and stays a link.
+TEST(Make, TheFileItWrites) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    const std::string puzzle = sjis_picture({"####", "#S.#", "#..#", "####"});
+    namespace fs = std::filesystem;
+    RunResult dash = run_pic({"make", "pic.txt", "-"}, {.cwd = dir.path()});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, puzzle);
+    RunResult generated = run_pic({"generate", "2", "2", "-o", "-"}, {.cwd = dir.path()});
+    EXPECT_EQ(generated.status, 0) << generated.err;
+    EXPECT_EQ(generated.out, run_pic({"generate", "2", "2"}).out);
+    EXPECT_EQ(ascii_picture(generated.out).size(), 4u) << generated.out;
+    EXPECT_FALSE(fs::exists(dir.path() + "/-"));
+
+    dir.write("ro.txt", "kept");
+    fs::permissions(dir.path() + "/ro.txt", fs::perms(0444));
+    fs::create_symlink("ro.txt", dir.path() + "/to-ro.txt");
+    fs::create_symlink("loop2", dir.path() + "/loop1");
+    fs::create_symlink("loop1", dir.path() + "/loop2");
+    const std::pair<std::string, std::string> refused[] = {
+        {"ro.txt", "Permission denied"},
+        {"to-ro.txt", "Permission denied"},
+        {"loop1", "Too many levels of symbolic links"},
+    };
+    for (const auto& [name, reason] : refused) {
+        RunResult r = run_pic({"make", "pic.txt", name}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.err, "trazor-pic: can't write " + name + ": " + reason + "\n");
+    }
+    EXPECT_EQ(dir.read("ro.txt"), "kept");
+
+    // Links to files not yet made: in the same folder, relative to the link's
+    // own folder, and a chain of them.
+    dir.make_dir("sub");
+    fs::create_symlink("new.txt", dir.path() + "/link.txt");
+    fs::create_symlink("made.txt", dir.path() + "/sub/link.txt");
+    fs::create_symlink("link.txt", dir.path() + "/chain.txt");
+    const std::pair<std::string, std::string> links[] = {
+        {"link.txt", "new.txt"}, {"sub/link.txt", "sub/made.txt"}, {"chain.txt", "new.txt"}};
+    for (const auto& [link, target] : links) {
+        fs::remove(dir.path() + "/" + target);
+        RunResult r = run_pic({"make", "pic.txt", link}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << link << ": " << r.err;
+        EXPECT_TRUE(fs::is_symlink(dir.path() + "/" + link)) << link;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() + "/" + target))) << link;
+        EXPECT_EQ(dir.read(target), puzzle) << link;
+    }
+}
+
+// As an ordinary user, a file of another user that the user may not write is
+// refused, though the folder would let a new file be renamed over it.
+TEST(Make, AnotherUsersFileIsRefused) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    dir.write("theirs.txt", "kept");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms(0777));
+    fs::permissions(dir.path() + "/theirs.txt", fs::perms(0644));
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], 2);
+        close(err_pipe[0]);
+        if (chdir(dir.path().c_str()) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0)
+            _exit(126);
+        exec_pic({"make", "pic.txt", "theirs.txt"});
+    }
+    close(err_pipe[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<size_t>(n));
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "trazor-pic: can't write theirs.txt: Permission denied\n");
+    EXPECT_EQ(dir.read("theirs.txt"), "kept");
+}
+
+// Puzzle bytes are not written to a terminal, be it standard output or a
+// file name: make and generate refuse, with status 1.
+TEST(Make, NotToATerminal) {
+    TempDir dir;
+    dir.write("pic.txt", "S.\n..\n");
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave_name = ptsname(master);
+    const std::string refusal = "trazor-pic: the puzzle is not written to a terminal (its bytes "
+                                "are Shift-JIS): give a file name or redirect standard output\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"make", "pic.txt"}, {"make", "pic.txt", slave_name}, {"generate", "2", "2"}};
+    for (const auto& args : cases) {
+        RunResult r = run_redirected(args, {.cwd = dir.path(), .out = slave_name, .in = "pic.txt"});
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_EQ(r.err, refusal) << args.back();
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    EXPECT_LE(read(master, buffer, sizeof buffer), 0) << "nothing reached the terminal";
+    close(master);
 }
 
 TEST(Make, AFailedWriteLeavesTheOldPuzzleAsItWas) {
@@ -923,11 +1095,51 @@ TEST(Check, SeveralFilesAndTheStatusOfAll) {
     EXPECT_EQ(mixed.status, 1);
     std::vector<std::string> lines = split(mixed.out);
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[3], "gone: can't open");
+    EXPECT_EQ(lines[3], "can't open gone: No such file or directory");
     EXPECT_EQ(lines[6], "good: the solver reads it as drawn");
     // A name's control bytes are escaped in the report.
     RunResult odd = run_pic({"check", "g\x1B[1m\x7F"}, {.cwd = dir.path()});
-    EXPECT_EQ(odd.out, "g\\x1B[1m\\x7F: can't open\n");
+    EXPECT_EQ(odd.out, "can't open g\\x1B[1m\\x7F: No such file or directory\n");
+    // A folder is no puzzle file, and the report says why it cannot be read.
+    dir.make_dir("d");
+    RunResult folder = run_pic({"check", "d"}, {.cwd = dir.path()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, "can't open d: Is a directory\n");
+}
+
+// "-" is the puzzle on standard input, reported as that of a file is.
+TEST(Check, StandardInput) {
+    TempDir dir;
+    std::string puzzle = sjis_picture({"#####", "#S. .#", "#...#", "#####"});
+    dir.write("p", puzzle);
+    RunResult file = run_pic({"check", "p"}, {.cwd = dir.path()});
+    RunResult piped = run_pic({"check", "-", "p"}, {.cwd = dir.path(), .input = puzzle});
+    ASSERT_EQ(file.status, 1);
+    ASSERT_NE(file.out.find("p:2:4: the row ends early"), std::string::npos) << file.out;
+    // The same report, under the name of standard input.
+    std::string expected;
+    for (const std::string& line : split(file.out))
+        expected += "standard input" + line.substr(1) + "\n";
+    EXPECT_EQ(piped.out, expected + file.out);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "");
+    // No file is left behind in the temporary folder.
+    RunResult clean = run_pic({"check", "-"}, {.cwd = dir.path(),
+                                               .input = sjis_picture(WORKED_PICTURE),
+                                               .env = {"TMPDIR=" + dir.path()}});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_EQ(split(clean.out).back(), "standard input: the solver reads it as drawn");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p"});
+    // Standard input that cannot be read.
+    dir.make_dir("folder");
+    const std::vector<std::pair<std::string, std::string>> unreadable = {
+        {"", "Bad file descriptor"}, {"folder", "Is a directory"}};
+    for (const auto& [in, reason] : unreadable) {
+        RunResult r =
+            run_redirected({"check", "-"}, {.cwd = dir.path(), .out = "/dev/null", .in = in});
+        EXPECT_EQ(r.status, 1) << reason;
+        EXPECT_EQ(r.err, "trazor-pic: can't read standard input: " + reason + "\n");
+    }
 }
 
 // ---- The command line -----------------------------------------------------------------
@@ -939,6 +1151,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic unique PUZZLE\n"
                               "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                              "       trazor-pic grade [--explain] PUZZLE\n"
+                              "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {{},
                                                          {"draw"},
@@ -958,6 +1172,16 @@ TEST(CommandLine, UsageHelpAndStatus) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"make", "check", "show", "--svg", "trazor p.txt | trazor-pic show"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // The statuses the help names are those the commands give: hints answers
+    // a puzzle of two paths with 0, only unique with 3.
+    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths;\nunique, hints and "
+                            "grade: 4 no path.\n"),
+              std::string::npos)
+        << help.out;
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    EXPECT_EQ(run_pic({"hints", "w.txt"}, {.cwd = dir.path()}).status, 0);
+    EXPECT_EQ(run_pic({"unique", "w.txt"}, {.cwd = dir.path()}).status, 3);
     RunResult version = run_pic({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "trazor-pic 1.0\n");

@@ -18,12 +18,13 @@ constexpr int SQUARE = 20; // pixels a square, as trazor-pic draws them
 struct Group {
     int top = 0; // the y of its translate()
     std::string title;
-    std::string label;                                  // its <text>, if any
-    int label_y = 0;                                    // the y of that text
-    std::map<std::pair<int, int>, std::string> squares; // (col, row) -> class
-    std::vector<std::pair<int, int>> path;              // squares of the polyline
-    std::pair<int, int> start_mark{-1, -1};             // square of the start's dot
-    std::pair<int, int> end_mark{-1, -1};               // square of the far end's ring
+    std::string label;                                   // its <text>, if any
+    int label_y = 0;                                     // the y of that text
+    std::map<std::string, std::string> label_attributes; // all of that text's
+    std::map<std::pair<int, int>, std::string> squares;  // (col, row) -> class
+    std::vector<std::pair<int, int>> path;               // squares of the polyline
+    std::pair<int, int> start_mark{-1, -1};              // square of the start's dot
+    std::pair<int, int> end_mark{-1, -1};                // square of the far end's ring
 };
 
 struct Document {
@@ -84,6 +85,7 @@ void on_start(void* data, const XML_Char* name, const XML_Char** atts) {
         doc.background = a;
     } else if (element == "text" && !doc.groups.empty()) {
         doc.groups.back().label_y = std::stoi(a["y"]);
+        doc.groups.back().label_attributes = a;
     } else if (element == "rect" && !doc.groups.empty()) {
         EXPECT_EQ(a["width"], std::to_string(SQUARE));
         doc.groups.back().squares[{square_of(a["x"], 0), square_of(a["y"], 0)}] = a["class"];
@@ -205,6 +207,38 @@ TEST(Svg, EveryPathOfAllStackedAndNamesEscaped) {
         EXPECT_LT(doc.groups[i].label_y, 0) << "the label stands above its drawing";
         EXPECT_GT(doc.groups[i].label_y, -SQUARE);
     }
+    expect_drawing(doc.groups[0], WORKED_PICTURE, "dxs");
+    expect_drawing(doc.groups[1], WORKED_PICTURE, "xde");
+}
+
+// A label longer than the picture is wide is never cut: it is laid out in a
+// length of its own, whatever the font, and the picture is as wide as the
+// longest label takes.
+TEST(Svg, LongLabelsAreNeverCut) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED_PICTURE));
+    const std::string name = "a-puzzle-with-a-name-much-longer-than-its-picture.txt";
+    const std::string input = "OK(1)[w]\ndxs\nOK(2)[" + name + "]\nxde\n";
+    RunResult r = run_pic({"show", "--svg", "w"}, {.cwd = dir.path(), .input = input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document doc = parse_svg(r.out);
+    ASSERT_EQ(doc.groups.size(), 2u);
+    expect_background(doc);
+    for (const Group& g : doc.groups) {
+        std::map<std::string, std::string> a = g.label_attributes;
+        SCOPED_TRACE(g.label);
+        ASSERT_TRUE(a.count("textLength") && a.count("x"));
+        EXPECT_EQ(a["lengthAdjust"], "spacingAndGlyphs");
+        int x = std::stoi(a["x"]), length = std::stoi(a["textLength"]);
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + length, doc.width) << "the label ends inside the picture";
+        // About the width of 14-pixel text, so it is neither squeezed nor spread far.
+        EXPECT_GE(length, 7 * static_cast<int>(g.label.size()));
+        EXPECT_LE(length, 9 * static_cast<int>(g.label.size()));
+    }
+    EXPECT_EQ(doc.groups[1].label, "OK(2)[" + name + "]");
+    EXPECT_GT(doc.width, 4 * SQUARE) << "widened for the long label";
+    // The squares stay where they were, at the left.
     expect_drawing(doc.groups[0], WORKED_PICTURE, "dxs");
     expect_drawing(doc.groups[1], WORKED_PICTURE, "xde");
 }

@@ -1,6 +1,6 @@
 // The program as one process among others: results into files, a disk that
 // fills, a closed descriptor, a log shared with standard error, a check file
-// shared with other runs, a signal, and the time a replay takes.
+// shared with other runs, signals, and the time a replay takes.
 #include "tests/support.h"
 
 #include <fcntl.h>
@@ -231,6 +231,33 @@ TEST(Output, ResultsSurviveASignal) {
         kill(child.pid, SIGTERM);
         EXPECT_EQ(wait_for(child).status, 128 + SIGTERM) << args[1];
         EXPECT_EQ(read_file(out), written) << args[1];
+    }
+}
+
+// A signal in the middle of a long listing leaves whole lines in the file:
+// numbered OK lines in order, each followed by a path of one letter a step
+// (but maybe the last).
+TEST(Output, ASignalLeavesWholeLines) {
+    TempDir dir;
+    dir.write("open8", sjis_picture(open_square_picture(8))); // 180 million paths
+    const std::string out = dir.path() + "/out";
+    for (auto wait : {150ms, 400ms}) {
+        Child child = start({"-a", "open8"}, dir, {.path = out.c_str()});
+        std::this_thread::sleep_for(wait);
+        kill(child.pid, SIGTERM);
+        EXPECT_EQ(wait_for(child).status, 128 + SIGTERM);
+        std::string written = read_file(out);
+        ASSERT_GT(written.size(), 100000u) << "the run wrote for a while";
+        EXPECT_EQ(written.back(), '\n') << written.substr(written.size() - 100);
+        std::istringstream lines(written);
+        std::string line;
+        for (long n = 1; std::getline(lines, line); n++) {
+            ASSERT_EQ(line, "OK(" + std::to_string(n) + ")[open8]");
+            // The last OK line may have ended the file before its path.
+            if (!std::getline(lines, line)) break;
+            ASSERT_EQ(line.size(), 63u) << n << ": " << line;
+            ASSERT_EQ(line.find_first_not_of("dexs"), std::string::npos) << line;
+        }
     }
 }
 

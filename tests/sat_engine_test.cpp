@@ -2,7 +2,6 @@
 // first path of the walk it guides, every mode's output when it answers at
 // once or gives up, on thousands of random pictures and on the benchmark's
 // set; and the program's "no path" output where only the engine answers soon.
-#include "sat/knobs.h"
 #include "sat/sat.h"
 #include "search/knobs.h"
 #include "tests/drive.h"
@@ -42,7 +41,8 @@ class EngineTest : public testing::Test {
   protected:
     Knob<int64_t> search_budget{engine_search_budget, engine_search_budget};
     Knob<int64_t> probe_budget{guided_probe_budget, guided_probe_budget};
-    Knob<int64_t> conflict_budget{sat_conflict_budget, sat_conflict_budget};
+    Knob<int64_t> conflict_budget{search_sat_options.conflict_budget,
+                                  search_sat_options.conflict_budget};
     Knob<int64_t> question_budget{guided_question_budget, guided_question_budget};
     Knob<int64_t> walk_budget{guided_walk_budget, guided_walk_budget};
 };
@@ -67,8 +67,9 @@ std::optional<std::string> run(const std::string& path, const Mode& mode, bool o
 // The engine's own verdict on the picture as read.
 int engine_verdict(const std::string& path) {
     EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    int verdict = sat_begin(INT64_MAX);
-    sat_end();
+    SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+    int verdict = sat_begin(engine, INT64_MAX);
+    sat_free(engine);
     return verdict;
 }
 
@@ -109,10 +110,11 @@ TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
         std::string path = dir.write("p", sjis_picture(picture));
         int expected = engine_verdict(path);
         ASSERT_NE(expected, SAT_UNKNOWN);
-        int verdict = sat_begin(0);
+        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+        int verdict = sat_begin(engine, 0);
         for (int calls = 0; verdict == SAT_UNKNOWN && calls < 100000; calls++, resumed++)
-            verdict = sat_resume(1);
-        sat_end();
+            verdict = sat_resume(engine, 1);
+        sat_free(engine);
         ASSERT_EQ(verdict, expected) << sjis_picture(picture);
     }
     EXPECT_GT(resumed, 200 / SCALE);
@@ -263,7 +265,7 @@ TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
     std::mt19937 rng(23);
     TempDir dir;
     engine_search_budget = 0;
-    sat_conflict_budget = 0;
+    search_sat_options.conflict_budget = 0;
     int gave_up = 0, compared = 0;
     for (int i = 0; i < 600 / SCALE; i++) {
         std::vector<std::string> picture = random_picture(rng, 8, 8, i % 15);

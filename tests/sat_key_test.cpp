@@ -1,7 +1,8 @@
-// A key that waits while the SAT engine works ends the program with status
-// 255, as it does during the search. Its own program: the keyboard poll
-// settles what standard input is at its first call, so nothing may poll
-// before the test has put its input there.
+// A key that waits while the SAT engine works stops it: the engine asks its
+// stop request, whose poll is the keyboard's, and answers SAT_STOPPED without
+// ending the program. Its own program: the keyboard poll settles what standard
+// input is at its first call, so nothing may poll before the test has put its
+// input there.
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "sat/sat.h"
@@ -47,19 +48,24 @@ void put_keys_on_input(const TempDir& dir, const std::string& bytes) {
 }
 
 // Puts the keys on standard input, reads an open room of 10 x 10 (the engine
-// needs decisions there, so it looks at its terminator) and asks the engine.
+// needs decisions there, so it looks at its terminator) and asks the engine,
+// twice: a stopped engine answers no later question either.
 int engine_with_input(const TempDir& dir, const std::string& bytes) {
     put_keys_on_input(dir, bytes);
     key_poll_soon();
     if (read_puzzle(dir.write("p", sjis_picture(open_square_picture(10))).c_str())) return -1;
-    int verdict = sat_begin(INT64_MAX);
-    sat_end();
-    return verdict;
+    StopRequest keys;
+    keys.poll = key_pending;
+    SatEngine* engine = sat_new(current_board(), SatOptions{}, &keys);
+    int verdict = sat_begin(engine, INT64_MAX);
+    int again = sat_resume(engine, INT64_MAX);
+    sat_free(engine);
+    return verdict == SAT_STOPPED && again != SAT_STOPPED ? -1 : verdict;
 }
 
-TEST(EngineKey, AWaitingKeyEndsTheProgram) {
+TEST(EngineKey, AWaitingKeyStopsTheEngine) {
     TempDir dir;
-    EXPECT_EXIT(engine_with_input(dir, "x"), testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(std::exit(engine_with_input(dir, "x")), testing::ExitedWithCode(SAT_STOPPED), "");
     EXPECT_EXIT(std::exit(engine_with_input(dir, "")), testing::ExitedWithCode(SAT_PATH), "");
 }
 

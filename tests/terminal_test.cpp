@@ -121,6 +121,19 @@ pid_t start_in_pty(const Pty& pty, const std::vector<std::string>& args, const s
     return pid;
 }
 
+// Starts trazor-pic on the terminal, as start_in_pty starts trazor.
+pid_t start_pic_in_pty(const Pty& pty, const std::vector<std::string>& args,
+                       const std::string& cwd) {
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        take_pty(pty);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        exec_pic(args);
+    }
+    return pid;
+}
+
 void drain(const Pty& pty, std::string& seen) {
     char buffer[4096];
     ssize_t n;
@@ -215,6 +228,67 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
             EXPECT_EQ(seen.empty(), args[0] == "-a") << where;
             close_pty(pty);
         }
+    }
+}
+
+// trazor-pic listens to no key: one typed before it starts and one typed
+// while it works neither end nor change its questions, and both stay on the
+// terminal for whatever reads next; Ctrl-C ends it as it ends any program.
+TEST(Terminal, TrazorPicHearsNoKeys) {
+    TempDir dir;
+    std::string large = examples_dir() + "/large.txt";
+    RunResult generated = run_pic({"generate", "20", "20", "--seed", "1"});
+    ASSERT_EQ(generated.status, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* typed;
+        int exit_status; // -1: ends by SIGINT
+        std::string said;
+    } cases[] = {
+        {{"generate", "20", "20", "--seed", "1", "-o", "g"}, "k", 0, ""},
+        {{"unique", large}, "k", 3, large + ": at least two paths\r\n"},
+        {{"hints", large}, "k", 0, large + ": 40 of 599 steps are forced\r\n"},
+        {{"generate", "31", "38", "--seed", "5", "-o", "g2"}, "\x03", -1, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string where = c.args[0] + " " + c.args[1];
+        Pty pty = open_pty();
+        termios before = modes_of(pty);
+        ASSERT_EQ(write(pty.master, "k", 1), 1);
+        pid_t pid = start_pic_in_pty(pty, c.args, dir.path());
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(write(pty.master, c.typed, 1), 1);
+        std::string seen;
+        int status = wait_for_end(pid, pty, seen);
+        if (c.exit_status >= 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status)
+                << where << " " << status << "\n"
+                << seen;
+            EXPECT_EQ(waiting_input(pty), 2) << where;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << where;
+        }
+        expect_same_modes(before, modes_of(pty), where);
+        EXPECT_NE(seen.find(c.said), std::string::npos) << where << "\n" << seen;
+        close_pty(pty);
+    }
+    EXPECT_EQ(dir.read("g"), generated.out);
+}
+
+// generate without -o on a terminal writes no Shift-JIS there: it says where
+// the puzzle goes instead, with status 1.
+TEST(Terminal, GenerateWritesNoPuzzleToTheTerminal) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"generate", "10", "10"}, {"generate", "10", "10", "-o", "-"}}) {
+        Pty pty = open_pty();
+        pid_t pid = start_pic_in_pty(pty, args, dir.path());
+        std::string seen;
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args.size() << seen;
+        EXPECT_EQ(seen.rfind("trazor-pic: the puzzle is not written to a terminal", 0), 0u) << seen;
+        EXPECT_EQ(seen.find('\x81'), std::string::npos) << seen;
+        close_pty(pty);
     }
 }
 

@@ -17,12 +17,17 @@
 //    path, as the engine shows within a budget; the room's path is then the
 //    new one. What the early walls were needed for, later ones may do; a few
 //    passes, as each opens what the one before made possible.
-#include "pic/pic.h"
+// Every engine is made for one room and asked with the caller's stop request;
+// an engine that gives no answer (out of memory, stopped, past its conflicts)
+// ends the generation without a puzzle, save the budgeted tries of step 3,
+// where a room not shown within the budget keeps its wall.
+#include "maker/maker.h"
 #include "sat/sat.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -34,11 +39,16 @@ constexpr int64_t REOPEN_CONFLICTS = 20000;
 // Passes over the walls at most: each finds fewer to open.
 constexpr int REOPEN_PASSES = 4;
 
+// The room being made, and the question's options and stop request; status
+// stays MAKER_ANSWERED while every engine answers.
 struct Room {
     int width, height;         // squares inside the frame
     std::vector<int> path;     // board indices, the start first
     std::vector<uint8_t> open; // by board index: floor or start
     std::mt19937_64 rng;
+    const MakerOptions& options;
+    StopRequest* stop;
+    MakerStatus status;
 };
 
 static int below(Room& room, int count) {
@@ -103,11 +113,24 @@ static std::vector<std::string> picture_of(const Room& room) {
     return rows;
 }
 
-static void lay_room(const Room& room) {
+static Board room_board(const Room& room) {
     std::vector<std::string> rows = picture_of(room);
     std::vector<const char*> texts;
     for (const std::string& row : rows) texts.push_back(row.c_str());
-    lay_puzzle(static_cast<int>(texts.size()), texts.data());
+    Board board;
+    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    return board;
+}
+
+// Notes why an engine's answer is none; false when that ends the generation.
+static bool no_answer(Room& room, const SatEngine* engine, int answer, bool budgeted) {
+    if (answer == SAT_STOPPED)
+        room.status = MAKER_STOPPED;
+    else if (sat_broken(engine))
+        room.status = MAKER_OUT_OF_MEMORY;
+    else if (!budgeted)
+        room.status = MAKER_UNDECIDED;
+    return room.status == MAKER_ANSWERED;
 }
 
 static int step_between(int from, int to) {
@@ -117,27 +140,29 @@ static int step_between(int from, int to) {
 }
 
 // The squares of the room's path where the engine's path steps otherwise.
-static std::vector<int> disagreements(const Room& room) {
+static std::vector<int> disagreements(const Room& room, const SatEngine* engine) {
     std::vector<int> squares;
     for (size_t k = 0; k + 1 < room.path.size(); k++)
-        if (sat_model_step(room.path[k]) != step_between(room.path[k], room.path[k + 1]))
+        if (sat_model_step(engine, room.path[k]) != step_between(room.path[k], room.path[k + 1]))
             squares.push_back(room.path[k]);
     return squares;
 }
 
 // Whether the engine finds a path other than the room's, steered toward it;
-// the squares where it parts from the room's in `apart`.
-static bool second_path(const Room& room, std::vector<int>& apart) {
-    static int8_t steps[BOARD_CELLS];
-    std::fill(std::begin(steps), std::end(steps), int8_t{-1});
+// the squares where it parts from the room's in `apart`. False also when the
+// engine gives no answer (the room's status says so).
+static bool second_path(Room& room, std::vector<int>& apart) {
+    std::array<int8_t, BOARD_CELLS> steps;
+    steps.fill(-1);
     for (size_t k = 0; k + 1 < room.path.size(); k++)
-        steps[room.path[k]] = static_cast<int8_t>(step_between(room.path[k], room.path[k + 1]));
-    lay_room(room);
-    sat_set_budget(INT64_MAX);
-    bool another = sat_begin_other(steps) == SAT_PATH;
-    if (another) apart = disagreements(room);
-    sat_end();
-    return another;
+        steps[static_cast<size_t>(room.path[k])] =
+            static_cast<int8_t>(step_between(room.path[k], room.path[k + 1]));
+    SatEngine* engine = sat_new(room_board(room), SatOptions{room.options.conflicts}, room.stop);
+    int answer = sat_begin_other(engine, steps.data());
+    if (answer == SAT_PATH) apart = disagreements(room, engine);
+    if (answer != SAT_PATH && answer != SAT_NO_PATH) no_answer(room, engine, answer, false);
+    sat_free(engine);
+    return answer == SAT_PATH;
 }
 
 static int distance(int a, int b) {
@@ -169,6 +194,7 @@ static void cut(Room& room, size_t k) {
                     room.path.begin() + static_cast<long>(k + count));
 }
 
+// False when the path is cut down to nothing.
 static bool add_walls(Room& room) {
     for (std::vector<int> apart; second_path(room, apart);) {
         if (room.path.size() < 4) return false;
@@ -180,26 +206,32 @@ static bool add_walls(Room& room) {
 }
 
 // The engine's path taken as the room's.
-static void take_model_path(Room& room) {
+static void take_model_path(Room& room, const SatEngine* engine) {
     int square = room.path[0];
     room.path.assign(1, square);
-    for (int dir; (dir = sat_model_step(square)) >= 0;)
+    for (int dir; (dir = sat_model_step(engine, square)) >= 0;)
         room.path.push_back(square += DIR_OFFSET[dir]);
 }
 
 // Whether the room has exactly one path, shown within the budget; then the
-// room's path is that one.
+// room's path is that one. False also when the engine gives no answer for
+// another reason than the budget (the room's status says so).
 static bool one_path_shown(Room& room) {
-    lay_room(room);
-    if (!no_path_reasons(1).empty()) return false;
-    sat_set_budget(REOPEN_CONFLICTS);
+    Board board = room_board(room);
+    if (!no_path_reasons(board, true).empty()) return false;
+    SatEngine* engine = sat_new(board, SatOptions{REOPEN_CONFLICTS}, room.stop);
     std::vector<int> old_path = room.path;
-    bool one = sat_begin(INT64_MAX) == SAT_PATH;
-    if (one) take_model_path(room);
-    if (one) sat_block_path();
-    one = one && sat_resume(INT64_MAX) == SAT_NO_PATH;
-    sat_end();
+    int first = sat_begin(engine, INT64_MAX), second = SAT_NO_PATH;
+    if (first == SAT_PATH) {
+        take_model_path(room, engine);
+        sat_block_path(engine);
+        second = sat_resume(engine, INT64_MAX);
+    }
+    bool one = first == SAT_PATH && second == SAT_NO_PATH;
     if (!one) room.path = old_path;
+    if (first != SAT_PATH && first != SAT_NO_PATH) no_answer(room, engine, first, true);
+    if (second != SAT_PATH && second != SAT_NO_PATH) no_answer(room, engine, second, true);
+    sat_free(engine);
     return one;
 }
 
@@ -219,6 +251,7 @@ static int remove_walls(Room& room) {
     for (size_t k = walls.size(); k > 1; k--)
         std::swap(walls[k - 1], walls[static_cast<size_t>(below(room, static_cast<int>(k)))]);
     for (int wall : walls) {
+        if (room.status != MAKER_ANSWERED) break;
         if (is_open(room, wall) || !beside_open(room, wall)) continue;
         room.open[static_cast<size_t>(wall)] = 1;
         if (one_path_shown(room)) continue;
@@ -228,6 +261,7 @@ static int remove_walls(Room& room) {
             if (!inside(room, other) || room.open[static_cast<size_t>(other)]) continue;
             room.open[static_cast<size_t>(other)] = 1;
             reopened = one_path_shown(room);
+            if (room.status != MAKER_ANSWERED) break;
             if (!reopened) room.open[static_cast<size_t>(other)] = 0;
         }
         if (!reopened) room.open[static_cast<size_t>(wall)] = 0;
@@ -235,42 +269,26 @@ static int remove_walls(Room& room) {
     return static_cast<int>(room.path.size() - before);
 }
 
-static int parse_size(const char* text, int most, int& value) {
-    char* end = nullptr;
-    long number = std::strtol(text, &end, 10);
-    if (*end || number < 2 || number > most) return 1;
-    value = static_cast<int>(number);
-    return 0;
-}
-
-int generate_command(int argc, char** argv) {
-    if (argc < 2) return PIC_USAGE;
-    Room room{};
-    if (parse_size(argv[0], PICTURE_MAX_COLS - 1, room.width) ||
-        parse_size(argv[1], PICTURE_MAX_ROWS - 1, room.height)) {
-        pic_error("a puzzle is 2 to %d squares wide and 2 to %d high", PICTURE_MAX_COLS - 1,
-                  PICTURE_MAX_ROWS - 1);
-        return PIC_USAGE;
-    }
-    uint64_t seed = 1;
-    const char* out_path = nullptr;
-    for (int i = 2; i < argc; i++) {
-        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
-            out_path = argv[++i];
-        else
-            return PIC_USAGE;
-    }
+static Generated make_room(Room& room, uint64_t seed) {
     room.rng.seed(seed);
     serpentine(room);
     scramble(room);
-    if (!add_walls(room)) {
-        pic_error("no puzzle with one path found for seed %llu",
-                  static_cast<unsigned long long>(seed));
-        return PIC_FAULT;
-    }
-    for (int pass = 0; pass < REOPEN_PASSES; pass++)
+    bool found = add_walls(room);
+    for (int pass = 0; found && pass < REOPEN_PASSES && room.status == MAKER_ANSWERED; pass++)
         if (remove_walls(room) == 0) break;
-    return write_puzzle(out_path, puzzle_bytes(picture_of(room)));
+    if (room.status != MAKER_ANSWERED) return Generated{room.status, false, {}};
+    return Generated{MAKER_ANSWERED, found, found ? picture_of(room) : std::vector<std::string>{}};
+}
+
+Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
+                          StopRequest* stop) {
+    if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
+        height > MAKER_MAX_HEIGHT)
+        return Generated{MAKER_ANSWERED, false, {}};
+    Room room{width, height, {}, {}, {}, options, stop, MAKER_ANSWERED};
+    try {
+        return make_room(room, seed);
+    } catch (const std::bad_alloc&) {
+        return Generated{MAKER_OUT_OF_MEMORY, false, {}};
+    }
 }

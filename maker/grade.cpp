@@ -1,0 +1,856 @@
+// Grade: how hard a puzzle is for a person. The path is a set of steps
+// between neighbouring path squares; every step is unknown, used or ruled
+// out. The rules are what a person sees on the picture: a square that has
+// its steps takes no other; a square the path passes through, with two ways
+// left, uses both; a square with one way left is the far end, and there is
+// one; no step closes a loop or ends the path before it covers the floor;
+// the floor stays in one piece, a link that is the only one between two
+// parts is used, a square the path passes once has the far end beyond it;
+// the colours fix the far end's. Applied until nothing changes, they solve
+// an easy puzzle. Then a step is tried (used, or not): when the rules run
+// into a contradiction, the step is settled the other way (level 1); then
+// the same with level 1 inside the trial (level 2, within a budget).
+//
+// Everything a grading changes lives in a context and its states, so that
+// many gradings may run at once. A trial works on a copy of the state (a few
+// kilobytes), which is cheaper than undoing.
+#include "maker/maker.h"
+
+#include <algorithm>
+#include <array>
+
+// The state of a step, and whether a square can be the far end.
+constexpr uint8_t STEP_UNKNOWN = 0;
+constexpr uint8_t STEP_USED = 1;
+constexpr uint8_t STEP_OUT = 2;
+constexpr uint8_t END_MAYBE = 0;
+constexpr uint8_t END_NOT = 1;
+constexpr uint8_t END_YES = 2;
+
+// Steps tried in a whole grading before level 2 gives up; steps tried within
+// one trial of level 2, near the steps that trial settled.
+constexpr int64_t GRADE_TRIAL_BUDGET = 20000;
+constexpr int GRADE_INNER_TRIALS = 60;
+
+// What a contradiction is: its kind and the squares (a, b) or count it names.
+constexpr int16_t WRONG_NONE = 0;
+constexpr int16_t WRONG_NO_WAY = 1;        // a has no way left (or too few)
+constexpr int16_t WRONG_NOT_END = 2;       // a has one way left and cannot be the far end
+constexpr int16_t WRONG_TWO_ENDS = 3;      // a and b would both be the far end
+constexpr int16_t WRONG_TOO_MANY = 4;      // a would take one step too many
+constexpr int16_t WRONG_LOOP = 5;          // the step a to b closes a loop
+constexpr int16_t WRONG_EARLY = 6;         // the path would end at a, count squares left out
+constexpr int16_t WRONG_PIECES = 7;        // the floor in pieces, a cut off from the start
+constexpr int16_t WRONG_CUT = 8;           // a splits the floor into count pieces
+constexpr int16_t WRONG_CUT_START = 9;     // the start splits the floor
+constexpr int16_t WRONG_NO_END = 10;       // no square can be the far end
+constexpr int16_t WRONG_END_SIDE = 11;     // the far end a on the start's side of b
+constexpr int16_t WRONG_TWO_SIDES = 12;    // the far end both beyond a and beyond b
+constexpr int16_t WRONG_COLOURS = 13;      // the floor's colour counts allow no path
+constexpr int16_t WRONG_SIDE_COLOURS = 14; // the count squares before a, by their colours
+
+struct Wrong {
+    int16_t code;
+    int a, b, count;
+};
+
+// The squares and steps of the picture, fixed for the grading. Squares are
+// numbered 0..n-1, steps 0..m-1; a step joins square a to b in direction dir.
+struct GradeGraph {
+    int n = 0, m = 0, start = 0;
+    int end_colour = -1; // far_end_colour of the Board
+    std::vector<int> board_index;
+    std::vector<int> square_of; // by board index, -1 for no path square
+    std::vector<int> step_a, step_b;
+    std::vector<int16_t> step_dir;
+    std::vector<std::array<int, 4>> steps_at; // by direction, -1 for none
+    std::vector<uint8_t> colour;
+};
+
+// What is known: every step's state, and for every square its used steps,
+// its ways left (used and unknown), whether it can be the far end, and, for
+// a square at an end of a run of used steps, the run's other end and length.
+struct GradeState {
+    std::vector<uint8_t> step;
+    std::vector<uint8_t> used, ways, end;
+    std::vector<int16_t> run_end, run_size;
+    std::vector<uint8_t> queued;
+    std::vector<int16_t> queue;
+    size_t queue_head = 0;
+    std::vector<int> settled; // steps settled since the state was copied
+    int far_end = -1;
+    int candidates = 0; // squares that can be the far end, while it is unknown
+    int unknown = 0;
+    int64_t changes = 0;
+    Wrong wrong{};
+};
+
+struct GradeContext {
+    const GradeGraph& graph;
+    bool explain;
+    bool main_line = true;        // deductions count and are kept only here
+    Deduction* current = nullptr; // the deduction whose steps are being settled
+    std::vector<Deduction> trail{};
+    int32_t rule_deductions = 0, tried_deductions = 0;
+    int16_t top_level = 0;
+    int64_t trials = 0;
+    bool gave_up = false;
+    GradeState trial[2]{}; // the copies of level 1 and of the level 1 within level 2
+    // The scratch of the connectivity rules and of the steps tried within a trial.
+    std::vector<int> disc{}, low{}, parent_step{}, next_dir{}, stack{}, order{}, subtree_end{};
+    std::vector<int> colour_before{}, separating{}, separated_child{}, bridges{}, near_stamp{};
+    int stamp = 0;
+};
+
+// ---- Words ------------------------------------------------------------------
+
+static std::string name(const GradeGraph& graph, int square) {
+    int index = graph.board_index[static_cast<size_t>(square)];
+    return std::to_string(index / BOARD_WIDTH + 1) + ":" + std::to_string(index % BOARD_WIDTH + 1);
+}
+
+// "2:4", "2:4 and 3:3", "2:4, 3:3 and 4:4".
+static std::string name_list(const GradeGraph& graph, const std::vector<int>& squares,
+                             size_t most) {
+    std::string text;
+    size_t shown = std::min(squares.size(), most);
+    for (size_t k = 0; k < shown; k++) {
+        if (k) text += k + 1 == shown && shown == squares.size() ? " and " : ", ";
+        text += name(graph, squares[k]);
+    }
+    if (squares.size() > shown) text += " and " + std::to_string(squares.size() - shown) + " more";
+    return text;
+}
+
+static std::string wrong_text(const GradeGraph& graph, const Wrong& wrong) {
+    std::string a = wrong.a >= 0 ? name(graph, wrong.a) : "";
+    std::string b = wrong.b >= 0 ? name(graph, wrong.b) : "";
+    int others = graph.n - 1 - wrong.count;
+    std::string count = std::to_string(wrong.count);
+    switch (wrong.code) {
+    case WRONG_NO_WAY:
+        return (wrong.a == graph.start ? "the start " : "") + a + " has no way left";
+    case WRONG_NOT_END:
+        return a + " has one way left but cannot be the far end";
+    case WRONG_TWO_ENDS:
+        return a + " and " + b + " would both be the far end";
+    case WRONG_TOO_MANY:
+        return a + " would take one step too many";
+    case WRONG_LOOP:
+        return "the step from " + a + " to " + b + " closes a loop";
+    case WRONG_EARLY:
+        return "the path would end at " + a + " with " + count + " squares left out";
+    case WRONG_PIECES:
+        return "the floor falls into pieces: " + a + " is cut off from the start";
+    case WRONG_CUT:
+        return a + " splits the floor into " + count + " pieces, more than a path visits in turn";
+    case WRONG_CUT_START:
+        return "the start " + a + " splits the floor into pieces";
+    case WRONG_NO_END:
+        return "no square can be the far end";
+    case WRONG_END_SIDE:
+        return "the far end " + a + " is on the start's side of " + b +
+               ", which the path passes once";
+    case WRONG_TWO_SIDES:
+        return "the far end would lie both beyond " + a + " and beyond " + b;
+    case WRONG_COLOURS:
+        return "the floor's colours do not alternate along a path: " + count + " square" +
+               (wrong.count == 1 ? "" : "s") + " of the start's colour and " +
+               std::to_string(others) + " of the other";
+    case WRONG_SIDE_COLOURS:
+        return "the " + count + " squares before " + a +
+               " cannot be covered from the start alternating colours and end beside it";
+    }
+    return "";
+}
+
+// Opens a deduction of the main line (counted, and kept when explaining);
+// the steps settled until the next one are its own.
+static Deduction* open_deduction(GradeContext& ctx, int16_t rule, int16_t level) {
+    ctx.current = nullptr;
+    if (!ctx.main_line) return nullptr;
+    (level == 0 ? ctx.rule_deductions : ctx.tried_deductions)++;
+    ctx.top_level = std::max(ctx.top_level, level);
+    if (!ctx.explain) return nullptr;
+    ctx.trail.push_back(Deduction{rule, level, "", {}, {}, {}});
+    ctx.current = &ctx.trail.back();
+    return ctx.current;
+}
+
+static void say(GradeContext& ctx, std::string text, std::vector<int> squares) {
+    if (!ctx.current) return;
+    ctx.current->text = std::move(text);
+    for (int square : squares)
+        ctx.current->squares.push_back(ctx.graph.board_index[size_t(square)]);
+}
+
+// ---- The state ----------------------------------------------------------------
+
+static int other_square(const GradeGraph& graph, int step, int square) {
+    size_t k = static_cast<size_t>(step);
+    return graph.step_a[k] == square ? graph.step_b[k] : graph.step_a[k];
+}
+
+// The step between two squares, or -1.
+static int step_between(const GradeGraph& graph, int a, int b) {
+    for (int step : graph.steps_at[static_cast<size_t>(a)])
+        if (step >= 0 && other_square(graph, step, a) == b) return step;
+    return -1;
+}
+
+static bool fail(GradeState& st, int16_t code, int a, int b = -1, int count = 0) {
+    if (st.wrong.code == WRONG_NONE) st.wrong = Wrong{code, a, b, count};
+    return false;
+}
+
+static void enqueue(GradeState& st, int square) {
+    size_t k = static_cast<size_t>(square);
+    if (st.queued[k]) return;
+    st.queued[k] = 1;
+    st.queue.push_back(static_cast<int16_t>(square));
+}
+
+// The most steps a square takes: the start and the far end one, others two.
+static int most_steps(const GradeGraph& graph, const GradeState& st, int square) {
+    return square == graph.start || square == st.far_end ? 1 : 2;
+}
+
+static bool can_be_end(const GradeGraph& graph, const GradeState& st, int square) {
+    return square != graph.start && st.end[size_t(square)] != END_NOT &&
+           (st.far_end < 0 || st.far_end == square);
+}
+
+// A run of used steps from the start to the far end is the whole path.
+static bool is_terminal(const GradeGraph& graph, const GradeState& st, int square) {
+    return square == graph.start || square == st.far_end;
+}
+
+static void note_settled(GradeContext& ctx, GradeState& st, int step, bool used) {
+    st.unknown--;
+    st.changes++;
+    st.settled.push_back(step);
+    if (!ctx.current) return;
+    const GradeGraph& graph = ctx.graph;
+    size_t k = static_cast<size_t>(step);
+    GradeStep named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[k])]),
+                    graph.step_dir[k]};
+    (used ? ctx.current->used : ctx.current->ruled_out).push_back(named);
+}
+
+static bool mark_not_end(GradeContext& ctx, GradeState& st, int square) {
+    size_t k = static_cast<size_t>(square);
+    if (st.end[k] == END_NOT) return true;
+    if (st.end[k] == END_YES) return fail(st, WRONG_NOT_END, square);
+    st.end[k] = END_NOT;
+    st.changes++;
+    enqueue(st, square);
+    if (st.far_end >= 0 || square == ctx.graph.start) return true;
+    if (--st.candidates == 0) return fail(st, WRONG_NO_END, -1);
+    return true;
+}
+
+static bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
+    const GradeGraph& graph = ctx.graph;
+    size_t k = static_cast<size_t>(square);
+    if (st.far_end == square) return true;
+    if (st.far_end >= 0) return fail(st, WRONG_TWO_ENDS, st.far_end, square);
+    if (st.end[k] == END_NOT || square == graph.start) return fail(st, WRONG_NOT_END, square);
+    st.end[k] = END_YES;
+    st.far_end = square;
+    st.changes++;
+    // Every square but this one now passes: two ways left are both used.
+    for (int other = 0; other < graph.n; other++) enqueue(st, other);
+    return true;
+}
+
+// Uses a step: its squares' runs join into one.
+static bool use_step(GradeContext& ctx, GradeState& st, int step) {
+    const GradeGraph& graph = ctx.graph;
+    size_t k = static_cast<size_t>(step);
+    if (st.step[k] != STEP_UNKNOWN) return st.step[k] == STEP_USED;
+    int a = graph.step_a[k], b = graph.step_b[k];
+    size_t ka = static_cast<size_t>(a), kb = static_cast<size_t>(b);
+    if (st.used[ka] >= most_steps(graph, st, a)) return fail(st, WRONG_TOO_MANY, a);
+    if (st.used[kb] >= most_steps(graph, st, b)) return fail(st, WRONG_TOO_MANY, b);
+    if (st.run_end[ka] == b) return fail(st, WRONG_LOOP, a, b);
+    st.step[k] = STEP_USED;
+    st.used[ka]++, st.used[kb]++;
+    note_settled(ctx, st, step, true);
+    int x = st.run_end[ka], y = st.run_end[kb];
+    int16_t size = static_cast<int16_t>(st.run_size[ka] + st.run_size[kb]);
+    st.run_end[size_t(x)] = static_cast<int16_t>(y),
+    st.run_end[size_t(y)] = static_cast<int16_t>(x);
+    st.run_size[size_t(x)] = st.run_size[size_t(y)] = size;
+    if (is_terminal(graph, st, x) && is_terminal(graph, st, y) && size < graph.n)
+        return fail(st, WRONG_EARLY, x == graph.start ? y : x, -1, graph.n - size);
+    enqueue(st, a), enqueue(st, b), enqueue(st, x), enqueue(st, y);
+    if (st.used[ka] == 2 && !mark_not_end(ctx, st, a)) return false;
+    if (st.used[kb] == 2 && !mark_not_end(ctx, st, b)) return false;
+    return true;
+}
+
+static bool rule_out_step(GradeContext& ctx, GradeState& st, int step) {
+    size_t k = static_cast<size_t>(step);
+    if (st.step[k] != STEP_UNKNOWN) return st.step[k] == STEP_OUT;
+    st.step[k] = STEP_OUT;
+    int a = ctx.graph.step_a[k], b = ctx.graph.step_b[k];
+    st.ways[size_t(a)]--, st.ways[size_t(b)]--;
+    note_settled(ctx, st, step, false);
+    enqueue(st, a), enqueue(st, b);
+    return true;
+}
+
+// ---- The rules of a square -------------------------------------------------------
+
+// The neighbours a square reaches by its steps in the given state.
+static std::vector<int> neighbours(const GradeGraph& graph, const GradeState& st, int square,
+                                   uint8_t state) {
+    std::vector<int> found;
+    for (int step : graph.steps_at[size_t(square)])
+        if (step >= 0 && st.step[size_t(step)] == state)
+            found.push_back(other_square(graph, step, square));
+    return found;
+}
+
+static std::string square_title(const GradeGraph& graph, const GradeState& st, int square) {
+    if (square == graph.start) return "the start " + name(graph, square);
+    if (square == st.far_end) return "the far end " + name(graph, square);
+    return name(graph, square);
+}
+
+// A square with all the steps it takes: its other ways are not used.
+static bool done_rule(GradeContext& ctx, GradeState& st, int square) {
+    const GradeGraph& graph = ctx.graph;
+    if (open_deduction(ctx, RULE_DONE, 0) && ctx.explain) {
+        std::vector<int> to = neighbours(graph, st, square, STEP_USED);
+        std::vector<int> not_to = neighbours(graph, st, square, STEP_UNKNOWN);
+        std::vector<int> named = {square};
+        named.insert(named.end(), to.begin(), to.end());
+        named.insert(named.end(), not_to.begin(), not_to.end());
+        say(ctx,
+            square_title(graph, st, square) + " already goes to " + name_list(graph, to, 4) +
+                ": not to " + name_list(graph, not_to, 4),
+            named);
+    }
+    for (int step : graph.steps_at[size_t(square)])
+        if (step >= 0 && st.step[size_t(step)] == STEP_UNKNOWN && !rule_out_step(ctx, st, step))
+            return false;
+    return true;
+}
+
+// Uses every unknown step of a square (two ways left, or the start's one).
+static bool use_all(GradeContext& ctx, GradeState& st, int square) {
+    for (int step : ctx.graph.steps_at[size_t(square)])
+        if (step >= 0 && st.step[size_t(step)] == STEP_UNKNOWN && !use_step(ctx, st, step))
+            return false;
+    return true;
+}
+
+static bool ways_rule(GradeContext& ctx, GradeState& st, int square, int16_t rule) {
+    const GradeGraph& graph = ctx.graph;
+    if (open_deduction(ctx, rule, 0) && ctx.explain) {
+        std::vector<int> to = neighbours(graph, st, square, STEP_USED);
+        std::vector<int> open = neighbours(graph, st, square, STEP_UNKNOWN);
+        to.insert(to.end(), open.begin(), open.end());
+        std::vector<int> named = {square};
+        named.insert(named.end(), to.begin(), to.end());
+        std::string text = rule == RULE_TWO_WAYS ? name(graph, square) + " has two ways left, to " +
+                                                       name_list(graph, to, 2) + ": both are used"
+                           : rule == RULE_START_WAY
+                               ? "the start " + name(graph, square) + " has one way left, to " +
+                                     name_list(graph, to, 1) + ": it is used"
+                               : name(graph, square) + " has one way left, to " +
+                                     name_list(graph, to, 1) + ": it is the far end";
+        say(ctx, text, named);
+    }
+    if (rule == RULE_ONE_WAY && !make_far_end(ctx, st, square)) return false;
+    return use_all(ctx, st, square);
+}
+
+// The two ends of a run of used steps side by side: the step between them
+// would close a loop.
+static bool loop_rule(GradeContext& ctx, GradeState& st, int square) {
+    const GradeGraph& graph = ctx.graph;
+    int other = st.run_end[size_t(square)];
+    int step = other == square ? -1 : step_between(graph, square, other);
+    if (step < 0 || st.step[size_t(step)] != STEP_UNKNOWN) return true;
+    if (open_deduction(ctx, RULE_LOOP, 0))
+        say(ctx,
+            name(graph, square) + " and " + name(graph, other) +
+                " are the ends of one run of steps: the step between them would close a loop",
+            {square, other});
+    return rule_out_step(ctx, st, step);
+}
+
+// The degree rules and the loop rule of one square, as its steps stand.
+static bool square_rules(GradeContext& ctx, GradeState& st, int square) {
+    const GradeGraph& graph = ctx.graph;
+    size_t k = static_cast<size_t>(square);
+    int used = st.used[k], ways = st.ways[k];
+    if (ways == 0) return fail(st, WRONG_NO_WAY, square);
+    if (square == graph.start) {
+        if (used == 1 && ways > 1) return done_rule(ctx, st, square);
+        if (used == 0 && ways == 1) return ways_rule(ctx, st, square, RULE_START_WAY);
+        return true;
+    }
+    if (ways == 1 && st.far_end != square) return ways_rule(ctx, st, square, RULE_ONE_WAY);
+    if (used == most_steps(graph, st, square) && ways > used) return done_rule(ctx, st, square);
+    if (ways == 2 && used < 2 && !can_be_end(graph, st, square))
+        return ways_rule(ctx, st, square, RULE_TWO_WAYS);
+    if (used == 1) return loop_rule(ctx, st, square);
+    return true;
+}
+
+// ---- The rules of the whole floor ---------------------------------------------
+
+// The run from the start and the run to the far end: the step that joins
+// them before they hold every square is not used.
+static bool early_end_rule(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    if (st.far_end < 0) return true;
+    int from = st.run_end[size_t(graph.start)], to = st.run_end[size_t(st.far_end)];
+    int size = st.run_size[size_t(from)] + st.run_size[size_t(to)];
+    if (from == st.far_end) {
+        size = st.run_size[size_t(from)];
+        return size == graph.n || fail(st, WRONG_EARLY, st.far_end, -1, graph.n - size);
+    }
+    int step = step_between(graph, from, to);
+    if (step < 0 || st.step[size_t(step)] != STEP_UNKNOWN || size == graph.n) return true;
+    if (open_deduction(ctx, RULE_EARLY_END, 0))
+        say(ctx,
+            "a step from " + name(graph, from) + " to " + name(graph, to) +
+                " would join the start to the far end with " + std::to_string(graph.n - size) +
+                " squares left out",
+            {from, to});
+    return rule_out_step(ctx, st, step);
+}
+
+// A depth-first walk from the start over the steps not ruled out (Tarjan's
+// low links): which squares it reaches, the order it reaches them in (each
+// square's subtree is the run of the order up to its subtree_end), for every
+// square how many children's subtrees hang on it alone, and the steps that
+// are the only link between two parts.
+static int walk_floor(GradeContext& ctx, const GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    size_t n = static_cast<size_t>(graph.n);
+    ctx.disc.assign(n, -1), ctx.low.assign(n, 0), ctx.next_dir.assign(n, 0);
+    ctx.parent_step.assign(n, -1), ctx.separating.assign(n, 0), ctx.separated_child.assign(n, -1);
+    ctx.subtree_end.assign(n, 0);
+    ctx.order.clear(), ctx.bridges.clear(), ctx.stack.assign(1, graph.start);
+    ctx.disc[size_t(graph.start)] = 0;
+    ctx.order.push_back(graph.start);
+    while (!ctx.stack.empty()) {
+        int v = ctx.stack.back();
+        size_t kv = static_cast<size_t>(v);
+        if (ctx.next_dir[kv] < 4) {
+            int step = graph.steps_at[kv][size_t(ctx.next_dir[kv]++)];
+            if (step < 0 || st.step[size_t(step)] == STEP_OUT || step == ctx.parent_step[kv])
+                continue;
+            int w = other_square(graph, step, v);
+            size_t kw = static_cast<size_t>(w);
+            if (ctx.disc[kw] >= 0) {
+                ctx.low[kv] = std::min(ctx.low[kv], ctx.disc[kw]);
+                continue;
+            }
+            ctx.disc[kw] = ctx.low[kw] = static_cast<int>(ctx.order.size());
+            ctx.order.push_back(w);
+            ctx.parent_step[kw] = step;
+            ctx.stack.push_back(w);
+            continue;
+        }
+        ctx.stack.pop_back();
+        ctx.subtree_end[kv] = static_cast<int>(ctx.order.size());
+        if (ctx.parent_step[kv] < 0) continue;
+        int parent = other_square(graph, ctx.parent_step[kv], v);
+        size_t kp = static_cast<size_t>(parent);
+        ctx.low[kp] = std::min(ctx.low[kp], ctx.low[kv]);
+        if (ctx.low[kv] > ctx.disc[kp]) ctx.bridges.push_back(ctx.parent_step[kv]);
+        if (ctx.low[kv] >= ctx.disc[kp]) ctx.separating[kp]++, ctx.separated_child[kp] = v;
+    }
+    return static_cast<int>(ctx.order.size());
+}
+
+// Squares of the start's colour and of the other in the order from first to
+// last (exclusive).
+static std::array<int, 2> colours_in(const GradeContext& ctx, int first, int last) {
+    int own = square_colour(ctx.graph.board_index[size_t(ctx.graph.start)]);
+    int others = ctx.colour_before[size_t(last)] - ctx.colour_before[size_t(first)];
+    if (own == 1) others = (last - first) - others;
+    return {last - first - others, others};
+}
+
+struct Cut {
+    int square, first, last; // the square, and its separated subtree's run of the order
+};
+
+// A square the path passes once, the start on one side: the path covers the
+// start's side first, so that side's colours must allow it to end beside the
+// square, and the far end lies on the other side.
+static bool side_colours_ok(GradeContext& ctx, GradeState& st, const Cut& cut) {
+    const GradeGraph& graph = ctx.graph;
+    std::array<int, 2> before = colours_in(ctx, 0, graph.n);
+    std::array<int, 2> beyond = colours_in(ctx, cut.first, cut.last);
+    int own = square_colour(graph.board_index[size_t(graph.start)]);
+    int cut_colour = square_colour(graph.board_index[size_t(cut.square)]);
+    before[0] -= beyond[0] + (cut_colour == own);
+    before[1] -= beyond[1] + (cut_colour != own);
+    int side = before[0] + before[1];
+    bool fits = before[0] == (side + 1) / 2 && before[1] == side / 2 &&
+                (own ^ ((side - 1) & 1)) != cut_colour;
+    return fits || fail(st, WRONG_SIDE_COLOURS, cut.square, -1, side);
+}
+
+// Squares outside the run [first, last) of the order other than those
+// outside an earlier cut cannot be the far end.
+static bool narrow_far_end(GradeContext& ctx, GradeState& st, const Cut& cut, int lo, int hi) {
+    const GradeGraph& graph = ctx.graph;
+    std::vector<int> ruled;
+    for (int k = lo; k < hi; k++) {
+        if (k == cut.first) k = cut.last;
+        if (k >= hi) break;
+        int square = ctx.order[size_t(k)];
+        if (square == st.far_end) return fail(st, WRONG_END_SIDE, square, cut.square);
+        if (can_be_end(graph, st, square)) ruled.push_back(square);
+    }
+    if (ruled.empty()) return true;
+    if (open_deduction(ctx, RULE_CUT_SQUARE, 0) && ctx.explain) {
+        std::vector<int> named = {cut.square};
+        named.insert(named.end(), ruled.begin(),
+                     ruled.begin() + std::min<long>(4, long(ruled.size())));
+        say(ctx,
+            "the path passes " + name(graph, cut.square) +
+                " once, from the start's side to the other: " + name_list(graph, ruled, 4) +
+                (ruled.size() == 1 ? ", on the start's side, is not the far end"
+                                   : ", on the start's side, are not the far end"),
+            named);
+    }
+    for (int square : ruled)
+        if (!mark_not_end(ctx, st, square)) return false;
+    return true;
+}
+
+static bool cut_rules(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    std::vector<Cut> cuts;
+    for (int square = 0; square < graph.n; square++) {
+        int pieces = ctx.separating[size_t(square)] + (square != graph.start);
+        if (square == graph.start && pieces >= 2) return fail(st, WRONG_CUT_START, square);
+        if (pieces >= 3) return fail(st, WRONG_CUT, square, -1, pieces);
+        if (pieces < 2) continue;
+        int child = ctx.separated_child[size_t(square)];
+        int first = ctx.disc[size_t(child)];
+        cuts.push_back(Cut{square, first, ctx.subtree_end[size_t(child)]});
+    }
+    for (const Cut& cut : cuts)
+        if (!side_colours_ok(ctx, st, cut)) return false;
+    // The separated sides nest or lie apart: narrowed from the largest in.
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Cut& x, const Cut& y) { return x.last - x.first > y.last - y.first; });
+    int lo = 0, hi = graph.n, outer = -1;
+    for (const Cut& cut : cuts) {
+        if (cut.first < lo || cut.last > hi) return fail(st, WRONG_TWO_SIDES, outer, cut.square);
+        if (!narrow_far_end(ctx, st, cut, lo, hi)) return false;
+        lo = cut.first, hi = cut.last, outer = cut.square;
+    }
+    return true;
+}
+
+// The only link between two parts of the floor is used.
+static bool bridge_rule(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    for (int step : ctx.bridges) {
+        if (st.step[size_t(step)] != STEP_UNKNOWN) continue;
+        int a = graph.step_a[size_t(step)], b = graph.step_b[size_t(step)];
+        if (open_deduction(ctx, RULE_ONLY_LINK, 0))
+            say(ctx,
+                "the step from " + name(graph, a) + " to " + name(graph, b) +
+                    " is the only link between two parts of the floor: it is used",
+                {a, b});
+        if (!use_step(ctx, st, step)) return false;
+    }
+    return true;
+}
+
+// The floor must stay one piece that a path visits in turn.
+static bool floor_rules(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    if (walk_floor(ctx, st) < graph.n) {
+        for (int square = 0; square < graph.n; square++)
+            if (ctx.disc[size_t(square)] < 0) return fail(st, WRONG_PIECES, square);
+    }
+    ctx.colour_before.assign(size_t(graph.n) + 1, 0);
+    for (size_t k = 0; k < size_t(graph.n); k++)
+        ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.order[k])];
+    return cut_rules(ctx, st) && bridge_rule(ctx, st);
+}
+
+// The rules until nothing changes: the squares whose steps changed first,
+// then the rules of the whole floor. False at a contradiction.
+static bool apply_rules(GradeContext& ctx, GradeState& st) {
+    for (;;) {
+        while (st.queue_head < st.queue.size()) {
+            int square = st.queue[st.queue_head++];
+            st.queued[size_t(square)] = 0;
+            if (!square_rules(ctx, st, square)) return false;
+        }
+        st.queue.clear(), st.queue_head = 0;
+        int64_t before = st.changes;
+        if (!early_end_rule(ctx, st)) return false;
+        if (st.changes == before && !floor_rules(ctx, st)) return false;
+        if (st.changes == before) return true;
+    }
+}
+
+// ---- Trying a step ---------------------------------------------------------------
+
+static bool settle(GradeContext& ctx, GradeState& st, int step, uint8_t value) {
+    return value == STEP_USED ? use_step(ctx, st, step) : rule_out_step(ctx, st, step);
+}
+
+static uint8_t opposite(uint8_t value) {
+    return value == STEP_USED ? STEP_OUT : STEP_USED;
+}
+
+static bool try_within(GradeContext& ctx, GradeState& st);
+
+// Tries a value of an unknown step on a copy of the state: true when the
+// rules (at depth 2, with steps tried within) reach a contradiction, which
+// the copy holds.
+static bool step_fails(GradeContext& ctx, const GradeState& st, int step, uint8_t value,
+                       int depth) {
+    GradeState& trial = ctx.trial[depth - 1];
+    ctx.trials++;
+    trial = st;
+    trial.settled.clear();
+    bool main_line = ctx.main_line;
+    ctx.main_line = false;
+    ctx.current = nullptr;
+    bool holds = settle(ctx, trial, step, value) && apply_rules(ctx, trial);
+    if (holds && depth == 2) holds = try_within(ctx, trial);
+    ctx.main_line = main_line;
+    return !holds;
+}
+
+// Level 1 within a trial of level 2: the unknown steps beside those the
+// trial settled, as a person follows a trial where it leads, a few of them.
+static bool try_within(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    ctx.near_stamp.resize(size_t(graph.m), 0);
+    int stamp = ++ctx.stamp, tries = 0;
+    for (size_t k = 0; k < st.settled.size(); k++) {
+        size_t settled = static_cast<size_t>(st.settled[k]);
+        for (int square : {graph.step_a[settled], graph.step_b[settled]})
+            for (int step : graph.steps_at[size_t(square)]) {
+                if (step < 0 || st.step[size_t(step)] != STEP_UNKNOWN) continue;
+                if (ctx.near_stamp[size_t(step)] == stamp) continue;
+                ctx.near_stamp[size_t(step)] = stamp;
+                for (uint8_t value : {STEP_USED, STEP_OUT}) {
+                    if (++tries > GRADE_INNER_TRIALS) return true;
+                    if (!step_fails(ctx, st, step, value, 1)) continue;
+                    if (!settle(ctx, st, step, opposite(value)) || !apply_rules(ctx, st))
+                        return false;
+                    break;
+                }
+            }
+    }
+    return true;
+}
+
+// A step settled the other way after trying one value of it.
+static bool settle_tried(GradeContext& ctx, GradeState& st, int step, uint8_t value,
+                         int16_t depth) {
+    const GradeGraph& graph = ctx.graph;
+    const Wrong& wrong = ctx.trial[depth - 1].wrong;
+    if (open_deduction(ctx, RULE_TRY, depth) && ctx.explain) {
+        int a = graph.step_a[size_t(step)], b = graph.step_b[size_t(step)];
+        std::string between = "step between " + name(graph, a) + " and " + name(graph, b);
+        std::string text = value == STEP_USED ? "if the path took the " + between + ", then "
+                                              : "if the path left out the " + between + ", then ";
+        text += depth == 2 ? "trying further steps, " : "";
+        text += wrong_text(graph, wrong);
+        text += value == STEP_USED ? ": so it leaves it out" : ": so it takes it";
+        std::vector<int> named = {a, b};
+        if (wrong.a >= 0) named.push_back(wrong.a);
+        if (wrong.b >= 0) named.push_back(wrong.b);
+        say(ctx, text, named);
+    }
+    bool holds = settle(ctx, st, step, opposite(value));
+    ctx.current = nullptr;
+    return holds && apply_rules(ctx, st);
+}
+
+static int settle_by_level_one(GradeContext& ctx, GradeState& st);
+
+// One pass over the unknown steps at a depth: a step one of whose values
+// fails is settled the other way, and the rules (at depth 2 also level 1)
+// follow. The steps so settled, or -1 at a contradiction.
+static int try_pass(GradeContext& ctx, GradeState& st, int16_t depth) {
+    int found = 0;
+    for (int step = 0; step < ctx.graph.m && st.unknown > 0; step++) {
+        if (st.step[size_t(step)] != STEP_UNKNOWN) continue;
+        for (uint8_t value : {STEP_USED, STEP_OUT}) {
+            if (ctx.trials >= GRADE_TRIAL_BUDGET) {
+                ctx.gave_up = true;
+                return found;
+            }
+            if (!step_fails(ctx, st, step, value, depth)) continue;
+            found++;
+            if (!settle_tried(ctx, st, step, value, depth)) return -1;
+            if (depth == 2 && settle_by_level_one(ctx, st) < 0) return -1;
+            break;
+        }
+    }
+    return found;
+}
+
+// Level 1 until it finds nothing more: the steps settled, or -1.
+static int settle_by_level_one(GradeContext& ctx, GradeState& st) {
+    int total = 0;
+    for (;;) {
+        int found = try_pass(ctx, st, 1);
+        if (found < 0) return -1;
+        total += found;
+        if (found == 0 || st.unknown == 0 || ctx.gave_up) return total;
+    }
+}
+
+// ---- The grading -------------------------------------------------------------------
+
+static GradeGraph build_graph(const Board& board) {
+    GradeGraph graph;
+    graph.square_of.assign(BOARD_CELLS, -1);
+    for (int index = 0; index < BOARD_CELLS; index++) {
+        if (!is_path_square(board, index)) continue;
+        graph.square_of[size_t(index)] = graph.n++;
+        graph.board_index.push_back(index);
+        graph.colour.push_back(static_cast<uint8_t>(square_colour(index)));
+    }
+    graph.start = graph.square_of[size_t(start_index(board))];
+    graph.steps_at.assign(size_t(graph.n), {-1, -1, -1, -1});
+    for (int a = 0; a < graph.n; a++) {
+        int index = graph.board_index[size_t(a)];
+        for (int16_t dir : {DIR_RIGHT, DIR_DOWN}) {
+            int row = index / BOARD_WIDTH + DIR_ROW[dir], col = index % BOARD_WIDTH + DIR_COL[dir];
+            if (row >= BOARD_HEIGHT || col >= BOARD_WIDTH) continue;
+            int b = graph.square_of[size_t(row * BOARD_WIDTH + col)];
+            if (b < 0) continue;
+            graph.steps_at[size_t(a)][size_t(dir)] = graph.m;
+            graph.steps_at[size_t(b)][size_t(dir ^ 2)] = graph.m;
+            graph.step_a.push_back(a), graph.step_b.push_back(b), graph.step_dir.push_back(dir);
+            graph.m++;
+        }
+    }
+    graph.end_colour = far_end_colour(board);
+    return graph;
+}
+
+static GradeState first_state(const GradeGraph& graph) {
+    GradeState st;
+    size_t n = static_cast<size_t>(graph.n);
+    st.step.assign(size_t(graph.m), STEP_UNKNOWN);
+    st.used.assign(n, 0), st.ways.assign(n, 0), st.end.assign(n, END_MAYBE);
+    st.run_end.resize(n), st.run_size.assign(n, 1), st.queued.assign(n, 0);
+    for (int square = 0; square < graph.n; square++) {
+        for (int step : graph.steps_at[size_t(square)])
+            if (step >= 0) st.ways[size_t(square)]++;
+        st.run_end[size_t(square)] = static_cast<int16_t>(square);
+        enqueue(st, square);
+    }
+    st.end[size_t(graph.start)] = END_NOT;
+    st.candidates = graph.n - 1;
+    st.unknown = graph.m;
+    return st;
+}
+
+// A path of n squares alternates colours from the start's, so its far end's
+// colour is fixed: no square of the other colour is the far end.
+static bool colour_rule(GradeContext& ctx, GradeState& st) {
+    const GradeGraph& graph = ctx.graph;
+    int own = graph.colour[size_t(graph.start)];
+    if (graph.end_colour < 0) {
+        int same = 0;
+        for (int square = 0; square < graph.n; square++)
+            same += square != graph.start && graph.colour[size_t(square)] == own;
+        return fail(st, WRONG_COLOURS, -1, -1, same);
+    }
+    std::vector<int> ruled;
+    for (int square = 0; square < graph.n; square++)
+        if (square != graph.start && graph.colour[size_t(square)] != graph.end_colour)
+            ruled.push_back(square);
+    if (ruled.empty()) return true;
+    if (open_deduction(ctx, RULE_COLOURS, 0) && ctx.explain)
+        say(ctx,
+            "a path of " + std::to_string(graph.n) +
+                " squares alternates colours from the start's and ends on " +
+                (graph.end_colour == own ? "the start's colour" : "the other colour") +
+                ": no square of " + (graph.end_colour == own ? "the other" : "the start's") +
+                " colour (" + std::to_string(ruled.size()) + " of them) is the far end",
+            {});
+    for (int square : ruled)
+        if (!mark_not_end(ctx, st, square)) return false;
+    return true;
+}
+
+// The letters of the path the used steps make, from the start.
+static std::string path_letters(const GradeGraph& graph, const GradeState& st) {
+    std::string letters;
+    int square = graph.start, came = -1;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (size_t dir = 0; dir < 4; dir++) {
+            int step = graph.steps_at[size_t(square)][dir];
+            if (step < 0 || step == came || st.step[size_t(step)] != STEP_USED) continue;
+            letters += DIR_LETTER[dir];
+            square = other_square(graph, step, square), came = step, moved = true;
+            break;
+        }
+    }
+    return letters;
+}
+
+static void list_steps(const GradeGraph& graph, const GradeState& st, Grade& grade) {
+    for (size_t step = 0; step < size_t(graph.m); step++) {
+        GradeStep named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[step])]),
+                        graph.step_dir[step]};
+        if (st.step[step] == STEP_USED) grade.used.push_back(named);
+        if (st.step[step] == STEP_OUT) grade.ruled_out.push_back(named);
+    }
+}
+
+Grade grade_puzzle(const Board& board, bool explain) {
+    GradeGraph graph = build_graph(board);
+    GradeContext ctx{.graph = graph, .explain = explain};
+    GradeState st = first_state(graph);
+    bool holds = colour_rule(ctx, st) && apply_rules(ctx, st);
+    if (holds && st.unknown > 0) holds = settle_by_level_one(ctx, st) >= 0;
+    while (holds && st.unknown > 0 && !ctx.gave_up) {
+        int found = try_pass(ctx, st, 2);
+        holds = found >= 0;
+        if (found <= 0) break;
+    }
+    Grade grade{};
+    grade.grade = !holds ? GRADE_NO_PATH : st.unknown > 0 ? GRADE_BEYOND : ctx.top_level;
+    grade.rule_deductions = ctx.rule_deductions;
+    grade.tried_deductions = ctx.tried_deductions;
+    grade.trials = ctx.trials;
+    grade.gave_up = ctx.gave_up && holds && st.unknown > 0;
+    grade.trail = std::move(ctx.trail);
+    if (!holds) grade.contradiction = wrong_text(graph, st.wrong);
+    if (holds && st.unknown == 0) grade.path = path_letters(graph, st);
+    list_steps(graph, st, grade);
+    return grade;
+}
+
+const char* grade_name(int16_t grade) {
+    switch (grade) {
+    case GRADE_EASY:
+        return "easy";
+    case GRADE_MEDIUM:
+        return "medium";
+    case GRADE_HARD:
+        return "hard";
+    case GRADE_BEYOND:
+        return "beyond";
+    }
+    return "no path";
+}

@@ -1,0 +1,228 @@
+// The puzzle maker's questions, for any front end (trazor-pic, a browser
+// studio, a script): does a picture have exactly one path, which steps does
+// every path take, why has it none, and a new puzzle with exactly one path.
+// Each question takes the Board it asks about (it reads it and keeps nothing),
+// its options and a stop request, and returns its answer as data; nothing is
+// written and nothing is shared, so questions may run on many threads at
+// once, each with its own Board. Pictures as text and puzzles as bytes turn
+// into each other here too, and a puzzle is graded as a person solves it.
+#pragma once
+
+#include "puzzle/puzzle.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- Questions ----------------------------------------------------------------
+
+// How a question ended: answered; out of memory, the SAT engine's or the
+// question's own (no answer); stopped by the stop request (no answer); or past
+// the conflicts it was given (no answer).
+enum MakerStatus : int16_t {
+    MAKER_ANSWERED,
+    MAKER_OUT_OF_MEMORY,
+    MAKER_STOPPED,
+    MAKER_UNDECIDED,
+};
+
+struct MakerOptions {
+    // Conflicts the SAT engine may spend on one picture's question (INT64_MAX:
+    // no bound, the question is always answered unless stopped).
+    int64_t conflicts = INT64_MAX;
+};
+
+// A question's verdict on the number of paths.
+enum Answer : int16_t { ANSWER_ONE, ANSWER_SEVERAL, ANSWER_NONE };
+
+// A step of a path: out of the square (board index) toward dir (DIR_*).
+struct Step {
+    int16_t square;
+    int8_t dir;
+};
+
+// ---- No-path reasons ------------------------------------------------------------
+
+// Why a picture has no path, from a test that costs a few passes over its
+// squares: the reason in words, naming its squares (at most
+// MAKER_NAMED_SQUARES of them, the rest counted), and every square it is
+// about, by board index (none for the colours, which are about all of them).
+struct Reason {
+    std::string text;
+    std::vector<int> squares;
+};
+constexpr int MAKER_NAMED_SQUARES = 6;
+
+// How a reason's text names a square of the grid: row:column, counted from 1,
+// unless a namer is given (a checker that names squares by their place in the
+// file); the context is handed to it as it is.
+struct SquareNamer {
+    std::string (*name)(int row, int col, const void* context);
+    const void* context;
+};
+
+// The reasons, in a fixed order: the floor in pieces, lone floor squares,
+// more dead ends than a path has ends, then (only when none of these is
+// found) squares whose removal leaves too many pieces, and the colours of a
+// checkerboard when asked for. None when no test finds one: the picture may
+// still have no path.
+std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
+                                    const SquareNamer* namer = nullptr);
+
+// ---- unique ---------------------------------------------------------------------
+
+// Whether the picture has exactly one path. ANSWER_ONE: paths holds it;
+// ANSWER_SEVERAL: paths holds two of them; ANSWER_NONE: the reasons, or none
+// and shown_by_engine. Paths are letters (DIR_LETTER) from the start square.
+struct Uniqueness {
+    MakerStatus status;
+    Answer answer;
+    std::vector<std::string> paths;
+    std::vector<Reason> reasons;
+    bool shown_by_engine;
+};
+Uniqueness ask_unique(const Board& board, const MakerOptions& options, StopRequest* stop);
+
+// ---- hints ----------------------------------------------------------------------
+
+// The steps that every path takes: those of a path without which no path
+// exists, in the path's order. With a path: answer ANSWER_ONE when every step
+// is forced (then it is the only path), else ANSWER_SEVERAL; path holds its
+// letters. ANSWER_NONE: as for ask_unique.
+struct Hints {
+    MakerStatus status;
+    Answer answer;
+    std::string path;
+    std::vector<Step> forced;
+    std::vector<Reason> reasons;
+    bool shown_by_engine;
+};
+Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* stop);
+
+// ---- generate -------------------------------------------------------------------
+
+// The sides of a generated room, inside its frame of walls.
+constexpr int MAKER_MIN_SIDE = 2;
+constexpr int MAKER_MAX_WIDTH = PICTURE_MAX_COLS - 1;
+constexpr int MAKER_MAX_HEIGHT = PICTURE_MAX_ROWS - 1;
+
+// A puzzle of width x height squares inside a frame of walls with exactly one
+// path, the same for the same seed: its rows of squares' second bytes
+// (SQUARE_FLOOR, SQUARE_WALL, SQUARE_START), as puzzle_bytes takes them. Not
+// found (no rows) for sizes outside MAKER_MIN_SIDE..MAKER_MAX_*, or when the
+// seed's room is cut down to nothing.
+struct Generated {
+    MakerStatus status;
+    bool found;
+    std::vector<std::string> rows;
+};
+Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
+                          StopRequest* stop);
+
+// ---- Pictures as text -------------------------------------------------------------
+
+// A note about a picture in text: its place (line and column from 1; 0 and 0
+// when it is about the whole picture) and its words.
+struct PictureNote {
+    int line, col;
+    std::string text;
+};
+
+// A picture in text made into rows of squares: '#' wall, '.' floor, 'S'
+// start and a blank a wall, or the full-width characters U+25A0 wall, U+3000
+// floor and U+25C6 start in UTF-8; a byte-order mark, CR LF line ends,
+// trailing blanks and blank lines at the end are fine. Walls are added
+// around it where floor touches its edge, but not on the right or at the
+// bottom where the picture would be too large with them (said in notes).
+// Not made when a fault stands in the way (the first unknown character, a
+// second start, no start, no floor, too large: each in faults).
+struct MadePicture {
+    bool made;
+    std::vector<std::string> rows; // second bytes of the squares, SQUARE_*
+    std::vector<PictureNote> faults;
+    std::vector<PictureNote> notes;
+};
+MadePicture make_picture(const std::string& text);
+
+// The bytes of a puzzle file of rows of squares (their second bytes), each
+// row a line.
+std::string puzzle_bytes(const std::vector<std::string>& rows);
+
+// The Board as a picture in text, '#' wall, '.' floor, 'S' start, one row a
+// line: every row and column up to its last path square and a line of walls
+// beyond it where the largest picture has room. make_picture turns it into a
+// puzzle that reads as the same Board, and into the same bytes as a puzzle
+// that make or generate wrote.
+std::string text_picture(const Board& board);
+
+// ==== Grade ===================================================================
+//
+// How hard a puzzle is for a person: it is solved with the deductions a person
+// makes (the rules), applied until nothing changes; then by trying a step and
+// reaching a contradiction by the rules (level 1), then by trying a step and
+// within it trying others (level 2). The rules are sound: a step they rule
+// out is on no path, a step they use is on every path, so a puzzle they solve
+// has exactly one path, and a contradiction they reach shows it has none.
+
+// The grades: solved by the rules alone, with level 1, with level 2; not
+// solved (the engines are needed: the puzzle is harder still, or has several
+// paths); no path, shown by the rules.
+constexpr int16_t GRADE_EASY = 0;
+constexpr int16_t GRADE_MEDIUM = 1;
+constexpr int16_t GRADE_HARD = 2;
+constexpr int16_t GRADE_BEYOND = 3;
+constexpr int16_t GRADE_NO_PATH = 4;
+
+// The rules, and the deduction by trying a step.
+constexpr int16_t RULE_DONE = 0;       // a square with all its steps: its other ways are not used
+constexpr int16_t RULE_TWO_WAYS = 1;   // a square that passes, with two ways left: both used
+constexpr int16_t RULE_ONE_WAY = 2;    // a square with one way left: the far end, that way used
+constexpr int16_t RULE_START_WAY = 3;  // the start with one way left: it is used
+constexpr int16_t RULE_LOOP = 4;       // a step that would close a loop is not used
+constexpr int16_t RULE_EARLY_END = 5;  // a step that would end the path too soon is not used
+constexpr int16_t RULE_ONLY_LINK = 6;  // the only way between two parts of the floor is used
+constexpr int16_t RULE_CUT_SQUARE = 7; // the far end lies beyond a square the path passes once
+constexpr int16_t RULE_COLOURS = 8;    // the far end's colour, fixed by the colour counts
+constexpr int16_t RULE_TRY = 9;        // a step tried leads to a contradiction
+constexpr int16_t RULE_COUNT = 10;
+
+// A step between two path squares: the square and the direction from it.
+struct GradeStep {
+    int16_t square; // board index
+    int16_t dir;    // DIR_*
+};
+
+// One deduction of the trail: the rule, the level (0 the rules, 1 a step
+// tried, 2 a step tried with steps tried within it), the words, the squares
+// the words name (board indices, in order), and the steps it shows every
+// path takes or none does.
+struct Deduction {
+    int16_t rule;
+    int16_t level;
+    std::string text;
+    std::vector<int> squares;
+    std::vector<GradeStep> used;
+    std::vector<GradeStep> ruled_out;
+};
+
+struct Grade {
+    int16_t grade;                    // GRADE_*
+    int32_t rule_deductions;          // made by the rules
+    int32_t tried_deductions;         // made by trying a step (levels 1 and 2)
+    int64_t trials;                   // steps tried
+    bool gave_up;                     // level 2 ran out of its budget of trials
+    std::vector<Deduction> trail;     // in order, when asked to explain
+    std::string contradiction;        // GRADE_NO_PATH: what the rules ran into
+    std::string path;                 // when solved: d right, e up, s left, x down
+    std::vector<GradeStep> used;      // every step the rules found used,
+    std::vector<GradeStep> ruled_out; // and every one ruled out, at the end
+};
+
+// Grades the puzzle on the Board; with explain the trail is kept and every
+// deduction's words written. Reads the Board only.
+Grade grade_puzzle(const Board& board, bool explain);
+
+// The name of a grade: "easy", "medium", "hard", "beyond", "no path".
+const char* grade_name(int16_t grade);
+
+// ==== End of Grade ============================================================

@@ -1,0 +1,187 @@
+// The studio's questions: each asks the maker library with the conflicts of
+// its bound and a stop request that a watch sets when its time is up, so that
+// no question runs on past its bound; a question stopped so, or past its
+// conflicts, answers "open", and one that a newer question of the same page
+// replaced answers "stopped" (the page has moved on and drops it). Squares go
+// out as [row, column] of the picture, counted from 0, the frame included.
+#include "studio/ask.h"
+
+#include "count/count.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+using json = nlohmann::json;
+
+namespace {
+
+// Sets the run's stop request once its time is up, unless the question ends
+// first: a thread that waits for either.
+struct TimeWatch {
+    QuestionRun& run;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watcher;
+
+    TimeWatch(QuestionRun& r, int milliseconds) : run(r) {
+        watcher = std::thread([this, milliseconds] {
+            std::unique_lock<std::mutex> held(lock);
+            if (ended.wait_for(held, std::chrono::milliseconds(milliseconds),
+                               [this] { return done; }))
+                return;
+            run.timed_out = true;
+            run.stop.requested = true;
+        });
+    }
+    ~TimeWatch() {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            done = true;
+        }
+        ended.notify_one();
+        watcher.join();
+    }
+};
+
+MakerOptions options_of(const QuestionBound& bound) {
+    MakerOptions options;
+    options.conflicts = bound.conflicts;
+    return options;
+}
+
+// The word of a question that gave no answer.
+const char* unanswered(MakerStatus status, const QuestionRun& run) {
+    if (status == MAKER_STOPPED && run.superseded) return "stopped";
+    return "open";
+}
+
+const char* answer_word(Answer answer) {
+    return answer == ANSWER_ONE ? "one" : answer == ANSWER_SEVERAL ? "several" : "none";
+}
+
+json square(int index) {
+    return json::array({index / BOARD_WIDTH, index % BOARD_WIDTH});
+}
+
+json reasons_json(const std::vector<Reason>& reasons) {
+    json out = json::array();
+    for (const Reason& reason : reasons) {
+        json squares = json::array();
+        for (int index : reason.squares) squares.push_back(square(index));
+        out.push_back({{"text", reason.text}, {"squares", squares}});
+    }
+    return out;
+}
+
+// The direction out of each square along a path's letters, -1 where none.
+std::vector<int> steps_of(const Board& board, const std::string& letters) {
+    std::vector<int> out(BOARD_CELLS, -1);
+    int square = start_index(board);
+    for (char letter : letters) {
+        int dir = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letter) - DIR_LETTER);
+        if (dir == 4) break;
+        out[static_cast<size_t>(square)] = dir;
+        square += DIR_OFFSET[dir];
+    }
+    return out;
+}
+
+// The squares where two paths leave by different steps: where they part.
+json apart(const Board& board, const std::vector<std::string>& paths) {
+    json out = json::array();
+    if (paths.size() < 2) return out;
+    std::vector<int> one = steps_of(board, paths[0]), two = steps_of(board, paths[1]);
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (one[static_cast<size_t>(index)] != two[static_cast<size_t>(index)])
+            out.push_back(square(index));
+    return out;
+}
+
+// The sweep counts a picture at once when the narrower side of its squares'
+// box is this short: its frontier holds few states.
+constexpr int CHEAP_COUNT_SIDE = 8;
+
+json cheap_count(const Board& board, const MadePicture& picture, std::mutex& sweep) {
+    SquareBox box = path_square_box(board);
+    if (std::min(box.bottom - box.top, box.right - box.left) + 1 > CHEAP_COUNT_SIDE) return nullptr;
+    std::lock_guard<std::mutex> held(sweep);
+    std::vector<const char*> rows;
+    for (const std::string& row : picture.rows) rows.push_back(row.c_str());
+    lay_puzzle(static_cast<int>(rows.size()), rows.data());
+    if (!count_paths(board.start_col, board.start_row)) return nullptr;
+    return path_count_text();
+}
+
+} // namespace
+
+json check_answer(const Board& board, const MadePicture& picture) {
+    ColourCounts colours = path_square_colours(board);
+    json notes = json::array();
+    for (const PictureNote& note : picture.notes) notes.push_back(note.text);
+    return json{{"answer", "read"},
+                {"picture", text_picture(board)},
+                {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
+                {"height", picture.rows.size()},
+                {"floor", board.floor_count},
+                {"start", square(start_index(board))},
+                {"colours", json::array({colours.of[0], colours.of[1]})},
+                {"notes", notes},
+                {"reasons", reasons_json(no_path_reasons(board, true))}};
+}
+
+json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+    TimeWatch watch(run, bound.milliseconds);
+    Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
+    if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
+    return json{{"answer", answer_word(u.answer)},
+                {"paths", u.paths},
+                {"apart", apart(board, u.paths)},
+                {"reasons", reasons_json(u.reasons)},
+                {"shown_by_engine", u.shown_by_engine}};
+}
+
+json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+    TimeWatch watch(run, bound.milliseconds);
+    Hints h = ask_hints(board, options_of(bound), &run.stop);
+    if (h.status != MAKER_ANSWERED) return json{{"answer", unanswered(h.status, run)}};
+    json forced = json::array();
+    for (const Step& step : h.forced)
+        forced.push_back(
+            json::array({square(step.square), square(step.square + DIR_OFFSET[step.dir])}));
+    return json{{"answer", answer_word(h.answer)},
+                {"path", h.path},
+                {"steps", h.path.size()},
+                {"forced", forced},
+                {"reasons", reasons_json(h.reasons)},
+                {"shown_by_engine", h.shown_by_engine}};
+}
+
+json solve_answer(const Board& board, const MadePicture& picture, const QuestionBound& bound,
+                  QuestionRun& run, std::mutex& sweep) {
+    TimeWatch watch(run, bound.milliseconds);
+    Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
+    if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
+    if (u.answer == ANSWER_NONE)
+        return json{{"answer", "none"},
+                    {"count", "0"},
+                    {"reasons", reasons_json(u.reasons)},
+                    {"shown_by_engine", u.shown_by_engine}};
+    json count = u.answer == ANSWER_ONE ? json("1") : cheap_count(board, picture, sweep);
+    return json{{"answer", "path"}, {"path", u.paths[0]}, {"count", count}};
+}
+
+json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,
+                     QuestionRun& run) {
+    TimeWatch watch(run, bound.milliseconds);
+    Generated made = generate_puzzle(width, height, seed, options_of(bound), &run.stop);
+    if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
+    if (!made.found) return json{{"answer", "none"}};
+    std::vector<const char*> rows;
+    for (const std::string& row : made.rows) rows.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
+    return json{{"answer", "done"}, {"picture", text_picture(board)}};
+}

@@ -1,0 +1,36 @@
+// The studio's questions, asked of the maker library (and of the counting
+// sweep) on a Board, each within its bound, and their answers as the JSON the
+// page reads. Shared by the studio's files only.
+#pragma once
+
+#include "maker/maker.h"
+#include "puzzle/puzzle.h"
+#include "studio/studio.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <mutex>
+
+// One question under way: its stop request, which a newer question of the
+// same page sets (superseded) or its time bound (timed_out).
+struct QuestionRun {
+    StopRequest stop;
+    std::atomic<bool> superseded{false};
+    std::atomic<bool> timed_out{false};
+};
+
+// The board the solver reads; its quick reasons why no path exists.
+nlohmann::json check_answer(const Board& board, const MadePicture& picture);
+
+nlohmann::json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+
+// A path and, where the sweep counts the picture at once, the number of
+// paths. The sweep shares its state until it is a value: it runs under
+// `sweep`, on the rows laid anew.
+nlohmann::json solve_answer(const Board& board, const MadePicture& picture,
+                            const QuestionBound& bound, QuestionRun& run, std::mutex& sweep);
+
+nlohmann::json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,
+                               QuestionRun& run);

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""The studio in a real browser: headless Chromium, driven by selenium, uses
+the page that `trazor-pic serve --port 0` serves, as a puzzle maker would. It
+draws a puzzle by clicks and sees the verdict go from at least two paths to
+exactly one as a wall is added, undoes that, shows hints, plays the path,
+marks the squares of a picture without a path, generates a puzzle, opens a
+text picture from disk, and saves the puzzle file, which the solver then
+counts (`trazor -c -a`: one path).
+
+usage: studio_browser_test.py TRAZOR-PIC TRAZOR
+
+Exits 77 (skipped) only when Chromium, chromedriver or selenium is missing.
+TRAZOR_CHROMIUM and TRAZOR_CHROMEDRIVER name them where they are not on
+PATH; TRAZOR_SCREENSHOTS names a folder for screenshots of the page.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def find_browser():
+    """Chromium and its driver, or a reason why the test cannot run."""
+    chromium = os.environ.get("TRAZOR_CHROMIUM") or next(
+        filter(None, map(shutil.which, ["chromium", "chromium-browser", "google-chrome"])), None)
+    driver = os.environ.get("TRAZOR_CHROMEDRIVER") or shutil.which("chromedriver")
+    if not chromium:
+        return None, None, "no Chromium (install chromium, or set TRAZOR_CHROMIUM)"
+    if not driver:
+        return None, None, "no chromedriver (install chromium-driver, or set TRAZOR_CHROMEDRIVER)"
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        return None, None, f"no selenium for {sys.executable} (install python3-selenium)"
+    return chromium, driver, None
+
+
+class Studio:
+    """The server, the browser on its page, and a folder for downloads."""
+
+    def __init__(self, pic, chromium, driver):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        self.server = subprocess.Popen([pic, "serve", "--port", "0"], stdout=subprocess.PIPE,
+                                       text=True)
+        line = self.server.stdout.readline()
+        if "http://" not in line:
+            raise AssertionError(f"serve printed no address: {line!r}")
+        self.url = line[line.index("http://"):].strip()
+        self.profile = tempfile.mkdtemp(prefix="trazor-chromium-")
+        self.downloads = tempfile.mkdtemp(prefix="trazor-downloads-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ["--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=1400,1000",
+                     f"--user-data-dir={self.profile}"]:
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.add_experimental_option("prefs", {
+            "download.default_directory": self.downloads,
+            "download.prompt_for_download": False,
+        })
+        self.browser = webdriver.Chrome(service=Service(driver), options=options)
+        self.browser.get(self.url)
+        self.wait_for_verdict()
+
+    def close(self):
+        self.browser.quit()
+        self.server.terminate()
+        status = self.server.wait(timeout=10)
+        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.downloads, ignore_errors=True)
+        if status != 0:
+            raise AssertionError(f"the server ended with status {status} on SIGTERM")
+
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def click(self, element_id):
+        self.browser.find_element("id", element_id).click()
+
+    def click_square(self, row, col):
+        from selenium.webdriver.common.action_chains import ActionChains
+        square = self.browser.find_element("id", f"c-{row}-{col}")
+        ActionChains(self.browser).move_to_element(square).click().perform()
+
+    def key(self, key, control=False):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        actions = ActionChains(self.browser)
+        if control:
+            actions.key_down(Keys.CONTROL)
+        actions.send_keys(key)
+        if control:
+            actions.key_up(Keys.CONTROL)
+        actions.perform()
+
+    def set_number(self, element_id, value):
+        field = self.browser.find_element("id", element_id)
+        field.clear()
+        field.send_keys(str(value))
+
+    def wait(self, condition, what, seconds=20):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.02)
+        raise AssertionError(f"waited {seconds} s for {what}")
+
+    def wait_for_verdict(self):
+        """The verdict of the latest edit, once it has come: (answer, words)."""
+        self.wait(lambda: self.js("return S.edit > 0 && document.getElementById('verdict')"
+                                  ".dataset.edit == S.edit"),
+                  "the verdict")
+        box = self.browser.find_element("id", "verdict")
+        return box.get_attribute("data-answer"), self.browser.find_element(
+            "id", "verdict-word").text
+
+    def new_grid(self, width, height):
+        self.set_number("width", width)
+        self.set_number("height", height)
+        self.click("clear")
+        return self.wait_for_verdict()
+
+    def screenshot(self, name):
+        folder = os.environ.get("TRAZOR_SCREENSHOTS")
+        if folder:
+            self.browser.save_screenshot(os.path.join(folder, name + ".png"))
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def draw_two_then_one(studio):
+    # A 3 x 3 room with a wall in the middle is a ring, which the path goes
+    # round either way; a wall beside the start leaves a line: one path.
+    studio.new_grid(3, 3)
+    studio.click_square(1, 1)
+    answer, words = studio.wait_for_verdict()
+    expect(answer == "several" and words.startswith("At least two paths"),
+           f"a ring: {answer} {words!r}")
+    expect(studio.js("return document.querySelectorAll('#paths polyline').length") == 2,
+           "the two paths are drawn")
+    expect(studio.js("return document.querySelectorAll('#marks circle').length") > 0,
+           "the squares where the paths part are marked")
+    studio.click_square(0, 1)
+    answer, words = studio.wait_for_verdict()
+    expect(answer == "one" and words.startswith("Exactly one path"), f"a line: {answer} {words!r}")
+    studio.screenshot("one-path")
+
+
+def undo_and_redo(studio):
+    studio.key("z", control=True)
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "several", f"undo brings the ring back: {answer}")
+    studio.click("redo")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"redo brings the line back: {answer}")
+
+
+def hints_and_play(studio):
+    studio.key("h")
+    studio.wait(lambda: studio.js("return document.getElementById('hints-summary')"
+                                  ".dataset.edit == S.edit"), "the hints")
+    summary = studio.browser.find_element("id", "hints-summary").text
+    # The line of seven squares: every one of its six steps is forced.
+    expect(summary.startswith("6 of 6 steps are forced"), f"hints: {summary!r}")
+    expect(studio.js("return document.querySelectorAll('#hint-steps line').length") == 6,
+           "six forced steps drawn")
+    studio.click("play")
+    studio.wait(lambda: studio.js("return document.getElementById('walker') &&"
+                                  " document.getElementById('path-1').points.length == 7"),
+                "the path played to its end")
+    studio.key("h")
+
+
+def no_path_marked(studio):
+    # A floor square walled in on its own: the reasons name it, and it is marked.
+    studio.new_grid(4, 3)
+    for row, col in [(0, 2), (1, 3)]:
+        studio.click_square(row, col)
+    answer, words = studio.wait_for_verdict()
+    expect(answer == "none" and words == "No path", f"a walled-in square: {answer} {words!r}")
+    reasons = studio.browser.find_element("id", "reasons").text
+    # Named by line and column of the picture saved, whose first line and
+    # column are the frame.
+    expect("2:5" in reasons, f"the reasons name the square 2:5: {reasons!r}")
+    expect(studio.js("return document.querySelectorAll('#marks .reason-mark').length") >= 1,
+           "the squares the reasons name are marked")
+    studio.screenshot("no-path")
+
+
+def generate_and_save(studio, trazor):
+    studio.set_number("width", 7)
+    studio.set_number("height", 6)
+    studio.set_number("seed", 5)
+    studio.click("generate")
+    studio.wait(lambda: "Generated" in studio.browser.find_element("id", "status").text,
+                "the generated puzzle")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"a generated puzzle has one path: {answer}")
+    expect(studio.js("return [S.w, S.h]") == [7, 6], "the generated size")
+    studio.screenshot("generated")
+    studio.click("save-puzzle")
+    saved = os.path.join(studio.downloads, "puzzle.txt")
+    studio.wait(lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, "the saved puzzle")
+    data = open(saved, "rb").read()
+    expect(data.startswith(b"\x81\xa1") and b"\x81\x9f" in data, "Shift-JIS squares")
+    run = subprocess.run([trazor, "-c", "-a", saved], capture_output=True, text=True, timeout=60)
+    expect(run.returncode == 0 and run.stdout == f"{saved} 1\n",
+           f"trazor -c -a counts one path: {run.stdout!r} {run.stderr!r}")
+
+
+def open_picture(studio):
+    picture = os.path.join(studio.downloads, "drawn.txt")
+    with open(picture, "w") as out:
+        out.write("S....\n.##..\n.....\n")
+    studio.browser.find_element("id", "open-file").send_keys(picture)
+    studio.wait(lambda: studio.js("return [S.w, S.h]") == [5, 3], "the opened picture's size")
+    expect(studio.js("return S.start") == [0, 0] and
+           studio.js("return S.cells[1].join('')") == ".##..", "the opened picture's squares")
+    studio.wait_for_verdict()
+
+
+def large_edit_time(studio):
+    """Seconds from the press on a square of the largest grid to its verdict
+    drawn, as the page measures it: the slowest of a few edits."""
+    studio.new_grid(31, 38)
+    slowest = 0
+    for row, col in [(20, 15), (3, 3), (37, 30), (20, 15)]:
+        studio.click_square(row, col)
+        answer, _ = studio.wait_for_verdict()
+        expect(answer in ("one", "several", "none", "open"), f"an answer on 31 x 38: {answer}")
+        slowest = max(slowest, studio.js("return S.answeredInMs") / 1000)
+    studio.screenshot("largest")
+    # Far above the target of 0.2 s: this catches a page that hangs, the
+    # benchmark reports the figure.
+    expect(slowest < 3, f"an edit of the largest grid answered in {slowest:.3f} s")
+    return slowest
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    pic, trazor = sys.argv[1:]
+    chromium, driver, missing = find_browser()
+    if missing:
+        print(f"skipped: {missing}")
+        return SKIP
+    studio = Studio(pic, chromium, driver)
+    try:
+        studio.screenshot("first")
+        for check in [draw_two_then_one, undo_and_redo, hints_and_play, no_path_marked,
+                      open_picture]:
+            check(studio)
+            print(f"ok: {check.__name__}")
+        generate_and_save(studio, trazor)
+        print("ok: generate_and_save")
+        print(f"ok: the 31 x 38 grid answered an edit in {large_edit_time(studio):.3f} s")
+    finally:
+        studio.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,328 @@
+// The studio's request handler, called as the server calls it: the answer of
+// every question on small pictures, each class of bad request with its 4xx
+// status and message, the Host and Origin checks, the bounds of a question,
+// a newer question of a page stopping the older one, and questions asked on
+// many threads at once.
+#include "studio/studio.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int PORT = 8180;
+const char* const HOST = "127.0.0.1:8180";
+
+struct Studio {
+    StudioState state;
+    Studio() { state.address = StudioAddress{"127.0.0.1", PORT}; }
+
+    StudioReply request(const std::string& method, const std::string& path,
+                        const std::string& body = "", const std::string& host = HOST,
+                        const std::string& type = "application/json") {
+        return studio_handle(state, StudioRequest{method, path, host, "", type, body});
+    }
+    json ask(const std::string& path, const json& body, int expected_status = 200) {
+        StudioReply reply = request("POST", path, body.dump());
+        EXPECT_EQ(reply.status, expected_status)
+            << path << " " << body.dump() << ": " << reply.body;
+        EXPECT_EQ(reply.content_type, "application/json");
+        return json::parse(reply.body);
+    }
+};
+
+json picture(const std::string& text) {
+    return json{{"picture", text}};
+}
+
+// The open room of the largest picture: the slowest questions.
+std::string largest_room() {
+    std::string text;
+    for (int row = 0; row < PICTURE_MAX_ROWS - 1; row++)
+        text += (row == 0 ? "S" : ".") + std::string(PICTURE_MAX_COLS - 2, '.') + "\n";
+    return text;
+}
+
+// ---- Answers ------------------------------------------------------------------
+
+TEST(StudioAnswers, UniqueTellsOneSeveralAndNone) {
+    Studio studio;
+    json one = studio.ask("/api/unique", picture("S..\n"));
+    EXPECT_EQ(one["answer"], "one");
+    EXPECT_EQ(one["paths"], json::array({"dd"}));
+
+    // A 3 x 2 room from its corner: three paths; two are shown, and the
+    // squares where they part are those where their steps differ.
+    json several = studio.ask("/api/unique", picture("S..\n...\n"));
+    EXPECT_EQ(several["answer"], "several");
+    ASSERT_EQ(several["paths"].size(), 2u);
+    EXPECT_NE(several["paths"][0], several["paths"][1]);
+    for (const json& path : several["paths"]) EXPECT_EQ(path.get<std::string>().size(), 5u);
+    EXPECT_FALSE(several["apart"].empty());
+    EXPECT_EQ(several["apart"][0], json::array({1, 1})) << "the start, where every path parts";
+
+    // A floor square walled off: the reasons name it by row and column of
+    // the framed picture, and list its square. The start is no floor, so
+    // make adds no column of walls on the left: the start stays in column 0.
+    json none = studio.ask("/api/unique", picture("S.#.\n"));
+    EXPECT_EQ(none["answer"], "none");
+    EXPECT_TRUE(none["paths"].empty());
+    ASSERT_FALSE(none["reasons"].empty());
+    EXPECT_NE(none["reasons"][0]["text"].get<std::string>().find("2:4"), std::string::npos);
+    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({1, 3})}));
+    EXPECT_FALSE(none["shown_by_engine"]);
+}
+
+TEST(StudioAnswers, HintsAreTheForcedSteps) {
+    Studio studio;
+    // The line has one path, every step forced; in the 3 x 2 room only the
+    // steps every path takes.
+    json line = studio.ask("/api/hints", picture("S..\n"));
+    EXPECT_EQ(line["answer"], "one");
+    EXPECT_EQ(line["forced"], json::parse("[[[1,0],[1,1]],[[1,1],[1,2]]]"));
+    json room = studio.ask("/api/hints", picture("S..\n...\n"));
+    EXPECT_EQ(room["answer"], "several");
+    EXPECT_LT(room["forced"].size(), 5u);
+    EXPECT_EQ(studio.ask("/api/hints", picture("S.#.\n"))["answer"], "none");
+}
+
+TEST(StudioAnswers, SolveGivesAPathAndTheCount) {
+    Studio studio;
+    json room = studio.ask("/api/solve", picture("S..\n...\n"));
+    EXPECT_EQ(room["answer"], "path");
+    EXPECT_EQ(room["path"].get<std::string>().size(), 5u);
+    EXPECT_EQ(room["count"], "3");
+    json none = studio.ask("/api/solve", picture("S.#.\n"));
+    EXPECT_EQ(none["answer"], "none");
+    EXPECT_EQ(none["count"], "0");
+}
+
+TEST(StudioAnswers, CheckReadsThePictureAsTheSolverDoes) {
+    Studio studio;
+    // CR LF, a byte-order mark, blanks after the squares: make's rules; the
+    // frame added where floor touches the edge.
+    json read = studio.ask("/api/check", picture("\xEF\xBB\xBFS..  \r\n...\r\n"));
+    EXPECT_EQ(read["picture"], "#####\n#S..#\n#...#\n#####\n");
+    EXPECT_EQ(read["width"], 5);
+    EXPECT_EQ(read["height"], 4);
+    EXPECT_EQ(read["floor"], 5);
+    EXPECT_EQ(read["start"], json::array({1, 1}));
+    EXPECT_TRUE(read["reasons"].empty());
+}
+
+TEST(StudioAnswers, GenerateMakesAPuzzleWithOnePath) {
+    Studio studio;
+    json made = studio.ask("/api/generate", json{{"width", 6}, {"height", 5}, {"seed", 7}});
+    ASSERT_EQ(made["answer"], "done");
+    std::string text = made["picture"];
+    EXPECT_EQ(text.substr(0, text.find('\n')), "########");
+    EXPECT_EQ(studio.ask("/api/unique", picture(text))["answer"], "one");
+    EXPECT_EQ(studio.ask("/api/generate", json{{"width", 6}, {"height", 5}, {"seed", 7}}), made)
+        << "the same seed, the same puzzle";
+}
+
+TEST(StudioAnswers, ThePageIsServed) {
+    Studio studio;
+    StudioReply page = studio.request("GET", "/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("<script src=\"/studio.js\">"), std::string::npos);
+    for (const char* file : {"/studio.js", "/studio.css"}) {
+        StudioReply reply = studio.request("GET", file);
+        EXPECT_EQ(reply.status, 200) << file;
+        EXPECT_GT(reply.body.size(), 1000u) << file;
+    }
+    EXPECT_EQ(studio.request("HEAD", "/").status, 200);
+}
+
+// ---- Bad requests -----------------------------------------------------------------
+
+struct BadRequest {
+    const char* what;
+    std::string method, path, body, type;
+    int status;
+    const char* message; // a part of the error
+};
+
+std::string nested(int depth) {
+    return "{\"picture\":" + std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']') + "}";
+}
+
+TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
+    const std::string json_type = "application/json";
+    const std::string too_wide = "S" + std::string(32, '.') + "\n";
+    std::string too_long = "S\n";
+    for (int row = 0; row < 40; row++) too_long += ".\n";
+    const std::vector<BadRequest> cases = {
+        {"an unknown path", "GET", "/etc/passwd", "", json_type, 404, "no such page"},
+        {"a question read with GET", "GET", "/api/unique", "", json_type, 405, "POST"},
+        {"the page posted to", "POST", "/", "{}", json_type, 405, "GET"},
+        {"no JSON type", "POST", "/api/unique", "{\"picture\":\"S.\"}", "text/plain", 415, "JSON"},
+        {"a body over 64 KiB", "POST", "/api/check",
+         "{\"picture\":\"" + std::string(STUDIO_MAX_BODY, '#') + "\"}", json_type, 413, "65536"},
+        {"malformed JSON", "POST", "/api/unique", "{\"picture\": ", json_type, 400, "well-formed"},
+        {"no object", "POST", "/api/unique", "[\"S.\"]", json_type, 400, "object"},
+        {"no picture", "POST", "/api/hints", "{}", json_type, 400, "\"picture\" must be a string"},
+        {"a picture of another type", "POST", "/api/solve", "{\"picture\":[1]}", json_type, 400,
+         "\"picture\" must be a string"},
+        {"deep nesting", "POST", "/api/check", nested(10000), json_type, 400, "nested"},
+        {"bytes that are no UTF-8", "POST", "/api/check", "{\"picture\":\"S\xFF.\"}", json_type,
+         400, "well-formed"},
+        {"a session of another type", "POST", "/api/unique", "{\"picture\":\"S.\",\"session\":1}",
+         json_type, 400, "\"session\""},
+        {"a session too long", "POST", "/api/unique",
+         "{\"picture\":\"S.\",\"session\":\"" + std::string(65, 'a') + "\"}", json_type, 400,
+         "longer"},
+        {"no square", "POST", "/api/check", "{\"picture\":\"S.x\\n\"}", json_type, 422,
+         "'x' is not a square"},
+        {"no start", "POST", "/api/unique", "{\"picture\":\"...\\n\"}", json_type, 422,
+         "no start square"},
+        {"two starts", "POST", "/api/unique", "{\"picture\":\"S.S\\n\"}", json_type, 422,
+         "a second start square"},
+        {"an empty picture", "POST", "/api/unique", "{\"picture\":\"\"}", json_type, 422, "empty"},
+        {"too wide", "POST", "/api/unique", json{{"picture", too_wide}}.dump(), json_type, 422,
+         "at most 32"},
+        {"too many lines", "POST", "/api/hints", json{{"picture", too_long}}.dump(), json_type, 422,
+         "at most 39"},
+        {"a width too small", "POST", "/api/generate", "{\"width\":1}", json_type, 400,
+         "\"width\" must be a whole number from 2 to 31"},
+        {"a height too large", "POST", "/api/generate", "{\"height\":39}", json_type, 400,
+         "\"height\" must be a whole number from 2 to 38"},
+        {"a width as text", "POST", "/api/generate", "{\"width\":\"5\"}", json_type, 400, "width"},
+        {"a fraction", "POST", "/api/generate", "{\"width\":2.5}", json_type, 400, "width"},
+        {"a negative seed", "POST", "/api/generate", "{\"seed\":-1}", json_type, 400, "seed"},
+        {"a seed past 2^63", "POST", "/api/generate", "{\"seed\":18446744073709551615}", json_type,
+         400, "seed"},
+    };
+    for (const BadRequest& c : cases) {
+        Studio studio;
+        StudioReply reply = studio.request(c.method, c.path, c.body, HOST, c.type);
+        EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+        json body = json::parse(reply.body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body["error"].is_string()) << c.what << ": " << reply.body;
+        EXPECT_NE(body["error"].get<std::string>().find(c.message), std::string::npos)
+            << c.what << ": " << reply.body;
+    }
+}
+
+TEST(StudioFaults, APathOfAnyBytesIsAnsweredInJson) {
+    Studio studio;
+    StudioReply reply = studio.request("GET", std::string("/\xFF\x01\"\\", 5));
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_FALSE(json::parse(reply.body, nullptr, false).is_discarded()) << reply.body;
+}
+
+// ---- Host and Origin ------------------------------------------------------------
+
+struct HostCase {
+    const char* bound;
+    const char* header;
+    bool allowed;
+};
+
+TEST(StudioHost, OnlyTheAddressServedIsAllowed) {
+    const HostCase cases[] = {
+        {"127.0.0.1", "127.0.0.1:8180", true},
+        {"127.0.0.1", "localhost:8180", true},
+        {"127.0.0.1", "LocalHost:8180", true},
+        {"127.0.0.1", "127.0.0.1:8181", false},
+        {"127.0.0.1", "127.0.0.1", false},
+        {"127.0.0.1", "", false},
+        {"127.0.0.1", "127.0.0.1:8180x", false},
+        {"127.0.0.1", "127.0.0.1:+8180", false},
+        {"127.0.0.1", "attacker.example:8180", false},
+        {"127.0.0.1", "localhost.attacker.example:8180", false},
+        {"127.0.0.1", "127.0.0.2:8180", false},
+        {"192.168.1.5", "192.168.1.5:8180", true},
+        {"192.168.1.5", "localhost:8180", false},
+        {"::1", "[::1]:8180", true},
+        {"::1", "localhost:8180", true},
+        {"0.0.0.0", "10.1.2.3:8180", true},
+        {"0.0.0.0", "[fe80::1]:8180", true},
+        {"0.0.0.0", "attacker.example:8180", false},
+        {"0.0.0.0", "1.2.3.4.example:8180", false},
+        {"studio.lan", "studio.lan:8180", true},
+        {"studio.lan", "127.0.0.1:8180", false},
+    };
+    for (const HostCase& c : cases)
+        EXPECT_EQ(host_allowed(StudioAddress{c.bound, PORT}, c.header), c.allowed)
+            << c.bound << " and Host " << c.header;
+}
+
+TEST(StudioHost, AnotherHostOrOriginIsRefused) {
+    Studio studio;
+    // A page elsewhere that rebinds its own name to 127.0.0.1 sends its name.
+    StudioReply rebound =
+        studio.request("POST", "/api/unique", picture("S.").dump(), "attacker.example:8180");
+    EXPECT_EQ(rebound.status, 403);
+    EXPECT_NE(rebound.body.find("Host"), std::string::npos);
+    EXPECT_EQ(studio.request("GET", "/", "", "attacker.example:8180").status, 403);
+    StudioRequest cross{"POST",
+                        "/api/unique",
+                        HOST,
+                        "http://attacker.example",
+                        "application/json",
+                        picture("S.").dump()};
+    EXPECT_EQ(studio_handle(studio.state, cross).status, 403);
+    cross.origin = "http://127.0.0.1:8180";
+    EXPECT_EQ(studio_handle(studio.state, cross).status, 200);
+}
+
+// ---- Bounds, stops, many at once ---------------------------------------------------
+
+TEST(StudioBounds, AQuestionPastItsTimeIsOpen) {
+    Studio studio;
+    studio.state.bounds.hints = QuestionBound{INT64_MAX, 1};
+    EXPECT_EQ(studio.ask("/api/hints", picture(largest_room()))["answer"], "open");
+    studio.state.bounds.generate = QuestionBound{INT64_MAX, 1};
+    EXPECT_EQ(studio.ask("/api/generate", json{{"width", 31}, {"height", 38}})["answer"], "open");
+}
+
+TEST(StudioBounds, ANewerQuestionOfThePageStopsTheOlder) {
+    Studio studio;
+    studio.state.bounds.generate = QuestionBound{INT64_MAX, 60000};
+    json older;
+    std::thread slow([&] {
+        older = studio.ask("/api/generate", json{{"width", 31}, {"height", 38}, {"session", "p"}});
+    });
+    // Once the older question is under way, the page asks again.
+    while (true) {
+        std::lock_guard<std::mutex> held(studio.state.sessions_lock);
+        if (studio.state.running.count("p")) break;
+    }
+    json newer = studio.ask("/api/unique", json{{"picture", "S..\n"}, {"session", "p"}});
+    slow.join();
+    EXPECT_EQ(older["answer"], "stopped");
+    EXPECT_EQ(newer["answer"], "one");
+    EXPECT_TRUE(studio.state.running.empty());
+}
+
+TEST(StudioBounds, ManyQuestionsAtOnceEachGetTheirOwnAnswer) {
+    Studio studio;
+    // Time enough for the largest room also in a slow build.
+    studio.state.bounds.unique = QuestionBound{INT64_MAX, 60000};
+    const std::vector<std::pair<std::string, std::string>> pictures = {{"S..\n", "one"},
+                                                                       {"S..\n...\n", "several"},
+                                                                       {"S.#.\n", "none"},
+                                                                       {largest_room(), "several"}};
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(16);
+    for (size_t k = 0; k < answers.size(); k++)
+        threads.emplace_back([&, k] {
+            StudioReply reply =
+                studio.request("POST", "/api/unique", picture(pictures[k % 4].first).dump());
+            answers[k] = json::parse(reply.body)["answer"];
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (size_t k = 0; k < answers.size(); k++)
+        EXPECT_EQ(answers[k], pictures[k % 4].second) << "question " << k;
+}
+
+} // namespace
