@@ -457,6 +457,7 @@ static void build_formula(SatEngine& e) {
     e.engine = new CaDiCaL::Solver;
     e.watch = new EngineWatch(&e);
     e.engine->set("quiet", 1); // it writes nothing of its own
+    e.engine->set("phase", e.options.first_phase);
     e.engine->connect_terminator(e.watch);
     e.engine->connect_learner(e.watch);
     number_variables(e);

@@ -28,6 +28,11 @@ struct SatOptions {
     // all its calls (INT64_MAX: no bound; the program keeps one, as the
     // search answers where the engine gives up).
     int64_t conflict_budget = 200000;
+    // The value the solver tries first for a variable it has not set yet: 1
+    // (CaDiCaL's own), or 0, every edge left out until it must be taken. The
+    // two take wildly different times on the same picture, so a race of the
+    // two answers far sooner than either.
+    int first_phase = 1;
 };
 
 // One engine's state: the formula's variables by square, the degree flow, the

@@ -16,6 +16,7 @@
 #include "search/knobs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 
@@ -34,19 +35,48 @@ int16_t engine_answered;
 int64_t walk_questions_open;
 SatOptions search_sat_options;
 
+int16_t search_key_seen;
+
 // The engine the search asks, and the key that stops it (for now the search
 // ends the program on a key, as before).
 static SatEngine* sat;
 static StopRequest key_stop;
 
-// The engine's answer; a key that stopped it ends the program.
+// The stop request of a race the search runs in against engines on other
+// threads, or null. In a race a key does not end the program: it sets the
+// request, and the caller stops its threads before it ends the program.
+static StopRequest* race_stop;
+
+static bool race_over() {
+    return race_stop && race_stop->requested.load(std::memory_order_relaxed);
+}
+
+// A waiting key ends the program, or in a race the race.
+static void heed_key() {
+    if (!key_pending()) return;
+    if (!race_stop) exit_on_key();
+    search_key_seen = 1;
+    race_stop->requested.store(true, std::memory_order_relaxed);
+}
+
+// The poll of the search's engine in a race: a key, or the race won elsewhere.
+static int race_poll() {
+    heed_key();
+    return race_over();
+}
+
+// The engine's answer; a key that stopped it ends the program (in a race the
+// search goes back to its caller).
 static int heard(int verdict) {
-    if (verdict == SAT_STOPPED) exit_on_key();
+    if (verdict == SAT_STOPPED && !race_stop) exit_on_key();
     return verdict;
 }
 
+// The engine's stop request is fresh for each engine: a race that ended
+// sets it.
 static void start_engine() {
-    key_stop.poll = key_pending;
+    key_stop.requested.store(false, std::memory_order_relaxed);
+    key_stop.poll = race_stop ? race_poll : key_pending;
     sat = sat_new(current_board(), search_sat_options, &key_stop);
 }
 
@@ -226,9 +256,15 @@ template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
         if (visit_limit && visit_count >= visit_limit) return 1;
     if constexpr (VARIANT != ORIGINAL_TESTS)
         if (visit_count >= round_limit) return round_given_up = true;
-    // 1. A waiting key ends the program; a watcher hears now and then that
-    // the search goes on.
-    if (key_pending()) exit_on_key();
+    // 1. A waiting key ends the program (in a race, the race: the round is
+    // given up as at its limit); a watcher hears now and then that the
+    // search goes on.
+    if constexpr (VARIANT == ORIGINAL_TESTS) {
+        if (key_pending()) exit_on_key();
+    } else {
+        heed_key();
+        if (race_over()) return round_given_up = true;
+    }
     if (++visit_count % PROGRESS_EVERY == 0 && search_hooks.progress) search_hooks.progress();
     // 2. The square joins the path.
     mark_visited(col, row);
@@ -578,12 +614,17 @@ static int search_existence(int16_t col, int16_t row) {
     begin_round(std::min(first_round_budget, engine_visits()));
     int found = enter_square<EXTRA_TESTS>(col, row);
     if (!round_given_up) return found;
+    if (race_over()) return 0;
     int64_t budget = first_round_budget, conflicts = ENGINE_FIRST_TURN;
     bool engine_on = false, engine_spent = false;
     for (int number = 0;; number++) {
         if (!engine_spent && visit_count >= engine_visits()) {
             if (!engine_on) start_engine();
             int verdict = heard(engine_on ? sat_resume(sat, conflicts) : sat_begin(sat, conflicts));
+            if (verdict == SAT_STOPPED) {
+                end_engine();
+                return 0;
+            }
             engine_on = true, conflicts *= 2;
             engine_spent = sat_budget_spent(sat);
             engine_answered = verdict != SAT_UNKNOWN;
@@ -597,14 +638,16 @@ static int search_existence(int16_t col, int16_t row) {
         if (budget < INT64_MAX / 4) budget *= 2;
         begin_round(budget);
         found = enter_square<FEWEST_FIRST>(col, row);
-        if (!round_given_up) {
+        if (!round_given_up || race_over()) {
             end_engine();
-            return found;
+            return round_given_up ? 0 : found;
         }
     }
 }
 
-int search_paths(int16_t how, int all) {
+int search_paths(int16_t how, int all, StopRequest* stop) {
+    race_stop = stop;
+    search_key_seen = 0;
     search_all = all;
     depth = 0;
     moves[0] = -1;

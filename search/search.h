@@ -60,8 +60,13 @@ constexpr int16_t SEARCH_WITH_ENGINE = 2;
 constexpr int16_t SEARCH_EXISTS = 3;
 
 // Searches from the start square with a fresh path: every covering path when
-// `all`, else up to the first. Returns 1 when a path was found.
-int search_paths(int16_t how, int all);
+// `all`, else up to the first. Returns 1 when a path was found. With a stop
+// request (SEARCH_EXISTS only: the race of solve/) the search ends without
+// an answer once it is set, from another thread or by the search itself on a
+// key, which then does not end the program: search_key_seen says so, and the
+// caller ends the program once its threads are stopped.
+int search_paths(int16_t how, int all, StopRequest* stop = nullptr);
+extern int16_t search_key_seen;
 
 // Squares the last search entered, and whether its answer came from the SAT
 // engine (its verdict, or the path of the walk it guided).
