@@ -12,9 +12,9 @@
 // tests through the question's original_tests. A row
 // whose literal search would run for minutes gives both searches of the
 // original tests the same cap on squares entered (visit_limit), so they still
-// enter the same squares.
-#include "sat/sat.h"
-#include "search/knobs.h"
+// enter the same squares. Every search polls the keyboard as the program's
+// does.
+#include "platform/platform.h"
 #include "tests/drive.h"
 
 #include <sys/resource.h>
@@ -57,7 +57,7 @@ std::vector<Entry> read_set(const std::string& list) {
 enum class Mode { literal, original, fast_path, fast_check };
 
 struct Measure {
-    int64_t visits = 0;
+    int64_t visits = 0; // the search's visit_count
     int64_t solutions = 0;
     std::string count;  // the number of paths as decimal text, however large
     int64_t states = 0; // states the sweep took through its squares, when it counted
@@ -72,31 +72,37 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     FILE* console = stdout;
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
     bool check = mode != Mode::fast_path || all;
-    void (*print_first)() = [] { print_solution("p", 0); };
-    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, check ? nullptr : print_first, nullptr});
-    Question question{static_cast<int16_t>(all     ? ASK_COUNT
-                                           : check ? ASK_EXISTS
-                                                   : ASK_FIRST_PATH),
+    void (*print_first)(void*, const Search&) = [](void*, const Search& s) {
+        write_result_lines("p", s, 0);
+    };
+    static Search search;
+    SolveWatch watch{SearchHooks{nullptr, nullptr, nullptr, check ? nullptr : print_first, nullptr},
+                     nullptr};
+    Settings settings = default_settings();
+    settings.search.visit_limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
+    search.options = settings.search;
+    Question question{all     ? ASK_COUNT
+                      : check ? ASK_EXISTS
+                              : ASK_FIRST_PATH,
                       SHOW_NOTHING, mode == Mode::original};
-    int64_t limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
-    Knob program_limit(visit_limit, limit);
-    Knob literal_limit(literal::visit_limit, limit);
+    Board board;
+    ReadRecord record;
     Verdict verdict{};
     double total = 0;
     int runs = 0;
     do {
-        if (read_puzzle(path.c_str())) std::exit(1);
+        if (read_puzzle(path.c_str(), board, record)) std::exit(1);
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
-            literal::search(all);
-            verdict = Verdict{solution_count, "", BY_SEARCH, literal::visit_count, 0};
+            literal::search(search, board, all);
+            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false};
         } else {
-            verdict = solve_puzzle(question);
+            verdict = solve_puzzle(board, question, settings, watch, nullptr, search);
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
-        result.visits = verdict.squares_entered;
+        result.visits = verdict.visit_count;
     } while (total < 200 && runs < 1000);
     std::fclose(stdout);
     stdout = console;
@@ -139,11 +145,11 @@ double engine_ms(const std::string& path) {
     double total = 0;
     int runs = 0;
     do {
-        if (read_puzzle(path.c_str())) std::exit(1);
+        Board board;
+        ReadRecord record;
+        if (read_puzzle(path.c_str(), board, record)) std::exit(1);
         auto start = std::chrono::steady_clock::now();
-        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
-        sat_begin(engine, INT64_MAX);
-        sat_free(engine);
+        engine_alone(board, default_settings());
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
@@ -195,12 +201,15 @@ int main(int argc, char** argv) {
         long row_peak = peaks[row++];
         peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
+        Board board;
+        ReadRecord record;
+        read_puzzle(path.c_str(), board, record);
         // The default search runs uncapped: against a capped search no ratio.
         char ratio[16] = "     -";
         if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
         std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
                     " %8.3f %s | %7" PRId64 " %7.3f | %7ld | %s%s\n",
-                    name.c_str(), floor_count, entry.all ? "all" : "path", lit.visits,
+                    name.c_str(), board.floor_count, entry.all ? "all" : "path", lit.visits,
                     lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
                     fast.visits, fast.ms, ratio, check.visits, check.ms, row_peak,
                     verdict(fast, entry.all).c_str(),

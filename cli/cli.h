@@ -1,28 +1,74 @@
-// The trazor driver: the options of the command line and the loop over the
-// puzzle files, each read, solved and answered in turn.
+// The trazor driver: the options of the command line, the settings of the
+// environment, and the answer to one puzzle as the program writes it. The
+// program (main.cpp) reads the options and the settings once and answers
+// every file in turn; the tests call answer_puzzle as the program does.
 #pragma once
+
+#include "puzzle/puzzle.h"
+#include "solve/solve.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The exit status of a run that could not do what it was asked: the usage
 // text, a file that cannot be opened or is no puzzle, a failed write.
 constexpr int EXIT_TROUBLE = 2;
 
-// Set from the command line before the first file; never reset. The replay's
-// weight is the display's (replay_weight).
-extern int16_t opt_trace;
-extern int16_t opt_replay;
-extern int16_t opt_all;
-extern int16_t opt_check;
-extern const char* check_file;
-extern const char* current_file;
+// The options of a run, set from the command line before the first file. The
+// replay's weight is the display's (replay_weight).
+struct DriverOptions {
+    int16_t trace = 0;                // -d
+    int16_t replay = 0;               // -D
+    int16_t all = 0;                  // -a
+    int16_t check = 0;                // -c
+    const char* check_file = nullptr; // -cFILE: check verdicts appended to it
+    // 1: the search of the original tests alone, as under -d, without
+    // drawing; no option sets it (the tests and the benchmark compare the
+    // other searches with it).
+    int16_t original_tests = 0;
+};
 
 // Sets the option named by one argument that begins with '-'; the usage text
 // and the end of the run for an unknown one. "--help" and "--version" are
 // answered on standard output, and the run ends with status 0.
-void take_option(const char* arg);
+void take_option(const char* arg, DriverOptions& run);
 [[noreturn]] void show_usage();
+
+// The question the options make.
+Question question_of(const DriverOptions& run);
+
+// The settings of the run: the engines' defaults, with TRAZOR_MEMORY and
+// TRAZOR_THREADS read where they are set and read as sizes; a value that
+// does not read is named on standard error (when `say` is set) and its
+// default applies.
+Settings settings_of_environment(bool say);
+
+// A text for a message: its first `most` bytes, "..." after them where it is
+// longer (not cutting into a UTF-8 character), every control byte (below
+// 0x20, and 0x7F) as \xNN, so that what the user gave cannot act on the
+// terminal.
+std::string message_text(const char* text, size_t most);
+
+// A memory size in the largest unit that holds it whole: "8G", "1536M".
+std::string memory_text(uint64_t bytes);
+
+// Answers the puzzle on the board for the file `name` as the program does:
+// draws and replays what the options ask for, writes the result lines of
+// every path found, then "failed" or the verdict line of check mode, and
+// says on standard error when a count goes from the sweep to the walk. The
+// search runs in `search`. A stopped verdict writes nothing more: the run
+// ends.
+Verdict answer_puzzle(const char* name, const Board& board, const DriverOptions& run,
+                      const Settings& settings, StopRequest* stop, Search& search);
+
+// The result lines of the path in the search: "OK[name]" or, numbered,
+// "OK(n)[name]", and the line of its letters, on standard output.
+void write_result_lines(const char* name, const Search& s, int numbered);
+
+// The line after a file's paths: "failed" without one, or the verdict line
+// of check mode on standard output or appended to the check file.
+void write_verdict(const char* name, const DriverOptions& run, const Verdict& verdict);
 
 // Ends the run after a failed write, naming the output and the reason.
 [[noreturn]] void write_failed(const char* name);

@@ -1,4 +1,5 @@
-// The options of the command line. Only the second byte of an option counts
+// The options of the command line, and the question they make. Only the second byte of an option
+// counts
 // (-da is -d); -D and -c take the rest of their argument as a weight and a
 // file name. Anything else is answered with the usage text.
 #include "cli/cli.h"
@@ -8,13 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-int16_t opt_trace;
-int16_t opt_replay;
-int16_t opt_all;
-int16_t opt_check;
-const char* check_file;
-const char* current_file;
 
 void show_usage() {
     std::fprintf(stderr, "trazor.exe  (ver.0.05)  -- velkast solve program --\n"
@@ -71,25 +65,34 @@ static const char HELP[] =
     std::exit(0);
 }
 
-void take_option(const char* arg) {
+void take_option(const char* arg, DriverOptions& run) {
     switch (arg[1]) {
     case '-':
         answer_long_option(arg);
     case 'd':
-        opt_trace = 1;
+        run.trace = 1;
         break;
     case 'D':
-        opt_replay = 1;
+        run.replay = 1;
         if (arg[2]) replay_weight = static_cast<int16_t>(static_cast<uint16_t>(atol32(arg + 2)));
         break;
     case 'a':
-        opt_all = 1;
+        run.all = 1;
         break;
     case 'c':
-        opt_check = 1;
-        if (arg[2]) check_file = arg + 2;
+        run.check = 1;
+        if (arg[2]) run.check_file = arg + 2;
         break;
     default:
         show_usage();
     }
+}
+
+Question question_of(const DriverOptions& run) {
+    Question question{};
+    question.ask =
+        run.check ? (run.all ? ASK_COUNT : ASK_EXISTS) : (run.all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
+    question.show = run.trace ? SHOW_TRACE : run.replay ? SHOW_REPLAY : SHOW_NOTHING;
+    question.original_tests = run.original_tests;
+    return question;
 }

@@ -1,22 +1,19 @@
 // The counting engine's entry: it lays the picture out, chooses the sweep (by
 // rows, or in an order grown along the picture), runs it within the memory
-// bound and turns the total into a number and its decimal text.
+// bound on fewer threads as long as more do not fit, and turns the total into
+// a number and its decimal text. Its settings are read here from text, for
+// the program that takes them from its environment.
 #include "count/count.h"
 
-#include "count/knobs.h"
-#include "count/sweep.h"
+#include "count/square.h"
+#include "platform/platform.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 constexpr uint64_t MIB = 1024 * 1024;
 constexpr uint64_t LEAST_DEFAULT_MEMORY = 1024 * MIB;
-
-int64_t path_count;
-int16_t count_limbs_first = 1;
-int16_t count_sweep = SWEEP_CHOSEN;
 
 // Digits, then nothing or one suffix: the value times the suffix's unit,
 // when that fits.
@@ -47,12 +44,6 @@ uint64_t default_memory_bound() {
     return half > LEAST_DEFAULT_MEMORY ? half : LEAST_DEFAULT_MEMORY;
 }
 
-uint64_t count_memory_bound() {
-    const char* setting = std::getenv("TRAZOR_MEMORY");
-    uint64_t bytes = 0;
-    return setting && read_memory_size(setting, bytes) ? bytes : default_memory_bound();
-}
-
 bool read_thread_count(const char* text, int& threads) {
     uint64_t count = 0;
     if (!read_whole_number(text, 1, "", count) || count < 1 || count > MAX_COUNT_THREADS)
@@ -66,68 +57,98 @@ int default_thread_count() {
     return processors < MAX_COUNT_THREADS ? processors : MAX_COUNT_THREADS;
 }
 
-int count_threads() {
-    const char* setting = std::getenv("TRAZOR_THREADS");
-    int threads = 0;
-    return setting && read_thread_count(setting, threads) ? threads : default_thread_count();
-}
-
-static char count_digits[MAX_LIMBS * 20 + 2];
-
-// Sets path_count and its digits.
-static void report_total() {
-    mp_size_t used = limbs_max;
+// The total of the calling thread's worker, into the result: its number and
+// its digits.
+static void report_total(const Sweep& sweep, CountResult& result) {
+    const mp_limb_t* total = sweep.caller.total;
+    mp_size_t used = sweep.limbs_max;
     while (used > 0 && total[used - 1] == 0) used--;
     bool wide = used > 1 || (used == 1 && total[0] > static_cast<uint64_t>(INT64_MAX));
-    path_count = used ? static_cast<int64_t>(total[0]) : 0;
+    result.paths = used ? static_cast<int64_t>(total[0]) : 0;
     if (!wide) {
-        std::snprintf(count_digits, sizeof count_digits, "%" PRId64, path_count);
+        result.text = std::to_string(result.paths);
         return;
     }
-    path_count = INT64_MAX;
+    result.paths = INT64_MAX;
     mp_limb_t copy[MAX_LIMBS];
+    unsigned char digits[MAX_LIMBS * 20 + 1];
     std::memcpy(copy, total, sizeof copy);
-    size_t length = mpn_get_str(reinterpret_cast<unsigned char*>(count_digits), 10, copy, used);
-    for (size_t k = 0; k < length; k++) count_digits[k] = static_cast<char>('0' + count_digits[k]);
-    count_digits[length] = 0;
+    size_t length = mpn_get_str(digits, 10, copy, used);
+    result.text.resize(length);
+    for (size_t k = 0; k < length; k++) result.text[k] = static_cast<char>('0' + digits[k]);
 }
 
-// The order a grown sweep takes, when it is chosen: its steps laid out.
-static bool choose_grown_sweep() {
-    static int16_t order[MAX_PATH_SQUARES];
-    int count = plan_grown_order(order);
-    return count > 0 && lay_out_steps(order, count);
+// The layout, the widths of keys and counts, and the order a grown sweep
+// takes when it is chosen, its steps laid out: what every try shares.
+static void plan_sweep(Sweep& sweep, const Board& board) {
+    double bits = lay_out_sweep(sweep, board);
+    sweep.limbs_max = static_cast<int>(bits + 1) / 64 + 1;
+    if (sweep.limbs_max < sweep.options.limbs_first) sweep.limbs_max = sweep.options.limbs_first;
+    int count = sweep.sweep_hopeless ? 0 : plan_grown_order(sweep);
+    sweep.grown = count > 0 && lay_out_steps(sweep, count);
+    sweep.key_words = sweep.grown ? grown_key_words(sweep) : sweep.sweep_width + 1 > 32 ? 2 : 1;
 }
 
-int count_paths(int16_t col, int16_t row) {
-    if (key_pending()) exit_on_key();
-    // Nothing of an earlier count stays: a sweep that gives up leaves none.
-    path_count = 0;
-    count_digits[0] = 0;
-    counted_states = 0;
-    prepare_workers(count_threads());
-    double bits = lay_out_sweep(row * BOARD_WIDTH + col);
-    limbs_max = static_cast<int>(bits + 1) / 64 + 1;
-    bool grown = !sweep_hopeless && choose_grown_sweep();
-    key_words = grown ? grown_key_words() : sweep_width + 1 > 32 ? 2 : 1;
-    limbs = count_limbs_first;
-    if (limbs_max < limbs) limbs_max = limbs;
-    current_table = 0;
-    uint64_t bound = count_memory_bound();
-    bytes_allowed = bound < SIZE_MAX ? static_cast<size_t>(bound) : SIZE_MAX;
-    std::memset(total, 0, sizeof total);
-    // No memory at all leaves every count to the search.
-    bool counted = bytes_allowed > 0 && (sweep_hopeless || (grown ? sweep_grown() : sweep_rows()));
-    stop_workers();
-    release_tables();
-    if (counted) report_total();
+// One try on at most that many threads: true when it counted. It leaves no
+// memory held and no thread running.
+static bool sweep_on(Sweep& sweep, int threads) {
+    sweep.limbs = sweep.options.limbs_first;
+    sweep.current_table = 0;
+    sweep.counted_states = 0;
+    sweep.bytes_peak = 0;
+    sweep.refused = false, sweep.refused_at = 0;
+    prepare_workers(sweep, threads);
+    std::memset(sweep.caller.total, 0, sizeof sweep.caller.total);
+    bool counted = sweep.sweep_hopeless || (sweep.grown ? sweep_grown(sweep) : sweep_rows(sweep));
+    stop_workers(sweep);
+    release_tables(sweep.caller);
     return counted;
 }
 
-int count_key_words() {
-    return key_words;
+// What a try that did not count says: stopped, refused or over the bound.
+static void report_failure(const Sweep& sweep, CountResult& result) {
+    if (sweep.stopped) {
+        result.status = COUNT_STOPPED;
+    } else if (sweep.refused) {
+        result.status = COUNT_REFUSED;
+        result.bytes = sweep.refused_at;
+    } else {
+        result.status = COUNT_OVER_BOUND;
+        result.bytes = sweep.options.memory_bound;
+    }
 }
 
-const char* path_count_text() {
-    return count_digits;
+CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop) {
+    CountResult result{COUNT_STOPPED, 0, "", 0, 1, 1, 0};
+    if (stop_due(stop)) return result;
+    // No memory at all leaves every count to the search, at once.
+    result.status = COUNT_OVER_BOUND;
+    if (options.memory_bound == 0) return result;
+    // Default-initialized: only what a sweep of this board reaches is touched.
+    std::unique_ptr<Sweep> held(new (std::nothrow) Sweep);
+    if (!held) {
+        result.status = COUNT_REFUSED;
+        return result;
+    }
+    Sweep& sweep = *held;
+    sweep.options = options;
+    sweep.stop = stop;
+    uint64_t bound = options.memory_bound;
+    sweep.bytes_allowed = bound < SIZE_MAX ? static_cast<size_t>(bound) : SIZE_MAX;
+    plan_sweep(sweep, board);
+    // Fewer threads hold fewer tables and outboxes, and count the same.
+    bool counted = sweep_on(sweep, options.threads);
+    while (!counted && !sweep.stopped && sweep.workers_used > 1)
+        counted = sweep_on(sweep, sweep.workers_used / 2);
+    result.states = sweep.counted_states;
+    result.workers_used = sweep.workers_used;
+    result.key_words = sweep.key_words;
+    if (!counted) {
+        report_failure(sweep, result);
+        return result;
+    }
+    result.status = COUNT_DONE;
+    result.bytes = sweep.bytes_peak;
+    report_total(sweep, result);
+    return result;
 }

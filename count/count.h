@@ -4,24 +4,76 @@
 // the frontier can be finished in the same ways, so such states merge and
 // their counts add: exact at any size, in time that grows with the frontier's
 // width rather than with the number of paths.
+//
+// A count is a value: its settings come with the question (CountOptions), its
+// answer goes back as a CountResult, and everything it holds in between is its
+// own, so that counts on several threads of one process run side by side.
 #pragma once
 
+#include "puzzle/puzzle.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
-// Counts every path from the start square at (col, row) of the Board. Returns
-// 1 with the count in path_count and path_count_text, or 0 when the sweep
-// would hold more than count_memory_bound() bytes. A waiting key ends the
-// program, as in the search. Large sweeps run on count_threads() threads.
-int count_paths(int16_t col, int16_t row);
+// ---- The question -------------------------------------------------------------
 
-// The last count: INT64_MAX when it is larger (the text has it whole).
-extern int64_t path_count;
-const char* path_count_text();
+constexpr int MAX_COUNT_THREADS = 64;
 
-// States the last sweep took through its squares (the work it did).
-extern int64_t counted_states;
+// How the sweep takes the squares: by rows or columns, or in an order grown
+// along the picture, whichever is cheaper for it.
+constexpr int16_t SWEEP_CHOSEN = 0;
+constexpr int16_t SWEEP_BY_ROWS = 1;
+constexpr int16_t SWEEP_GROWN = 2;
+// The grown sweep, but in the order of the rows: as many slots as a row has
+// edges down, so that a wide room takes keys of two words.
+constexpr int16_t SWEEP_GROWN_BY_ROWS = 3;
 
-// ---- Settings ---------------------------------------------------------------
+struct CountOptions {
+    uint64_t memory_bound; // bytes for every table and outbox of all threads; 0 leaves the count
+                           // to the search
+    int threads;           // 1..MAX_COUNT_THREADS; only a sweep past parallel_from uses more than 1
+    // Knobs for the tests, which run sweeps the program would not choose.
+    int16_t limbs_first = 1;      // limbs of 64 bits every count has from the start
+    int16_t sweep = SWEEP_CHOSEN; // how the squares are taken
+    // States a table must hold before the sweep starts its worker threads:
+    // below it a square takes a few milliseconds, which the workers' start
+    // and rounds would not repay (the tests set 1).
+    size_t parallel_from = size_t{1} << 17;
+    // Thread starts past this many threads fail, as when the system has no
+    // more (the tests set fewer).
+    int startable_threads = MAX_COUNT_THREADS;
+};
+
+// ---- The answer ---------------------------------------------------------------
+
+constexpr int16_t COUNT_DONE = 0;
+constexpr int16_t COUNT_OVER_BOUND = 1; // it would hold more than memory_bound bytes
+constexpr int16_t COUNT_REFUSED = 2;    // the system refused memory below the bound
+constexpr int16_t COUNT_STOPPED = 3;    // the stop request was seen
+
+struct CountResult {
+    int16_t status;
+    int64_t paths;    // INT64_MAX when larger; the text has it whole
+    std::string text; // decimal, whole ("" unless COUNT_DONE)
+    int64_t states;   // states the sweep took through its squares (the work it did)
+    int workers_used; // threads the sweep ran on at its widest
+    int key_words;    // the words of its keys, 1 or 2: which of its code ran
+    // COUNT_DONE: the most bytes it held at once; COUNT_OVER_BOUND: the bound
+    // reached; COUNT_REFUSED: the bytes held when the system refused more.
+    uint64_t bytes;
+};
+
+// Counts every path from the board's start square within the options. A
+// sweep on several threads that runs past the bound, or that the system
+// refuses memory, tries again on half as many, down to one, before it gives
+// up: fewer threads hold fewer tables and outboxes, and the count is the same
+// on any number. A thread that does not start leaves the sweep to those that
+// did. The stop request is asked at the start and every few thousand states;
+// a stopped count returns with all its memory freed and its threads joined.
+CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop);
+
+// ---- Settings -----------------------------------------------------------------
 
 // A memory size as TRAZOR_MEMORY gives it: a whole number of MiB, or a whole
 // number followed by K, M, G or T (KiB, MiB, GiB, TiB; either case), such as
@@ -33,19 +85,10 @@ bool read_memory_size(const char* text, uint64_t& bytes);
 // the memory the run may use (physical_memory), at least 1 GiB, in whole MiB.
 uint64_t default_memory_bound();
 
-// The bound of every sweep, on all it allocates: TRAZOR_MEMORY when it reads
-// as a size (0 leaves every count to the search), else the default.
-uint64_t count_memory_bound();
-
 // Threads as TRAZOR_THREADS gives them: a whole number from 1 to
 // MAX_COUNT_THREADS. Returns false, threads unchanged, for anything else.
-constexpr int MAX_COUNT_THREADS = 64;
 bool read_thread_count(const char* text, int& threads);
 
 // The threads without TRAZOR_THREADS, or with one that does not read: the
 // processors the run may use (processor_count), at most MAX_COUNT_THREADS.
 int default_thread_count();
-
-// The threads of every sweep: TRAZOR_THREADS when it reads, else the default.
-// Only a sweep that grows past a size uses more than one.
-int count_threads();

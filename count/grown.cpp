@@ -7,7 +7,7 @@
 // piece behind it ends: at another slot (whose number it holds) or at an end
 // of the path. Slots are fixed per step, not per state, so equal states have
 // equal keys without renaming.
-#include "count/sweep.h"
+#include "count/square.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,57 +23,33 @@ constexpr int SLOTS_TWO_WORDS = 25;
 static_assert(LINK_TO + SLOTS_ONE_WORD - 1 <= 15 && SLOTS_ONE_WORD * 4 < 64, "links fit one word");
 static_assert(LINK_TO + SLOTS_TWO_WORDS - 1 <= 31 && SLOTS_TWO_WORDS * 5 < 128, "links fit two");
 
-// What one step of such a sweep does: the square it takes, the slots of the
-// edges that arrive from squares taken before, and for each edge on to a
-// square not yet taken its slot and what that square needs afterwards.
-struct Beyond {
-    int8_t slot;     // the slot of the edge from the square to this neighbour
-    int8_t rest;     // the neighbour's neighbours not yet taken after the step
-    bool is_start;   // one path edge, else two unless it is the far end
-    bool may_end;    // it may be the far end
-    int16_t square;  // its sweep index
-    uint64_t ins[2]; // the low bit of every slot of an edge into it, as a key
-};
-struct Step {
-    int16_t square; // sweep index
-    int8_t in_count, out_count;
-    int8_t in_slot[4];
-    bool is_start, may_end, last;
-    int8_t growth_bits; // a state sends on at most 2^growth_bits states
-    Beyond out[4];
-};
-static_assert(sizeof(Beyond) == 24, "a step's neighbour stays small");
-
-static Step steps[MAX_PATH_SQUARES];
-static int step_count;
-static int slot_count_used; // the slots the order needs at once
-static int far_bit;         // the mark that the far end has been placed
-
 // Gives every frontier edge of the order a slot, the lowest free one, and
 // lays out the steps; false when the order needs more slots than a key holds.
-bool lay_out_steps(const int16_t* order, int count) {
-    static int8_t edge_slot[SWEEP_SIDE * SWEEP_SIDE * 4]; // square * 4 + direction
-    static int8_t untaken[SWEEP_SIDE * SWEEP_SIDE];       // neighbours not yet taken
-    static bool taken[SWEEP_SIDE * SWEEP_SIDE];
+bool lay_out_steps(Sweep& sweep, int count) {
+    int8_t* edge_slot = sweep.scratch.edge_slot;
+    int8_t* untaken = sweep.scratch.untaken;
+    bool* taken = sweep.scratch.taken;
+    const int16_t* order = sweep.order;
     for (int t = 0; t < count; t++) {
         int at = order[t], sides = 0;
-        for (int dir = 0; dir < 4; dir++) sides += neighbour(at, dir) >= 0;
+        for (int dir = 0; dir < 4; dir++) sides += neighbour(sweep, at, dir) >= 0;
         untaken[at] = static_cast<int8_t>(sides), taken[at] = false;
     }
     uint32_t free_slots = ~0u;
+    int& slot_count_used = sweep.slot_count_used;
     slot_count_used = 0;
     for (int t = 0; t < count; t++) {
         int at = order[t];
-        Step& step = steps[t];
+        Step& step = sweep.steps[t];
         step = {};
         step.square = static_cast<int16_t>(at);
-        step.is_start = at == sweep_start;
-        step.may_end = sweep_may_end[at];
+        step.is_start = at == sweep.sweep_start;
+        step.may_end = sweep.sweep_may_end[at];
         step.last = t == count - 1;
         taken[at] = true;
         // 1. The edges from squares taken before arrive, and free their slots.
         for (int dir = 0; dir < 4; dir++) {
-            int beside = neighbour(at, dir);
+            int beside = neighbour(sweep, at, dir);
             if (beside < 0) continue;
             untaken[beside]--;
             if (!taken[beside]) continue;
@@ -83,7 +59,7 @@ bool lay_out_steps(const int16_t* order, int count) {
         }
         // 2. The edges on to the squares not taken take the lowest free slots.
         for (int dir = 0; dir < 4; dir++) {
-            int beside = neighbour(at, dir);
+            int beside = neighbour(sweep, at, dir);
             if (beside < 0 || taken[beside]) continue;
             int slot = std::countr_zero(free_slots);
             free_slots &= ~(1u << slot);
@@ -92,8 +68,8 @@ bool lay_out_steps(const int16_t* order, int count) {
             edge_slot[at * 4 + dir] = static_cast<int8_t>(slot);
             Beyond& out = step.out[step.out_count++];
             out.slot = static_cast<int8_t>(slot);
-            out.is_start = beside == sweep_start;
-            out.may_end = sweep_may_end[beside];
+            out.is_start = beside == sweep.sweep_start;
+            out.may_end = sweep.sweep_may_end[beside];
             out.square = static_cast<int16_t>(beside);
         }
         // No piece: a new one through two edges, or an end on one; one piece:
@@ -106,12 +82,12 @@ bool lay_out_steps(const int16_t* order, int count) {
     for (int t = 0; t < count; t++) taken[order[t]] = false;
     for (int t = 0; t < count; t++) {
         taken[order[t]] = true;
-        for (int k = 0; k < steps[t].out_count; k++) {
-            Beyond& out = steps[t].out[k];
+        for (int k = 0; k < sweep.steps[t].out_count; k++) {
+            Beyond& out = sweep.steps[t].out[k];
             int beside = out.square;
             int rest = 0;
             for (int dir = 0; dir < 4; dir++) {
-                int next = neighbour(beside, dir);
+                int next = neighbour(sweep, beside, dir);
                 if (next < 0) continue;
                 if (!taken[next]) {
                     rest++;
@@ -123,7 +99,7 @@ bool lay_out_steps(const int16_t* order, int count) {
             out.rest = static_cast<int8_t>(rest);
         }
     }
-    step_count = count;
+    sweep.step_count = count;
     return true;
 }
 
@@ -157,28 +133,34 @@ template <int KW> static int up_to_three(Key<KW> bits) {
 // Sends a state on unless a square beside the one just taken can no longer
 // get its path edges: it has more than it may, or too few edges left to come.
 template <int KW, int LIMBS>
-static bool send_on(Key<KW> key, const uint64_t* count, const Step& step) {
+static bool send_on(SweepWorker& worker, Key<KW> key, const uint64_t* count, const Step& step) {
     Key<KW> used = key | key >> 1 | key >> 2 | key >> 3; // a slot's low bit: a link
     if constexpr (KW == 2) used |= key >> 4;
-    bool far_free = !(key >> far_bit & 1);
+    bool far_free = !(key >> worker.sweep->far_bit & 1);
     for (int k = 0; k < step.out_count; k++) {
         const Beyond& out = step.out[k];
         int edges = up_to_three<KW>(used & read_key<KW>(out.ins));
         int most = out.is_start ? 1 : 2, least = out.is_start || (out.may_end && far_free) ? 1 : 2;
         if (edges > most || edges + out.rest < least) return true;
     }
-    return add_state<KW, LIMBS, true>(key, count);
+    return add_state<KW, LIMBS, true>(worker, key, count);
 }
 
 // The path is whole: right when no square is left and no other piece open.
-template <int KW> static void finish_grown(Key<KW> rest, const Step& step, const uint64_t* count) {
-    Key<KW> far_mark = static_cast<Key<KW>>(1) << far_bit;
-    if (step.last && (rest & ~far_mark) == 0) mpn_add(total, total, limbs_max, count, limbs);
+template <int KW>
+static void finish_grown(SweepWorker& worker, Key<KW> rest, const Step& step,
+                         const uint64_t* count) {
+    const Sweep& sweep = *worker.sweep;
+    Key<KW> far_mark = static_cast<Key<KW>>(1) << sweep.far_bit;
+    if (step.last && (rest & ~far_mark) == 0)
+        mpn_add(worker.total, worker.total, sweep.limbs_max, count, sweep.limbs);
 }
 
 // Sends one state through the step's square.
 template <int KW, int LIMBS>
-static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& step) {
+static bool take_grown_state(SweepWorker& worker, Key<KW> key, const uint64_t* count,
+                             const Step& step) {
+    int far_bit = worker.sweep->far_bit;
     // 1. The pieces that arrive: their slots' links, the slots cleared.
     unsigned arrived[2];
     int arriving_slot = -1, pieces = 0;
@@ -200,57 +182,60 @@ static bool take_grown_state(Key<KW> key, const uint64_t* count, const Step& ste
         for (int x = 0; !step.is_start && x < step.out_count; x++)
             for (int y = x + 1; y < step.out_count; y++)
                 if (!send_on<KW, LIMBS>(
-                        connect<KW>(rest, LINK_TO + out[x].slot, LINK_TO + out[y].slot), count,
-                        step))
+                        worker, connect<KW>(rest, LINK_TO + out[x].slot, LINK_TO + out[y].slot),
+                        count, step))
                     return false;
         for (int x = 0; may_end && x < step.out_count; x++)
-            if (!send_on<KW, LIMBS>(with_link<KW>(rest, out[x].slot, LINK_TAIL) | ending, count,
-                                    step))
+            if (!send_on<KW, LIMBS>(worker, with_link<KW>(rest, out[x].slot, LINK_TAIL) | ending,
+                                    count, step))
                 return false;
         return true;
     }
     // 3. One piece: it goes on, or ends here.
     if (pieces == 1) {
         for (int x = 0; !step.is_start && x < step.out_count; x++)
-            if (!send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TO + out[x].slot), count,
-                                    step))
+            if (!send_on<KW, LIMBS>(worker, connect<KW>(rest, arrived[0], LINK_TO + out[x].slot),
+                                    count, step))
                 return false;
         if (!may_end) return true;
         if (arrived[0] == LINK_TAIL) {
-            finish_grown<KW>(rest, step, count);
+            finish_grown<KW>(worker, rest, step, count);
             return true;
         }
-        return send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], LINK_TAIL) | ending, count, step);
+        return send_on<KW, LIMBS>(worker, connect<KW>(rest, arrived[0], LINK_TAIL) | ending, count,
+                                  step);
     }
     // 4. Two pieces join, unless they are one (a loop) or the square is the start.
     if (step.is_start || arrived[0] == LINK_TO + static_cast<unsigned>(arriving_slot)) return true;
     if (arrived[0] == LINK_TAIL && arrived[1] == LINK_TAIL) {
-        finish_grown<KW>(rest, step, count);
+        finish_grown<KW>(worker, rest, step, count);
         return true;
     }
-    return send_on<KW, LIMBS>(connect<KW>(rest, arrived[0], arrived[1]), count, step);
+    return send_on<KW, LIMBS>(worker, connect<KW>(rest, arrived[0], arrived[1]), count, step);
 }
 
 // Takes the step's square into every state of the current table.
-template <int KW, int LIMBS> static bool sweep_step(int t) {
-    const Step& step = steps[t];
-    return take_every_state<KW, LIMBS, true>([&](Key<KW> key, const uint64_t* count) {
-        return take_grown_state<KW, LIMBS>(key, count, step);
+template <int KW, int LIMBS> static bool sweep_step(SweepWorker& worker, int t) {
+    const Step& step = worker.sweep->steps[t];
+    return take_every_state<KW, LIMBS, true>(worker, [&](Key<KW> key, const uint64_t* count) {
+        return take_grown_state<KW, LIMBS>(worker, key, count, step);
     });
 }
 
-int grown_key_words() {
-    return slot_count_used > SLOTS_ONE_WORD ? 2 : 1;
+int grown_key_words(const Sweep& sweep) {
+    return sweep.slot_count_used > SLOTS_ONE_WORD ? 2 : 1;
 }
 
-bool sweep_grown() {
-    far_bit = key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
-    if (!begin_sweep()) return false;
-    for (int t = 0; t < step_count; t++) {
-        bool taken = take_square<true>(
-            steps[t].growth_bits, [&]<int KW, int LIMBS>() { return sweep_step<KW, LIMBS>(t); });
-        if (!taken) return false;
-        if (states_held() == 0) return true;
+bool sweep_grown(Sweep& sweep) {
+    sweep.far_bit =
+        sweep.key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
+    if (!begin_sweep(sweep.caller)) return false;
+    for (int t = 0; t < sweep.step_count; t++) {
+        auto take = [t]<int KW, int LIMBS>(SweepWorker& worker) {
+            return sweep_step<KW, LIMBS>(worker, t);
+        };
+        if (!take_square<true>(sweep, sweep.steps[t].growth_bits, take)) return false;
+        if (states_held(sweep) == 0) return true;
     }
     return true;
 }

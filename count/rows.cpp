@@ -13,17 +13,13 @@
 // one, every other two), no piece closes into a loop, and the whole path is
 // counted when its two ends meet with nothing else left on the frontier and no
 // path square left after.
-#include "count/sweep.h"
+#include "count/square.h"
 
 // What crosses one frontier position: two bits.
 constexpr unsigned PLUG_NONE = 0;
 constexpr unsigned PLUG_OPEN = 1;  // the piece's other end crosses further right
 constexpr unsigned PLUG_CLOSE = 2; // the piece's other end crosses further left
 constexpr unsigned PLUG_TAIL = 3;  // the piece's other end is an end of the path
-
-// Sweep rows ended since the last square taken: the positions of the states
-// waiting move along by as many.
-static int rows_behind;
 
 template <int KW> static unsigned plug(Key<KW> key, int position) {
     return static_cast<unsigned>(key >> (2 * position)) & 3;
@@ -55,40 +51,46 @@ template <int KW> static int partner(Key<KW> key, int position) {
 }
 
 // A whole path: its ends met with no other piece open and no square left.
-template <int KW> static void finish_path(Key<KW> rest, int index, const uint64_t* count) {
-    if (rest == 0 && index >= sweep_last) mpn_add(total, total, limbs_max, count, limbs);
+template <int KW>
+static void finish_path(SweepWorker& worker, Key<KW> rest, int index, const uint64_t* count) {
+    const Sweep& sweep = *worker.sweep;
+    if (rest == 0 && index >= sweep.sweep_last)
+        mpn_add(worker.total, worker.total, sweep.limbs_max, count, sweep.limbs);
 }
 
 // The piece crossing at position ends at this square: its other end becomes
 // an end of the path, or, when that already was one, the path is whole.
 template <int KW, int LIMBS>
-static bool end_piece(Key<KW> key, Key<KW> rest, int position, int index, const uint64_t* count) {
+static bool end_piece(SweepWorker& worker, Key<KW> key, Key<KW> rest, int position, int index,
+                      const uint64_t* count) {
     if (plug<KW>(key, position) == PLUG_TAIL) {
-        finish_path<KW>(rest, index, count);
+        finish_path<KW>(worker, rest, index, count);
         return true;
     }
-    return add_state<KW, LIMBS>(with_plug<KW>(rest, partner<KW>(key, position), PLUG_TAIL), count);
+    Key<KW> ended = with_plug<KW>(rest, partner<KW>(key, position), PLUG_TAIL);
+    return add_state<KW, LIMBS>(worker, ended, count);
 }
 
 // The two pieces crossing at the square's left and upper sides join in it.
 template <int KW, int LIMBS>
-static bool join_pieces(Key<KW> key, Key<KW> rest, int left_at, int index, const uint64_t* count) {
+static bool join_pieces(SweepWorker& worker, Key<KW> key, Key<KW> rest, int left_at, int index,
+                        const uint64_t* count) {
     int up_at = left_at + 1;
     unsigned left = plug<KW>(key, left_at), up = plug<KW>(key, up_at);
     if (left == PLUG_OPEN && up == PLUG_CLOSE) return true; // a loop
     if (left == PLUG_TAIL && up == PLUG_TAIL) {
-        finish_path<KW>(rest, index, count);
+        finish_path<KW>(worker, rest, index, count);
         return true;
     }
-    if (left == PLUG_CLOSE && up == PLUG_OPEN) return add_state<KW, LIMBS>(rest, count);
+    if (left == PLUG_CLOSE && up == PLUG_OPEN) return add_state<KW, LIMBS>(worker, rest, count);
     if (left == PLUG_TAIL || up == PLUG_TAIL) {
         int bracket = left == PLUG_TAIL ? up_at : left_at;
-        return add_state<KW, LIMBS>(with_plug<KW>(rest, partner<KW>(key, bracket), PLUG_TAIL),
-                                    count);
+        Key<KW> joined = with_plug<KW>(rest, partner<KW>(key, bracket), PLUG_TAIL);
+        return add_state<KW, LIMBS>(worker, joined, count);
     }
     // Two brackets of one kind: the inner one's partner takes their kind.
     int inner = left == PLUG_OPEN ? up_at : left_at;
-    return add_state<KW, LIMBS>(with_plug<KW>(rest, partner<KW>(key, inner), left), count);
+    return add_state<KW, LIMBS>(worker, with_plug<KW>(rest, partner<KW>(key, inner), left), count);
 }
 
 // The key with the two positions at the square replaced.
@@ -100,68 +102,74 @@ static Key<KW> with_pair(Key<KW> rest, int left_at, unsigned down, unsigned righ
 // Sends one state through the square at sweep index, whose left and upper
 // sides are the positions left_at and left_at + 1.
 template <int KW, int LIMBS>
-static bool take_state(Key<KW> key, const uint64_t* count, int index, int left_at, bool right,
-                       bool down) {
-    bool is_start = index == sweep_start;
+static bool take_state(SweepWorker& worker, Key<KW> key, const uint64_t* count, int index,
+                       int left_at, bool right, bool down) {
+    const Sweep& sweep = *worker.sweep;
+    bool is_start = index == sweep.sweep_start;
     unsigned left = plug<KW>(key, left_at), up = plug<KW>(key, left_at + 1);
     Key<KW> rest = key & ~(static_cast<Key<KW>>(15) << (2 * left_at));
     // The far end is free while the only tail, if any, is the start's.
-    bool may_end =
-        is_start || (sweep_may_end[index] && tail_count<KW>(key) == (index > sweep_start ? 1 : 0));
+    bool may_end = is_start || (sweep.sweep_may_end[index] &&
+                                tail_count<KW>(key) == (index > sweep.sweep_start ? 1 : 0));
     if (left == PLUG_NONE && up == PLUG_NONE) {
         // A new piece: through the square, or from an end of the path.
         if (!is_start && right && down &&
-            !add_state<KW, LIMBS>(with_pair<KW>(rest, left_at, PLUG_OPEN, PLUG_CLOSE), count))
+            !add_state<KW, LIMBS>(worker, with_pair<KW>(rest, left_at, PLUG_OPEN, PLUG_CLOSE),
+                                  count))
             return false;
         if (!may_end) return true;
-        if (right && !add_state<KW, LIMBS>(with_pair<KW>(rest, left_at, 0, PLUG_TAIL), count))
+        if (right &&
+            !add_state<KW, LIMBS>(worker, with_pair<KW>(rest, left_at, 0, PLUG_TAIL), count))
             return false;
-        return !down || add_state<KW, LIMBS>(with_pair<KW>(rest, left_at, PLUG_TAIL, 0), count);
+        return !down ||
+               add_state<KW, LIMBS>(worker, with_pair<KW>(rest, left_at, PLUG_TAIL, 0), count);
     }
     if (left == PLUG_NONE || up == PLUG_NONE) {
         // One piece arrives: it goes on, or ends here.
         unsigned symbol = left | up;
         if (!is_start && right &&
-            !add_state<KW, LIMBS>(with_pair<KW>(rest, left_at, 0, symbol), count))
+            !add_state<KW, LIMBS>(worker, with_pair<KW>(rest, left_at, 0, symbol), count))
             return false;
         if (!is_start && down &&
-            !add_state<KW, LIMBS>(with_pair<KW>(rest, left_at, symbol, 0), count))
+            !add_state<KW, LIMBS>(worker, with_pair<KW>(rest, left_at, symbol, 0), count))
             return false;
         return !may_end ||
-               end_piece<KW, LIMBS>(key, rest, left ? left_at : left_at + 1, index, count);
+               end_piece<KW, LIMBS>(worker, key, rest, left ? left_at : left_at + 1, index, count);
     }
     // Two pieces arrive and join.
-    return is_start || join_pieces<KW, LIMBS>(key, rest, left_at, index, count);
+    return is_start || join_pieces<KW, LIMBS>(worker, key, rest, left_at, index, count);
 }
 
 // Takes the square at sweep row i, column j into every state of the current
 // table, which the rows ended since the last square leave shifted.
-template <int KW, int LIMBS> static bool sweep_square(int i, int j) {
-    int index = i * sweep_width + j;
-    bool right = path_at(i, j + 1), down = path_at(i + 1, j);
-    int shift = 2 * rows_behind;
-    square_position = j;
-    return take_every_state<KW, LIMBS, false>([&](Key<KW> key, const uint64_t* count) {
-        return take_state<KW, LIMBS>(key << shift, count, index, j, right, down);
+template <int KW, int LIMBS> static bool sweep_square(SweepWorker& worker, int i, int j) {
+    const Sweep& sweep = *worker.sweep;
+    int index = i * sweep.sweep_width + j;
+    bool right = path_at(sweep, i, j + 1), down = path_at(sweep, i + 1, j);
+    int shift = 2 * sweep.rows_behind;
+    worker.square_position = j;
+    return take_every_state<KW, LIMBS, false>(worker, [&](Key<KW> key, const uint64_t* count) {
+        return take_state<KW, LIMBS>(worker, key << shift, count, index, j, right, down);
     });
 }
 
-bool sweep_rows() {
-    if (!begin_sweep()) return false;
-    rows_behind = 0;
-    for (int i = 0; i < sweep_height; i++) {
-        for (int j = 0; j < sweep_width; j++) {
-            if (!sweep_path[i * sweep_width + j]) continue;
+bool sweep_rows(Sweep& sweep) {
+    if (!begin_sweep(sweep.caller)) return false;
+    sweep.rows_behind = 0;
+    for (int i = 0; i < sweep.sweep_height; i++) {
+        for (int j = 0; j < sweep.sweep_width; j++) {
+            if (!sweep.sweep_path[i * sweep.sweep_width + j]) continue;
             // A square sends a state on to at most three.
-            bool taken = take_square<false>(
-                2, [&]<int KW, int LIMBS>() { return sweep_square<KW, LIMBS>(i, j); });
-            if (!taken) return false;
-            rows_behind = 0;
-            if (states_held() == 0) return true;
+            auto take = [i, j]<int KW, int LIMBS>(SweepWorker& worker) {
+                return sweep_square<KW, LIMBS>(worker, i, j);
+            };
+            if (!take_square<false>(sweep, 2, take)) return false;
+            sweep.rows_behind = 0;
+            if (states_held(sweep) == 0) return true;
         }
         // The position beside the square is empty at the end of a row; the
         // positions move one along, so that the next row begins with it.
-        rows_behind++;
+        sweep.rows_behind++;
     }
     return true;
 }

@@ -1,105 +1,112 @@
-// The state tables of a sweep: two for each of its threads, the states being
+// The state tables of a sweep: two for each of its workers, the states being
 // swept and the states they are sent on to, all held within one memory bound;
 // and the widths of their counts, which grow a limb at a time before a sum
 // could overflow.
-#include "count/sweep.h"
+#include "count/tables.h"
 
-thread_local constinit StateTable tables[2]{};
-int current_table;
-int key_words;
-int limbs;
-int limbs_max;
-std::atomic<size_t> bytes_held;
-size_t bytes_allowed;
-thread_local constinit mp_limb_t total[MAX_LIMBS];
-int sum_bits;
-thread_local constinit uint64_t poll_countdown;
-thread_local constinit bool polls_keys;
-int64_t counted_states;
-thread_local constinit int square_position;
+#include "platform/platform.h"
 
-bool resize_block(uint64_t*& block, size_t& words, size_t new_words) {
+// Notes the bytes held, when they are the most so far.
+static void note_peak(Sweep& sweep, size_t held) {
+    size_t peak = sweep.bytes_peak.load(std::memory_order_relaxed);
+    while (held > peak && !sweep.bytes_peak.compare_exchange_weak(peak, held)) {
+    }
+}
+
+// The system had no more: what the count held then, the first time.
+static void note_refusal(Sweep& sweep) {
+    if (!sweep.refused.exchange(true)) sweep.refused_at.store(sweep.bytes_held.load());
+}
+
+bool resize_block(Sweep& sweep, uint64_t*& block, size_t& words, size_t new_words) {
     size_t new_bytes = new_words * 8, old_bytes = words * 8;
     // The bytes are taken first, so that two threads growing at once cannot
     // both pass the bound.
     if (new_bytes > old_bytes) {
         size_t more = new_bytes - old_bytes;
-        size_t before = bytes_held.fetch_add(more);
-        if (more > bytes_allowed || before > bytes_allowed - more) {
-            bytes_held -= more;
+        size_t before = sweep.bytes_held.fetch_add(more);
+        if (more > sweep.bytes_allowed || before > sweep.bytes_allowed - more) {
+            sweep.bytes_held -= more;
             return false;
         }
+        note_peak(sweep, before + more);
     }
     void* grown = resize_memory(block, old_bytes, new_bytes);
     if (!grown && new_bytes) {
-        if (new_bytes > old_bytes) bytes_held -= new_bytes - old_bytes;
+        if (new_bytes > old_bytes) sweep.bytes_held -= new_bytes - old_bytes;
+        note_refusal(sweep);
         return false;
     }
-    if (new_bytes < old_bytes) bytes_held -= old_bytes - new_bytes;
+    if (new_bytes < old_bytes) sweep.bytes_held -= old_bytes - new_bytes;
     block = static_cast<uint64_t*>(grown);
     words = new_words;
     return true;
 }
 
-void free_block(uint64_t*& block, size_t& words) {
+void free_block(Sweep& sweep, uint64_t*& block, size_t& words) {
     resize_memory(block, words * 8, 0);
-    bytes_held -= words * 8;
+    sweep.bytes_held -= words * 8;
     block = nullptr;
     words = 0;
 }
 
-bool clear_table(StateTable& table, size_t slot_count) {
-    size_t need = slot_count * stride();
-    if (need > table.allocated_words && !resize_block(table.words, table.allocated_words, need))
+bool clear_table(Sweep& sweep, StateTable& table, size_t slot_count) {
+    size_t width = stride(sweep), need = slot_count * width;
+    if (need > table.allocated_words &&
+        !resize_block(sweep, table.words, table.allocated_words, need))
         return false;
     table.slot_count = slot_count;
     table.size = 0;
-    for (size_t s = 0; s < slot_count; s++) table.words[s * stride()] = FREE_SLOT;
+    for (size_t s = 0; s < slot_count; s++) table.words[s * width] = FREE_SLOT;
     return true;
 }
 
-void release_tables() {
-    for (StateTable& table : tables) {
-        free_block(table.words, table.allocated_words);
+void release_tables(SweepWorker& worker) {
+    for (StateTable& table : worker.tables) {
+        free_block(*worker.sweep, table.words, table.allocated_words);
         table = {};
     }
 }
 
 // A sweep that gave up may have left states waiting in the batch; they belong
 // to tables now gone.
-bool begin_sweep() {
-    batch_size = 0;
-    StateTable& first = tables[current_table];
-    if (!clear_table(first, MIN_SLOTS)) return false;
-    std::memset(first.words, 0, stride() * 8);
-    first.words[key_words] = 1;
+bool begin_sweep(SweepWorker& worker) {
+    Sweep& sweep = *worker.sweep;
+    worker.batch_size = 0;
+    StateTable& first = worker.tables[sweep.current_table];
+    if (!clear_table(sweep, first, MIN_SLOTS)) return false;
+    std::memset(first.words, 0, stride(sweep) * 8);
+    first.words[sweep.key_words] = 1;
     first.size = 1;
-    sum_bits = 1;
+    sweep.sum_bits = 1;
     return true;
 }
 
 // ---- Count widths ------------------------------------------------------------
 
 // The bits of the sum of the current counts of every worker.
-static int exact_sum_bits() {
+static int exact_sum_bits(const Sweep& sweep) {
     mp_limb_t sum[MAX_LIMBS + 1] = {};
-    for (int worker = 0; worker < worker_count; worker++) {
-        const StateTable& table = worker_tables[worker][current_table];
+    size_t width = stride(sweep);
+    for (int w = 0; w < sweep.worker_count; w++) {
+        const StateTable& table = sweep.workers[w]->tables[sweep.current_table];
         for (size_t s = 0; s < table.slot_count; s++) {
-            const uint64_t* entry = table.words + s * stride();
-            if (entry[0] != FREE_SLOT) mpn_add(sum, sum, limbs + 1, entry + key_words, limbs);
+            const uint64_t* entry = table.words + s * width;
+            if (entry[0] != FREE_SLOT)
+                mpn_add(sum, sum, sweep.limbs + 1, entry + sweep.key_words, sweep.limbs);
         }
     }
-    mp_size_t used = limbs + 1;
+    mp_size_t used = sweep.limbs + 1;
     while (used > 0 && sum[used - 1] == 0) used--;
     return used ? static_cast<int>(mpn_sizeinbase(sum, used, 2)) : 0;
 }
 
 // One more limb for every count of a table, in the same slots.
-static bool widen_counts(StateTable& table) {
-    size_t old_stride = stride(), new_stride = old_stride + 1;
+static bool widen_counts(Sweep& sweep, StateTable& table) {
+    size_t old_stride = stride(sweep), new_stride = old_stride + 1;
     size_t need = table.slot_count * new_stride;
-    if (need > table.allocated_words && !resize_block(table.words, table.allocated_words, need))
+    if (need > table.allocated_words &&
+        !resize_block(sweep, table.words, table.allocated_words, need))
         return false;
     for (size_t s = table.slot_count; s-- > 0;) {
         uint64_t* to = table.words + s * new_stride;
@@ -114,12 +121,12 @@ static bool widen_counts(StateTable& table) {
 // are widened before they could overflow, up to the width that holds any
 // possible count, past which no count needs to be exact but the total (sums
 // taken modulo the width stay right for a total that fits it).
-bool keep_counts_exact(int growth) {
-    if (limbs >= limbs_max || sum_bits + growth <= 64 * limbs) return true;
-    sum_bits = exact_sum_bits();
-    if (sum_bits + growth <= 64 * limbs) return true;
-    for (int worker = 0; worker < worker_count; worker++)
-        if (!widen_counts(worker_tables[worker][current_table])) return false;
-    limbs++;
+bool keep_counts_exact(Sweep& sweep, int growth) {
+    if (sweep.limbs >= sweep.limbs_max || sweep.sum_bits + growth <= 64 * sweep.limbs) return true;
+    sweep.sum_bits = exact_sum_bits(sweep);
+    if (sweep.sum_bits + growth <= 64 * sweep.limbs) return true;
+    for (int w = 0; w < sweep.worker_count; w++)
+        if (!widen_counts(sweep, sweep.workers[w]->tables[sweep.current_table])) return false;
+    sweep.limbs++;
     return true;
 }

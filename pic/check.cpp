@@ -1,12 +1,39 @@
 // check: what the solver reads from a puzzle file, in the author's terms: the
 // line and column of every place where the picture it reads differs from the
 // one drawn, and whether the floor's colours leave room for a path at all.
+// The findings of a file are gathered first, then written as lines of text or
+// as one JSON object on one line (--json), for programs.
 #include "pic/pic.h"
 #include "platform/platform.h"
 #include "sjis/sjis.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
+
+// One place where the solver reads the file otherwise than drawn: its line
+// and column in the file (0 where the finding has none) and what it is.
+struct Problem {
+    int line;
+    int column;
+    std::string message;
+};
+
+// The problems of the file being checked, in the order the reader meets them.
+static std::vector<Problem> problems;
+
+// Notes a problem, its message formatted as printf does.
+static void note(int line, int column, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+static void note(int line, int column, const char* format, ...) {
+    char text[320];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    problems.push_back({line, column, text});
+}
 
 // The reader takes a line in pieces of at most this many bytes, each a row.
 constexpr size_t READ_PIECE_BYTES = 127;
@@ -115,181 +142,314 @@ static int column_of(int r, int c) {
 }
 
 // The row where the reader stopped at a square it does not take.
-static void report_refused_row(const char* path, int line, int col, int end, unsigned char next) {
+static void report_refused_row(int line, int col, int end, unsigned char next) {
     if (end >= 2 * PICTURE_MAX_COLS)
-        std::printf("%s:%d:%d: more than %d squares in the line; the solver stops here\n", path,
-                    line, col, PICTURE_MAX_COLS);
+        note(line, col, "more than %d squares in the line; the solver stops here",
+             PICTURE_MAX_COLS);
     else
-        std::printf("%s:%d:%d: bytes 81 %02X are no square (floor 81 40, start 81 9F, wall 81 A1);"
-                    " the solver stops here\n",
-                    path, line, col, next);
+        note(line, col,
+             "bytes 81 %02X are no square (floor 81 40, start 81 9F, wall 81 A1); the solver stops"
+             " here",
+             next);
 }
 
 // Text after the squares of a line, which the solver ignores: a comment, or a
 // file in UTF-8, which is said once for the whole file.
-static void note_ignored_text(const char* path, int line, int col, unsigned char c,
-                              unsigned char next) {
+static void note_ignored_text(int line, int col, unsigned char c, unsigned char next) {
     if (is_utf8(c, next) && utf8_told) return;
     if (is_utf8(c, next))
-        std::printf("%s:%d:%d: UTF-8 text, which the solver does not read (trazor-pic make"
-                    " converts it)\n",
-                    path, line, col);
+        note(line, col, "UTF-8 text, which the solver does not read (trazor-pic make converts it)");
     else
-        std::printf("%s:%d:%d: the squares end on %s; the rest of the line is ignored\n", path,
-                    line, col, describe_end(c, next).c_str());
+        note(line, col, "the squares end on %s; the rest of the line is ignored",
+             describe_end(c, next).c_str());
     utf8_told |= is_utf8(c, next);
 }
 
 // The report of one row: 1 when the solver reads it otherwise than drawn.
-static int check_row(const char* path, int r) {
+static int check_row(int r) {
     int end = read_record.row[r].end;
     int line = row_line[r], col = column_of(r, end / 2);
     unsigned char c = byte_at(r, end), next = byte_at(r, end + 1);
     if (c == SQUARE_LEAD) { // the reader stops at such a byte
-        report_refused_row(path, line, col, end, next);
+        report_refused_row(line, col, end, next);
         return 1;
     }
     if (at_line_end(r, end)) return 0;
     if (squares_after(r, end)) {
-        std::printf("%s:%d:%d: the row ends early, on %s; the solver reads none of the squares"
-                    " after it\n",
-                    path, line, col, describe_end(c, next).c_str());
+        note(line, col, "the row ends early, on %s; the solver reads none of the squares after it",
+             describe_end(c, next).c_str());
         return 1;
     }
     // The rest of a long line is reported as such.
-    if (row_offset[r] == 0) note_ignored_text(path, line, col, c, next);
+    if (row_offset[r] == 0) note_ignored_text(line, col, c, next);
     return 0;
 }
 
 // A line too long for one read goes on as another row.
-static int check_split(const char* path, int r) {
+static int check_split(int r) {
     if (ends_its_line(r) || r + 1 >= read_record.rows) return 0;
-    std::printf("%s:%d: the line is longer than %zu bytes; the solver reads the rest of it, from"
-                " byte %d on, as another row\n",
-                path, row_line[r], READ_PIECE_BYTES, row_offset[r] + row_length(r) + 1);
+    note(row_line[r], 0,
+         "the line is longer than %zu bytes; the solver reads the rest of it, from byte %d on, as"
+         " another row",
+         READ_PIECE_BYTES, row_offset[r] + row_length(r) + 1);
     return 1;
 }
 
-static int check_starts(const char* path) {
+static int check_starts() {
     int count = read_record.start_count;
     if (count == 0) {
-        std::printf("%s: no start square (81 9F)\n", path);
+        note(0, 0, "no start square (81 9F)");
         return 1;
     }
     for (int i = 0; i < count - 1 && i < READ_MAX_STARTS; i++) {
         int r = read_record.start_rows[i];
-        std::printf("%s:%d:%d: another start square; the last one, at %d:%d, counts and this one"
-                    " is a wall\n",
-                    path, row_line[r], column_of(r, read_record.start_cols[i]), row_line[start_row],
-                    column_of(start_row, start_col));
+        note(row_line[r], column_of(r, read_record.start_cols[i]),
+             "another start square; the last one, at %d:%d, counts and this one is a wall",
+             row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
     }
     if (count - 1 > READ_MAX_STARTS)
-        std::printf("%s: %d more start squares are walls\n", path, count - 1 - READ_MAX_STARTS);
+        note(0, 0, "%d more start squares are walls", count - 1 - READ_MAX_STARTS);
     return count > 1;
 }
 
 static int is_floor(int r, int c) {
-    return !(cells[r * BOARD_WIDTH + c] & CELL_NOT_FLOOR);
+    return !(puzzle_read.cells[r * BOARD_WIDTH + c] & CELL_NOT_FLOOR);
 }
 
 // Floor in the first line or first in its line: the solver refuses the file.
-static int check_frame(const char* path) {
+static int check_frame() {
     int bad = 0;
     for (int c = 0; c < BOARD_WIDTH && !bad; c++) {
         if (!is_floor(0, c)) continue;
-        std::printf("%s:1:%d: a floor square in the first line; put a line of walls above\n", path,
-                    c + 1);
+        note(1, c + 1, "a floor square in the first line; put a line of walls above");
         bad = 1;
     }
     for (int r = 0; r < read_record.rows; r++) {
         if (!is_floor(r, 0)) continue;
-        std::printf("%s:%d:1: a floor square first in its line; put a wall before it\n", path,
-                    row_line[r]);
+        note(row_line[r], 1, "a floor square first in its line; put a wall before it");
         return 1;
     }
     return bad;
 }
 
-// A path from the start alternates the colours of a checkerboard, the start's
-// own first: of its floor squares as many have the other colour as the
-// start's, or one more.
+// A square's place in the file, line:column, as the reasons name it.
 static std::string file_position(int r, int c) {
     return std::to_string(row_line[r]) + ":" + std::to_string(column_of(r, c));
 }
 
-static void check_colours(const char* path) {
-    int start_colour = (start_row + start_col) & 1, same = 0, other = 0;
+// What check finds in one file, gathered before it is written.
+struct Findings {
+    int refused;                      // the solver refuses the file
+    int bad;                          // it reads another picture than the one drawn
+    int same, other;                  // floor squares of the start's colour and of the other
+    std::vector<std::string> reasons; // why no path can exist
+};
+
+// A path from the start alternates the colours of a checkerboard, the start's
+// own first: of its floor squares as many have the other colour as the
+// start's, or one more.
+static void count_colours(Findings& found) {
+    int start_colour = (puzzle_read.start_row + puzzle_read.start_col) & 1;
+    found.same = found.other = 0;
     for (int r = 0; r < BOARD_HEIGHT; r++)
         for (int c = 0; c < BOARD_WIDTH; c++)
-            if (is_floor(r, c)) ((r + c) % 2 == start_colour ? same : other)++;
-    int allowed = other == same || other == same + 1;
-    std::printf("%s: colours: %d floor square%s of the start's, %d of the other: %s\n", path, same,
-                plural(same), other,
-                allowed
-                    ? "a path may cover them"
-                    : "no path covers them (it needs as many of the other colour, or one more)");
-    for (const std::string& reason : no_path_reasons(0, file_position))
-        std::printf("%s: no path: %s\n", path, reason.c_str());
+            if (is_floor(r, c)) ((r + c) % 2 == start_colour ? found.same : found.other)++;
 }
+
+static int colours_allow_path(const Findings& found) {
+    return found.other == found.same || found.other == found.same + 1;
+}
+
+// Every place where the solver reads the file otherwise than drawn, in the
+// order the reader meets them; 1 when there is one.
+static int find_problems() {
+    problems.clear();
+    int bad = 0;
+    for (int r = 0; r < read_record.rows; r++) bad |= check_row(r) | check_split(r);
+    if (read_record.rows == BOARD_HEIGHT) {
+        note(PICTURE_MAX_ROWS + 1, 0, "more than %d lines; the solver stops here",
+             PICTURE_MAX_ROWS);
+        bad = 1;
+    }
+    bad |= check_starts();
+    if (puzzle_read.floor_count == 0) note(0, 0, "no floor square (81 40)");
+    return bad | (puzzle_read.floor_count == 0) | check_frame();
+}
+
+// ---- The report as text -------------------------------------------------------
 
 static void print_summary(const char* path) {
     std::printf("%s: %d row%s, %d column%s, %d floor square%s", path, read_record.rows,
-                plural(read_record.rows), picture_cols(), plural(picture_cols()), floor_count,
-                plural(floor_count));
-    if (start_row >= 0)
-        std::printf(", start at %d:%d\n", row_line[start_row], column_of(start_row, start_col));
+                plural(read_record.rows), picture_cols(), plural(picture_cols()), puzzle_read.floor_count,
+                plural(puzzle_read.floor_count));
+    if (puzzle_read.start_row >= 0)
+        std::printf(", start at %d:%d\n", row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
     else
         std::printf(", no start\n");
 }
 
-// Reports every place where the solver reads the file otherwise than drawn,
-// in the order the reader meets them; 1 when there is one.
-static int report_faults(const char* path) {
-    int bad = 0;
-    for (int r = 0; r < read_record.rows; r++) bad |= check_row(path, r) | check_split(path, r);
-    if (read_record.rows == BOARD_HEIGHT) {
-        std::printf("%s:%d: more than %d lines; the solver stops here\n", path,
-                    PICTURE_MAX_ROWS + 1, PICTURE_MAX_ROWS);
-        bad = 1;
-    }
-    bad |= check_starts(path);
-    if (floor_count == 0) std::printf("%s: no floor square (81 40)\n", path);
-    return bad | (floor_count == 0) | check_frame(path);
+static void print_problem(const char* path, const Problem& problem) {
+    std::printf("%s", path);
+    if (problem.line) std::printf(":%d", problem.line);
+    if (problem.column) std::printf(":%d", problem.column);
+    std::printf(": %s\n", problem.message.c_str());
 }
 
-static void print_verdict(const char* path, int refused, int bad) {
-    if (refused) {
-        std::string message = read_record.message;
-        message.pop_back(); // its line end
-        std::printf("%s: refused by the solver: \"%s\"\n", path, message.c_str());
-    } else {
+static void print_colours(const char* path, const Findings& found) {
+    std::printf("%s: colours: %d floor square%s of the start's, %d of the other: %s\n", path,
+                found.same, plural(found.same), found.other,
+                colours_allow_path(found)
+                    ? "a path may cover them"
+                    : "no path covers them (it needs as many of the other colour, or one more)");
+    for (const std::string& reason : found.reasons)
+        std::printf("%s: no path: %s\n", path, reason.c_str());
+}
+
+// The solver's message of a refusal, without its line end.
+static std::string refusal() {
+    std::string message = read_record.message;
+    message.pop_back();
+    return message;
+}
+
+static void print_report(const char* path, const Findings& found) {
+    print_summary(path);
+    for (const Problem& problem : problems) print_problem(path, problem);
+    if (!found.refused) print_colours(path, found);
+    if (found.refused)
+        std::printf("%s: refused by the solver: \"%s\"\n", path, refusal().c_str());
+    else
         std::printf("%s: %s\n", path,
-                    bad ? "the solver reads another picture than the one drawn"
-                        : "the solver reads it as drawn");
-    }
+                    found.bad ? "the solver reads another picture than the one drawn"
+                              : "the solver reads it as drawn");
 }
 
-// Reports on one file, named in the report as shown, its control bytes
-// escaped; 1 when the solver does not read it as drawn.
-static int check_puzzle(const char* path, const char* shown_as) {
+// ---- The report as JSON -------------------------------------------------------
+
+// The well-formed sequences of Unicode's table: the lead byte gives the
+// length and the range of the second byte; every further byte is 80-BF.
+size_t well_formed_utf8(const std::string& text, size_t i) {
+    auto byte = [&](size_t k) -> unsigned char {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+    };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    int low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    int high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; k++)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+std::string json_string(const std::string& bytes) {
+    std::string out = "\"";
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        size_t length = well_formed_utf8(bytes, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out.append(bytes, i, length);
+        }
+        i += length ? length : 1;
+    }
+    return out + "\"";
+}
+
+// A number of the report, or null where it has none (0).
+static std::string json_number(int n) {
+    return n ? std::to_string(n) : "null";
+}
+
+static std::string json_problems() {
+    std::string out = "[";
+    for (const Problem& problem : problems)
+        out += (out.size() > 1 ? ", " : "") + std::string("{\"line\": ") +
+               json_number(problem.line) + ", \"column\": " + json_number(problem.column) +
+               ", \"message\": " + json_string(problem.message) + "}";
+    return out + "]";
+}
+
+static std::string json_colours(const Findings& found) {
+    if (found.refused) return "null";
+    return "{\"start\": " + std::to_string(found.same) +
+           ", \"other\": " + std::to_string(found.other) +
+           ", \"path_may_cover\": " + (colours_allow_path(found) ? "true" : "false") + "}";
+}
+
+static std::string json_reasons(const Findings& found) {
+    std::string out = "[";
+    for (const std::string& reason : found.reasons)
+        out += (out.size() > 1 ? ", " : "") + json_string(reason);
+    return out + "]";
+}
+
+static std::string json_start() {
+    if (puzzle_read.start_row < 0) return "null";
+    return "{\"line\": " + std::to_string(row_line[puzzle_read.start_row]) +
+           ", \"column\": " + std::to_string(column_of(puzzle_read.start_row, puzzle_read.start_col)) + "}";
+}
+
+static void print_json(const char* file, const Findings& found) {
+    const char* verdict = found.refused ? "refused" : found.bad ? "another picture" : "as drawn";
+    std::printf("{\"file\": %s, \"opened\": true, \"ok\": %s, \"verdict\": \"%s\", \"refusal\": "
+                "%s, \"rows\": %d, \"cols\": %d, \"floor\": %d, \"start\": %s, \"problems\": %s, "
+                "\"colours\": %s, \"no_path\": %s}\n",
+                json_string(file).c_str(), found.refused || found.bad ? "false" : "true", verdict,
+                found.refused ? json_string(refusal()).c_str() : "null", read_record.rows,
+                picture_cols(), puzzle_read.floor_count, json_start().c_str(), json_problems().c_str(),
+                json_colours(found).c_str(), json_reasons(found).c_str());
+}
+
+// The line of a file that could not be opened or read, with the system's reason.
+static void print_json_failure(const char* file, int error) {
+    std::printf("{\"file\": %s, \"opened\": false, \"ok\": false, \"error\": %s}\n",
+                json_string(file).c_str(), json_string(std::strerror(error)).c_str());
+}
+
+// ---- The command --------------------------------------------------------------
+
+// How check writes its reports: lines of text, or JSON (--json).
+static int as_json;
+
+// Reports on one file, named in the report as shown (its control bytes
+// escaped) or in JSON as given; 1 when the solver does not read it as drawn.
+static int check_puzzle(const char* path, const char* shown_as, const char* given) {
     std::string shown = escape_controls(shown_as);
     const char* name = shown.c_str();
-    read_quiet = 1;
-    int refused = read_puzzle(path);
+    int refused = read_puzzle_file(path);
     if (!read_record.opened) {
-        std::printf("%s\n", open_failure(path, name).c_str());
+        if (as_json)
+            print_json_failure(given, read_record.open_error ? read_record.open_error : EIO);
+        else
+            std::printf("%s\n", open_failure(path, name).c_str());
         return 1;
     }
     read_raw_rows(path);
     place_rows();
     utf8_told = 0;
-    print_summary(name);
-    int bad = report_faults(name);
-    if (!refused) check_colours(name);
-    print_verdict(name, refused, bad);
-    return bad || refused;
+    Findings found{refused, find_problems(), 0, 0, {}};
+    if (!refused) {
+        count_colours(found);
+        found.reasons = no_path_reasons(0, file_position);
+    }
+    if (as_json)
+        print_json(given, found);
+    else
+        print_report(name, found);
+    return found.bad || refused;
 }
-
 // The most of standard input that "-" takes: far more than the reader takes
 // of any file, 40 rows of at most 127 bytes each.
 constexpr size_t INPUT_MAX_BYTES = 64 * 1024;
@@ -303,20 +463,24 @@ static int check_input() {
     if (!error && (error = input_error(stdin)) != 0) std::remove(path);
     if (error) {
         pic_error("can't read standard input: %s", std::strerror(error));
+        if (as_json) print_json_failure("-", error);
         return 1;
     }
-    int bad = check_puzzle(path, "standard input");
+    int bad = check_puzzle(path, "standard input", "-");
     std::remove(path);
     return bad;
 }
 
-// Each file's report goes out before the next file is read; "-" is standard
-// input.
+// check [--json] PUZZLE...: each file's report goes out before the next file
+// is read; "-" is standard input.
 int check_command(int argc, char** argv) {
+    as_json = argc > 0 && std::strcmp(argv[0], "--json") == 0;
+    argc -= as_json, argv += as_json;
     if (argc == 0) return PIC_USAGE;
     int bad = 0;
     for (int i = 0; i < argc; i++) {
-        bad |= std::strcmp(argv[i], "-") == 0 ? check_input() : check_puzzle(argv[i], argv[i]);
+        bad |= std::strcmp(argv[i], "-") == 0 ? check_input()
+                                              : check_puzzle(argv[i], argv[i], argv[i]);
         if (!output_ok(stdout, "standard output")) return PIC_FAULT;
     }
     return bad ? PIC_FAULT : PIC_OK;

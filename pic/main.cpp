@@ -10,13 +10,14 @@
 static const char VERSION[] = "trazor-pic " TRAZOR_VERSION "\n";
 
 static const char USAGE[] = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
-                            "       trazor-pic check PUZZLE...\n"
-                            "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+                            "       trazor-pic check [--json] PUZZLE...\n"
+                            "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
                             "       trazor-pic unique PUZZLE\n"
                             "       trazor-pic hints [--svg] PUZZLE\n"
                             "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
                             "       trazor-pic grade [--explain] PUZZLE\n"
                             "       trazor-pic serve [--port N] [--host ADDRESS]\n"
+                            "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"
                             "       trazor-pic --help | --version\n";
 
 // The help: its head, make's own (MAKE_HELP), then the other commands'.
@@ -24,21 +25,25 @@ static const char HELP_HEAD[] = "trazor-pic: make, check and show puzzles of the
                                 "\n";
 
 static const char HELP[] =
-    "trazor-pic check PUZZLE...\n"
+    "trazor-pic check [--json] PUZZLE...\n"
     "    Reads each puzzle file as the solver does and tells, with line and\n"
     "    column, what it sees: the picture's size and floor squares, a row that\n"
     "    ends early, a start square missing or given twice, floor in the first\n"
     "    line or column, too many squares or lines, whether the colours of the\n"
     "    floor squares allow a path, and the other quick reasons why no path can\n"
     "    exist (see unique). '-' is standard input. Exit status 0 when the\n"
-    "    solver reads every file as drawn, 1 otherwise.\n"
+    "    solver reads every file as drawn, 1 otherwise. With --json, one JSON\n"
+    "    object a line per file (its keys in the manual, trazor-pic(1)).\n"
     "\n"
-    "trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+    "trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
     "    Draws a path on the puzzle in box-drawing lines, or with --svg as an SVG\n"
     "    picture. The letters (d right, e up, s left, x down) come from the\n"
-    "    command line or from the solver's output on standard input, every path\n"
-    "    of 'trazor -a' in turn, each as it arrives:\n"
+    "    command line (given empty, '', the bare puzzle is drawn) or from the\n"
+    "    solver's output on standard input, every path of 'trazor -a' in turn,\n"
+    "    each as it arrives:\n"
     "        trazor p.txt | trazor-pic show p.txt\n"
+    "    Without PUZZLE each path is drawn on the file its OK line names:\n"
+    "        trazor a.txt b.txt | trazor-pic show\n"
     "    A path that leaves the floor, crosses itself or leaves floor squares out\n"
     "    is reported at its first faulty step and not drawn; the next is.\n"
     "\n"
@@ -73,6 +78,12 @@ static const char HELP[] =
     "    at http://127.0.0.1:8180/ (another port with --port, 0 any free one; an\n"
     "    address other than 127.0.0.1 with --host). Prints the address; SIGINT\n"
     "    (Ctrl-C) or SIGTERM stops it.\n"
+    "\n"
+    "trazor-pic sheet PUZZLE... -o OUT\n"
+    "    Lays the puzzles on A4 pages to print, each under its number and name,\n"
+    "    and their solutions (the solver's first paths) on the pages after them,\n"
+    "    numbered the same. OUT.pdf is one PDF; OUT.svg and OUT.png make one\n"
+    "    file a page, OUT-1.svg, OUT-2.svg, ... (PNG at 150 dots an inch).\n"
     "\n"
     "trazor-pic --version\n"
     "    Prints the version.\n"
@@ -165,6 +176,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "generate") == 0) status = generate_command(argc - 2, argv + 2);
     if (std::strcmp(command, "grade") == 0) status = grade_command(argc - 2, argv + 2);
     if (std::strcmp(command, "serve") == 0) status = serve_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "sheet") == 0) status = sheet_command(argc - 2, argv + 2);
     if (status == PIC_USAGE) std::fputs(USAGE, stderr);
     // Each command has checked its own output; whatever is left goes out now.
     if (!output_ok(stdout, "standard output")) return PIC_FAULT;

@@ -1,7 +1,8 @@
 // trazor-pic, the puzzle maker's companion to the solver: makes puzzle files
 // from plain-text pictures, tells what the solver reads from a puzzle file,
-// and draws a path on a puzzle as text or as an SVG picture. It reads puzzle
-// files only through the solver's read_puzzle and works on its Board.
+// draws a path on a puzzle as text or as an SVG picture, and lays puzzles and
+// their solutions on printable pages. It reads puzzle files only through the
+// solver's read_puzzle and works on its Board.
 #pragma once
 
 #include "puzzle/puzzle.h"
@@ -26,6 +27,7 @@ int hints_command(int argc, char** argv);
 int generate_command(int argc, char** argv);
 int grade_command(int argc, char** argv);
 int serve_command(int argc, char** argv);
+int sheet_command(int argc, char** argv);
 
 // The help of make, which make --help writes and trazor-pic --help holds.
 extern const char MAKE_HELP[];
@@ -67,6 +69,17 @@ const char* plural(int n);
 using SquareName = std::string (*)(int row, int col);
 std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
 
+// ---- The puzzle read last ----------------------------------------------------
+
+// Every command works on one puzzle at a time: the one it read last, and how
+// the reader read it (for check's report).
+extern Board puzzle_read;
+extern ReadRecord read_record;
+
+// Reads a puzzle file into puzzle_read and read_record: 0 when it is a
+// puzzle, else 1 (nothing written; the record says why).
+int read_puzzle_file(const char* path);
+
 // ---- The Board as drawn ---------------------------------------------------
 
 // Rows and columns of the picture that the last read_puzzle read: every row
@@ -94,6 +107,19 @@ extern uint8_t path_links[BOARD_CELLS];
 // when they make a path over every floor square; otherwise 1 with the first
 // fault in words.
 int lay_path(const std::string& letters, std::string& fault);
+// Lays no path: the start square alone, no steps (the bare puzzle).
+void lay_no_path();
+
+// The puzzle read last with the path laid on it, as a drawing shows them: a
+// value that outlives the next read, so that drawings of several puzzles can
+// be laid out together. A bare puzzle's path is its start square alone.
+struct DrawnPuzzle {
+    int rows = 0, cols = 0;
+    std::vector<uint8_t> squares; // shown_square of (row, col) at row * cols + col
+    int start_row = 0, start_col = 0;
+    std::vector<int16_t> path_rows, path_cols; // the path's squares, the start first
+};
+DrawnPuzzle drawn_puzzle();
 
 // Writes the picture with the laid path: two terminal columns a square, the
 // path in box-drawing lines (UTF-8).
@@ -101,10 +127,29 @@ void draw_text(FILE* out);
 
 // An SVG picture of one or more paths over the same puzzle, one group each.
 void svg_begin(FILE* out, const char* title, int drawings);
-// The same for drawings that each stand under a label (when there are
-// several): the picture is made as wide as the longest label takes.
-void svg_begin_labels(FILE* out, const char* title, int drawings, const char* longest_label);
-void svg_draw(FILE* out, const char* title, int index);
 // One drawing of the steps laid in path_links, not necessarily a whole path.
 void svg_draw_links(FILE* out, const char* title, int index);
 void svg_end(FILE* out);
+
+// An SVG picture of drawings of any puzzles stacked one below the other, each
+// of its own size: the caller adds up their sizes (a gap of SVG_GAP_PX
+// between two), opens the picture, and draws each from its top. A label, when
+// not null, stands in a band above the drawing and is never cut: the width of
+// a drawing is as much as its label takes.
+constexpr int SVG_GAP_PX = 20;
+int64_t svg_width(const DrawnPuzzle& puzzle, const char* label);
+int64_t svg_height(const DrawnPuzzle& puzzle, const char* label);
+void svg_open(FILE* out, const char* title, int64_t width, int64_t height);
+void svg_draw_puzzle(FILE* out, const DrawnPuzzle& puzzle, const char* title, const char* label,
+                     int64_t top);
+
+// ---- check --json -----------------------------------------------------------
+
+// A JSON string of the bytes, quotes included: '"' and '\\' escaped, control
+// bytes as \u00XX, and every byte that is no part of well-formed UTF-8 as
+// \u00XX of its value, so that any file name makes valid JSON.
+std::string json_string(const std::string& bytes);
+
+// The length of the well-formed UTF-8 character that begins at byte i of the
+// text (1 for ASCII), 0 when none does.
+size_t well_formed_utf8(const std::string& text, size_t i);

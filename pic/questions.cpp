@@ -19,9 +19,8 @@ constexpr int PIC_NO_PATH = 4;
 // drawings read) and a copy for the question; 1 after a message when it
 // cannot be opened or the solver refuses it.
 static int read_file(const char* path, const std::string& name, Board& board) {
-    read_quiet = 1;
-    int refused = read_puzzle(path);
-    board = current_board();
+    int refused = read_puzzle_file(path);
+    board = puzzle_read;
     if (!read_record.opened) {
         pic_error("can't open %s: %s", name.c_str(), std::strerror(read_record.open_error));
         return 1;
@@ -252,7 +251,7 @@ static std::string name_by(int row, int col, const void* context) {
 std::vector<std::string> no_path_reasons(int with_colours, SquareName namer) {
     SquareNamer named{name_by, &namer};
     std::vector<std::string> texts;
-    for (Reason& reason : no_path_reasons(current_board(), with_colours, namer ? &named : nullptr))
+    for (Reason& reason : no_path_reasons(puzzle_read, with_colours, namer ? &named : nullptr))
         texts.push_back(std::move(reason.text));
     return texts;
 }

@@ -1,8 +1,11 @@
 // show: a path laid on a puzzle and checked square by square, then drawn in
 // box-drawing lines, or as SVG. The letters come from the command line or
-// from the solver's output on standard input, every OK block in turn.
+// from the solver's output on standard input, every OK block in turn; without
+// a puzzle named, each block's puzzle is the file its OK line names, so the
+// output of a run over several files is drawn puzzle by puzzle.
 #include "pic/pic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,11 +31,11 @@ int picture_cols() {
 
 static int is_floor(int row, int col) {
     if (row < 0 || row >= BOARD_HEIGHT || col < 0 || col >= BOARD_WIDTH) return 0;
-    return !(cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
+    return !(puzzle_read.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
 }
 
 int shown_square(int row, int col) {
-    if (row == start_row && col == start_col) return SHOWN_START;
+    if (row == puzzle_read.start_row && col == puzzle_read.start_col) return SHOWN_START;
     return is_floor(row, col) ? SHOWN_FLOOR : SHOWN_WALL;
 }
 
@@ -104,10 +107,10 @@ int lay_path(const std::string& letters, std::string& fault) {
     static uint8_t on_path[BOARD_CELLS];
     std::memset(on_path, 0, sizeof on_path);
     std::memset(path_links, 0, sizeof path_links);
-    path_rows[0] = start_row;
-    path_cols[0] = start_col;
+    path_rows[0] = puzzle_read.start_row;
+    path_cols[0] = puzzle_read.start_col;
     path_length = 1;
-    on_path[start_row * BOARD_WIDTH + start_col] = 1;
+    on_path[puzzle_read.start_row * BOARD_WIDTH + puzzle_read.start_col] = 1;
     // Every good step enters a floor square not entered before, so the path
     // ends at a fault before it can outgrow its arrays.
     for (size_t i = 0; i < letters.size(); i++) {
@@ -118,6 +121,27 @@ int lay_path(const std::string& letters, std::string& fault) {
     }
     fault = missed_fault(on_path);
     return !fault.empty();
+}
+
+void lay_no_path() {
+    std::memset(path_links, 0, sizeof path_links);
+    path_rows[0] = puzzle_read.start_row;
+    path_cols[0] = puzzle_read.start_col;
+    path_length = 1;
+}
+
+DrawnPuzzle drawn_puzzle() {
+    DrawnPuzzle puzzle;
+    puzzle.rows = picture_rows();
+    puzzle.cols = picture_cols();
+    for (int r = 0; r < puzzle.rows; r++)
+        for (int c = 0; c < puzzle.cols; c++)
+            puzzle.squares.push_back(static_cast<uint8_t>(shown_square(r, c)));
+    puzzle.start_row = puzzle_read.start_row;
+    puzzle.start_col = puzzle_read.start_col;
+    puzzle.path_rows.assign(path_rows, path_rows + path_length);
+    puzzle.path_cols.assign(path_cols, path_cols + path_length);
+    return puzzle;
 }
 
 // The glyph of the left half of a path square by its links (right 1, up 2,
@@ -153,22 +177,24 @@ constexpr size_t INPUT_LINE_MAX = 8192;
 // to look through.
 constexpr size_t SVG_MAX_PATHS = 1000;
 
-// One path to draw in the SVG picture: the solver's OK line ("" for letters
-// given as an argument) and its letters.
+// One path to draw in the SVG picture: its title (the solver's OK line, or
+// the puzzle's name for letters given as an argument) and its puzzle.
 struct Drawing {
-    std::string header;
-    std::string letters;
+    std::string title;
+    DrawnPuzzle puzzle;
 };
 
 // What show is doing: the puzzle, the form of the drawing, and how far the
 // solver's output on standard input has been read.
 struct Show {
-    const char* path;
+    const char* path; // the puzzle named, or null: each OK line names its own
     int svg;
     long line;                     // lines of standard input read
     int blocks;                    // OK and failed blocks met
     int bad;                       // a fault has been reported
     int in_stray;                  // in lines that are not the solver's output
+    std::string puzzle;            // the file whose puzzle was read last
+    int puzzle_taken;              // 1: the solver takes that puzzle
     std::vector<Drawing> drawings; // the SVG picture's paths
 };
 
@@ -206,14 +232,16 @@ static int is_ok_line(const std::string& line) {
     return (line.rfind("OK[", 0) == 0 || line.rfind("OK(", 0) == 0) && line.back() == ']';
 }
 
-// Lays one path and draws it at once as text, or keeps it for the SVG
-// picture; a faulty path is reported and not drawn. 0 when the drawing
-// cannot go on (a failed write, too many paths).
-static int show_path(Show& show, const std::string& header, const std::string& letters) {
+// Lays one path, or none for a bare puzzle, and draws it at once as text,
+// or keeps it for the SVG picture; a faulty path is reported and not drawn.
+// 0 when the drawing cannot go on (a failed write, too many paths).
+static int show_path(Show& show, const std::string& header, const std::string& letters, int bare) {
     std::string fault;
-    if (lay_path(letters, fault)) {
+    if (bare) {
+        lay_no_path();
+    } else if (lay_path(letters, fault)) {
         const char* sep = header.empty() ? "" : ": ";
-        pic_error("%s: %s%s%s", show.path, header.c_str(), sep, fault.c_str());
+        pic_error("%s: %s%s%s", show.puzzle.c_str(), header.c_str(), sep, fault.c_str());
         show.bad = 1;
         return 1;
     }
@@ -223,7 +251,7 @@ static int show_path(Show& show, const std::string& header, const std::string& l
         return output_ok(stdout, "standard output");
     }
     if (show.drawings.size() < SVG_MAX_PATHS) {
-        show.drawings.push_back({header, letters});
+        show.drawings.push_back({header.empty() ? show.puzzle : header, drawn_puzzle()});
         return 1;
     }
     pic_error("standard input, line %ld: more than %zu paths for one SVG picture; the rest are not"
@@ -233,10 +261,44 @@ static int show_path(Show& show, const std::string& header, const std::string& l
     return 0;
 }
 
+// Reads the puzzle of the file so named onto the Board, unless it is there
+// already; 1 when the solver takes it, else 0, reported (after `where`) on
+// its first reading.
+static int take_puzzle(Show& show, const std::string& path, const std::string& where) {
+    if (!show.puzzle.empty() && path == show.puzzle) return show.puzzle_taken;
+    show.puzzle = path;
+    show.puzzle_taken = !read_puzzle_file(path.c_str());
+    if (show.puzzle_taken) return 1;
+    if (!read_record.opened)
+        pic_error("%s%s", where.c_str(), open_failure(path.c_str(), path.c_str()).c_str());
+    else
+        pic_error("%s%s: the solver refuses it (trazor-pic check %s tells why)", where.c_str(),
+                  path.c_str(), path.c_str());
+    return 0;
+}
+
+// Without a puzzle named, the puzzle of the block whose OK line was just
+// read: the file named between its first '[' and its closing ']'. 1 when the
+// solver takes it; otherwise the block is not drawn.
+static int take_block_puzzle(Show& show, const std::string& ok_line) {
+    if (show.path) return 1;
+    std::string where = "standard input, line " + std::to_string(show.line) + ": ";
+    size_t open = ok_line.find('[');
+    if (open == std::string::npos) {
+        pic_error("%sthe OK line names no puzzle", where.c_str());
+        return 0;
+    }
+    return take_puzzle(show, ok_line.substr(open + 1, ok_line.size() - open - 2), where);
+}
+
 static int show_failed(Show& show) {
     show.bad = 1;
-    if (show.svg) {
+    if (show.svg && show.path) {
         pic_error("%s: the solver found no path", show.path);
+        return 1;
+    }
+    if (show.svg) {
+        pic_error("standard input, line %ld: the solver found no path", show.line);
         return 1;
     }
     std::printf("failed: the solver found no path\n");
@@ -271,51 +333,65 @@ static int show_input(Show& show) {
             if (!show_failed(show)) return 0;
             continue;
         }
+        int taken = take_block_puzzle(show, line);
         read = read_line(show, letters);
         if (read == LINE_NONE) note_stray_line(show, line);
         if (read != LINE_READ) break;
-        if (!show_path(show, line, letters)) return 0;
+        if (!taken) {
+            show.bad = 1;
+            continue;
+        }
+        if (!show_path(show, line, letters, 0)) return 0;
     }
     if (read == LINE_TOO_LONG || read == LINE_FAILED) show.bad = 1;
     return read == LINE_NONE;
 }
 
-static const char* drawing_title(const Show& show, const Drawing& drawing) {
-    return drawing.header.empty() ? show.path : drawing.header.c_str();
+// The picture's title: the puzzle named, or the names of the puzzles drawn,
+// each once, in their order.
+static std::string svg_title(const Show& show) {
+    if (show.path) return show.path;
+    std::vector<std::string> names;
+    for (const Drawing& drawing : show.drawings) {
+        std::string name = drawing.title.substr(drawing.title.find('[') + 1);
+        name.pop_back();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    std::string title;
+    for (const std::string& name : names) title += (title.empty() ? "" : ", ") + name;
+    return title;
 }
 
+// The drawings one below the other, each under its title when there are
+// several; the picture as wide as the widest.
 static void draw_svg(const Show& show) {
     if (show.drawings.empty()) return;
-    const char* longest = "";
-    for (const Drawing& drawing : show.drawings)
-        if (std::strlen(drawing_title(show, drawing)) > std::strlen(longest))
-            longest = drawing_title(show, drawing);
-    svg_begin_labels(stdout, show.path, static_cast<int>(show.drawings.size()), longest);
-    int index = 0;
+    int several = show.drawings.size() > 1;
+    int64_t width = 0, height = -SVG_GAP_PX;
     for (const Drawing& drawing : show.drawings) {
-        std::string fault;
-        lay_path(drawing.letters, fault);
-        svg_draw(stdout, drawing_title(show, drawing), index++);
+        const char* label = several ? drawing.title.c_str() : nullptr;
+        width = std::max(width, svg_width(drawing.puzzle, label));
+        height += svg_height(drawing.puzzle, label) + SVG_GAP_PX;
+    }
+    svg_open(stdout, svg_title(show).c_str(), width, height);
+    int64_t top = 0;
+    for (const Drawing& drawing : show.drawings) {
+        const char* label = several ? drawing.title.c_str() : nullptr;
+        svg_draw_puzzle(stdout, drawing.puzzle, drawing.title.c_str(), label, top);
+        top += svg_height(drawing.puzzle, label) + SVG_GAP_PX;
     }
     svg_end(stdout);
 }
 
+// show [--svg] [PUZZLE [LETTERS]]: LETTERS given empty draw the bare puzzle.
 int show_command(int argc, char** argv) {
     int svg = argc > 0 && std::strcmp(argv[0], "--svg") == 0;
     argc -= svg, argv += svg;
-    if (argc < 1 || argc > 2) return PIC_USAGE;
-    Show show{argv[0], svg, 0, 0, 0, 0, {}};
-    read_quiet = 1;
-    if (read_puzzle(show.path)) {
-        if (!read_record.opened)
-            pic_error("%s", open_failure(show.path, show.path).c_str());
-        else
-            pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", show.path,
-                      show.path);
-        return PIC_FAULT;
-    }
-    int drawing = argc == 2 ? show_path(show, "", argv[1]) : show_input(show);
-    if (argc == 1 && drawing && show.blocks == 0 && !show.bad) {
+    if (argc > 2) return PIC_USAGE;
+    Show show{argc > 0 ? argv[0] : nullptr, svg, 0, 0, 0, 0, "", 0, {}};
+    if (show.path && !take_puzzle(show, show.path, "")) return PIC_FAULT;
+    int drawing = argc == 2 ? show_path(show, "", argv[1], argv[1][0] == '\0') : show_input(show);
+    if (argc < 2 && drawing && show.blocks == 0 && !show.bad) {
         pic_error("no path on standard input");
         show.bad = 1;
     }

@@ -1,10 +1,10 @@
 // The SVG picture of show --svg: a square of SQUARE_PX a square, walls dark,
 // floor light, the start marked with a dot and the far end with a ring, the
 // path one polyline through the centres of its squares, all on a white
-// ground. Several paths stack one below the other, each under a label that
-// names it; a label is never cut: it is given the length it takes, and the
-// picture is widened to hold the longest. Sizes are 64-bit, so no count of
-// paths overflows them.
+// ground. Several paths, of one puzzle or of several, stack one below the
+// other, each under a label that names it; a label is never cut: it is given
+// the length it takes, and the picture is widened to hold the longest. Sizes
+// are 64-bit, so no count of paths overflows them.
 #include "pic/pic.h"
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include <cstring>
 
 constexpr int SQUARE_PX = 20;
-constexpr int GAP_PX = SQUARE_PX;
 constexpr int LABEL_PX = SQUARE_PX;
 
 // A label's characters are laid out LABEL_CHAR_PX apart (the text is
@@ -20,9 +19,6 @@ constexpr int LABEL_PX = SQUARE_PX;
 // with as much room after the longest as before it.
 constexpr int LABEL_CHAR_PX = 8;
 constexpr int LABEL_X = 2;
-
-// The height of the label above each drawing: none for a single one.
-static int label_px;
 
 // Text for an XML attribute or element: markup characters escaped, and any
 // byte outside printable ASCII a '?', so that a file name in another encoding
@@ -45,26 +41,27 @@ static std::string xml_text(const char* text) {
     return out;
 }
 
-// The height of one drawing with its label.
-static int64_t drawing_px() {
-    return label_px + int64_t{picture_rows()} * SQUARE_PX;
-}
-
 // The length a label is laid out in: every character that xml_text writes
 // is one, a byte outside printable ASCII a '?'.
 static int64_t label_length(const char* label) {
     return static_cast<int64_t>(std::strlen(label)) * LABEL_CHAR_PX;
 }
 
-void svg_begin(FILE* out, const char* title, int drawings) {
-    svg_begin_labels(out, title, drawings, "");
+// The band above a drawing that holds its label: none without one.
+static int label_band(const char* label) {
+    return label ? LABEL_PX : 0;
 }
 
-void svg_begin_labels(FILE* out, const char* title, int drawings, const char* longest_label) {
-    label_px = drawings > 1 ? LABEL_PX : 0;
-    int64_t width = int64_t{picture_cols()} * SQUARE_PX;
-    if (label_px) width = std::max(width, 2 * LABEL_X + label_length(longest_label));
-    int64_t height = drawings * drawing_px() + (drawings - 1) * int64_t{GAP_PX};
+int64_t svg_width(const DrawnPuzzle& puzzle, const char* label) {
+    int64_t width = int64_t{puzzle.cols} * SQUARE_PX;
+    return label ? std::max(width, 2 * LABEL_X + label_length(label)) : width;
+}
+
+int64_t svg_height(const DrawnPuzzle& puzzle, const char* label) {
+    return label_band(label) + int64_t{puzzle.rows} * SQUARE_PX;
+}
+
+void svg_open(FILE* out, const char* title, int64_t width, int64_t height) {
     std::fprintf(out,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%" PRId64 "\" height=\"%" PRId64
@@ -74,10 +71,18 @@ void svg_begin_labels(FILE* out, const char* title, int drawings, const char* lo
                  width, height, width, height, xml_text(title).c_str(), width, height);
 }
 
-static void draw_square(FILE* out, int row, int col) {
+// The drawings of hints: the puzzle read last, without labels.
+void svg_begin(FILE* out, const char* title, int drawings) {
+    DrawnPuzzle puzzle = drawn_puzzle();
+    int64_t height = svg_height(puzzle, nullptr);
+    svg_open(out, title, svg_width(puzzle, nullptr),
+             drawings * height + (drawings - 1) * int64_t{SVG_GAP_PX});
+}
+
+static void draw_square(FILE* out, const DrawnPuzzle& puzzle, int row, int col) {
     static constexpr const char* CLASS[3] = {"wall", "floor", "start"};
     static constexpr const char* FILL[3] = {"#333333", "#ffffff", "#ffffff"};
-    int shown = shown_square(row, col);
+    int shown = puzzle.squares[static_cast<size_t>(row * puzzle.cols + col)];
     std::fprintf(out,
                  "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" "
                  "stroke=\"#cccccc\" stroke-width=\"1\"/>\n",
@@ -88,45 +93,55 @@ static int centre(int index) {
     return index * SQUARE_PX + SQUARE_PX / 2;
 }
 
-// A drawing's group with its title and label, and the squares.
-static void begin_drawing(FILE* out, const char* title, int index) {
-    int64_t top = index * (drawing_px() + GAP_PX) + label_px;
+// A drawing's group with its title and label, and the squares; top is where
+// its label's band begins.
+static void begin_drawing(FILE* out, const DrawnPuzzle& puzzle, const char* title,
+                          const char* label, int64_t top) {
     std::fprintf(
         out, "<g class=\"solution\" transform=\"translate(0,%" PRId64 ")\">\n<title>%s</title>\n",
-        top, xml_text(title).c_str());
-    if (label_px)
+        top + label_band(label), xml_text(title).c_str());
+    if (label)
         std::fprintf(out,
                      "<text class=\"label\" x=\"%d\" y=\"-5\" font-family=\"sans-serif\" "
                      "font-size=\"14\" fill=\"#000000\" textLength=\"%" PRId64
                      "\" lengthAdjust=\"spacingAndGlyphs\">%s</text>\n",
-                     LABEL_X, label_length(title), xml_text(title).c_str());
-    for (int r = 0; r < picture_rows(); r++)
-        for (int c = 0; c < picture_cols(); c++) draw_square(out, r, c);
+                     LABEL_X, label_length(label), xml_text(label).c_str());
+    for (int r = 0; r < puzzle.rows; r++)
+        for (int c = 0; c < puzzle.cols; c++) draw_square(out, puzzle, r, c);
 }
 
-static void draw_start(FILE* out) {
+static void draw_start(FILE* out, const DrawnPuzzle& puzzle) {
     std::fprintf(out, "<circle class=\"start\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#cc0000\"/>\n",
-                 centre(start_col), centre(start_row), SQUARE_PX / 3);
+                 centre(puzzle.start_col), centre(puzzle.start_row), SQUARE_PX / 3);
 }
 
-void svg_draw(FILE* out, const char* title, int index) {
-    begin_drawing(out, title, index);
-    std::fprintf(out, "<polyline class=\"path\" fill=\"none\" stroke=\"#cc0000\" "
-                      "stroke-width=\"6\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
-                      "points=\"");
-    for (int i = 0; i < path_length; i++)
-        std::fprintf(out, "%s%d,%d", i ? " " : "", centre(path_cols[i]), centre(path_rows[i]));
-    std::fprintf(out, "\"/>\n");
-    draw_start(out);
-    std::fprintf(out,
-                 "<circle class=\"end\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
-                 "stroke=\"#cc0000\" stroke-width=\"3\"/>\n</g>\n",
-                 centre(path_cols[path_length - 1]), centre(path_rows[path_length - 1]),
-                 SQUARE_PX / 4);
+// A bare puzzle (its path the start alone) gets the start's dot only.
+void svg_draw_puzzle(FILE* out, const DrawnPuzzle& puzzle, const char* title, const char* label,
+                     int64_t top) {
+    begin_drawing(out, puzzle, title, label, top);
+    size_t length = puzzle.path_rows.size();
+    if (length > 1) {
+        std::fprintf(out, "<polyline class=\"path\" fill=\"none\" stroke=\"#cc0000\" "
+                          "stroke-width=\"6\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+                          "points=\"");
+        for (size_t i = 0; i < length; i++)
+            std::fprintf(out, "%s%d,%d", i ? " " : "", centre(puzzle.path_cols[i]),
+                         centre(puzzle.path_rows[i]));
+        std::fprintf(out, "\"/>\n");
+    }
+    draw_start(out, puzzle);
+    if (length > 1)
+        std::fprintf(out,
+                     "<circle class=\"end\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
+                     "stroke=\"#cc0000\" stroke-width=\"3\"/>\n",
+                     centre(puzzle.path_cols[length - 1]), centre(puzzle.path_rows[length - 1]),
+                     SQUARE_PX / 4);
+    std::fprintf(out, "</g>\n");
 }
 
 void svg_draw_links(FILE* out, const char* title, int index) {
-    begin_drawing(out, title, index);
+    DrawnPuzzle puzzle = drawn_puzzle();
+    begin_drawing(out, puzzle, title, nullptr, index * (svg_height(puzzle, nullptr) + SVG_GAP_PX));
     for (int square = 0; square < BOARD_CELLS; square++)
         for (int dir : {DIR_RIGHT, DIR_DOWN}) {
             if (!(path_links[square] >> dir & 1)) continue;
@@ -137,7 +152,7 @@ void svg_draw_links(FILE* out, const char* title, int index) {
                          centre(col), centre(row), centre(col + DIR_COL[dir]),
                          centre(row + DIR_ROW[dir]));
         }
-    draw_start(out);
+    draw_start(out, puzzle);
     std::fprintf(out, "</g>\n");
 }
 

@@ -1,14 +1,10 @@
 // Putting squares on the path and taking them off, and the counts of the open
-// squares that the pruning tests read instead of rescanning the grid.
+// squares that the pruning tests read instead of rescanning the grid: all of
+// them fields of the Search, on its own Board.
 #include "search/search.h"
 
 #include <array>
 #include <bit>
-
-uint64_t open_rows[BOARD_HEIGHT];
-int16_t dead_end_count;
-int16_t isolated_count;
-int16_t open_count[2];
 
 static constexpr bool is_open(uint8_t cell) {
     return !(cell & (CELL_NOT_FLOOR | CELL_VISITED));
@@ -28,23 +24,23 @@ static constexpr std::array<int16_t, 256> make_weights() {
 constexpr std::array<int16_t, 256> WEIGHT = make_weights();
 
 // Adds a sum of weights (each part between -128 and 127) to the counts.
-static void add_weight(int weight) {
+static void add_weight(Search& s, int weight) {
     int isolated = (weight + 128) >> 8;
-    dead_end_count = static_cast<int16_t>(dead_end_count + weight - 256 * isolated);
-    isolated_count = static_cast<int16_t>(isolated_count + isolated);
+    s.dead_end_count = static_cast<int16_t>(s.dead_end_count + weight - 256 * isolated);
+    s.isolated_count = static_cast<int16_t>(s.isolated_count + isolated);
 }
 
-void count_open_squares() {
-    dead_end_count = isolated_count = 0;
-    open_count[0] = open_count[1] = 0;
+void count_open_squares(Search& s) {
+    s.dead_end_count = s.isolated_count = 0;
+    s.open_count[0] = s.open_count[1] = 0;
     for (int row = 0; row < BOARD_HEIGHT; row++) {
-        open_rows[row] = 0;
+        s.open_rows[row] = 0;
         for (int col = 0; col < BOARD_WIDTH; col++) {
-            uint8_t cell = cells[row * BOARD_WIDTH + col];
-            add_weight(WEIGHT[cell]);
+            uint8_t cell = s.board.cells[row * BOARD_WIDTH + col];
+            add_weight(s, WEIGHT[cell]);
             if (!is_open(cell)) continue;
-            open_rows[row] |= uint64_t{1} << col;
-            open_count[(col + row) & 1]++;
+            s.open_rows[row] |= uint64_t{1} << col;
+            s.open_count[(col + row) & 1]++;
         }
     }
 }
@@ -60,28 +56,29 @@ template <bool SET> static void change_cell(uint8_t& cell, uint8_t bits, int& we
 // Sets or clears the visited bit of the square and the facing shut bits of
 // its neighbours. Only the start square can lie in row 0 or column 0; its
 // neighbours outside the grid have nothing to lose.
-template <bool SET> static void change_square(int16_t col, int16_t row) {
+template <bool SET> static void change_square(Search& s, int16_t col, int16_t row) {
+    uint8_t* grid = s.board.cells;
     int index = row * BOARD_WIDTH + col;
-    bool was_open = is_open(cells[index]);
+    bool was_open = is_open(grid[index]);
     int weight = 0;
-    change_cell<SET>(cells[index], CELL_VISITED, weight);
-    change_cell<SET>(cells[index + 1], CELL_SHUT_LEFT, weight);
-    if (row > 0) change_cell<SET>(cells[index - BOARD_WIDTH], CELL_SHUT_DOWN, weight);
-    if (col > 0) change_cell<SET>(cells[index - 1], CELL_SHUT_RIGHT, weight);
-    change_cell<SET>(cells[index + BOARD_WIDTH], CELL_SHUT_UP, weight);
-    add_weight(weight);
-    if (was_open == is_open(cells[index])) return;
-    open_rows[row] ^= uint64_t{1} << col;
-    open_count[(col + row) & 1] =
-        static_cast<int16_t>(open_count[(col + row) & 1] + (SET ? -1 : 1));
+    change_cell<SET>(grid[index], CELL_VISITED, weight);
+    change_cell<SET>(grid[index + 1], CELL_SHUT_LEFT, weight);
+    if (row > 0) change_cell<SET>(grid[index - BOARD_WIDTH], CELL_SHUT_DOWN, weight);
+    if (col > 0) change_cell<SET>(grid[index - 1], CELL_SHUT_RIGHT, weight);
+    change_cell<SET>(grid[index + BOARD_WIDTH], CELL_SHUT_UP, weight);
+    add_weight(s, weight);
+    if (was_open == is_open(grid[index])) return;
+    s.open_rows[row] ^= uint64_t{1} << col;
+    s.open_count[(col + row) & 1] =
+        static_cast<int16_t>(s.open_count[(col + row) & 1] + (SET ? -1 : 1));
 }
 
-void mark_visited(int16_t col, int16_t row) {
-    change_square<true>(col, row);
-    if (search_hooks.square_entered) search_hooks.square_entered(col, row);
+void mark_visited(Search& s, int16_t col, int16_t row) {
+    change_square<true>(s, col, row);
+    if (s.hooks.square_entered) s.hooks.square_entered(s.hooks.watcher, col, row);
 }
 
-void unmark_visited(int16_t col, int16_t row) {
-    change_square<false>(col, row);
-    if (search_hooks.square_left) search_hooks.square_left(col, row);
+void unmark_visited(Search& s, int16_t col, int16_t row) {
+    change_square<false>(s, col, row);
+    if (s.hooks.square_left) s.hooks.square_left(s.hooks.watcher, col, row);
 }

@@ -1,19 +1,18 @@
 // The pruning tests. The original two answer from the counts and the rows of
 // open squares that mark_visited and unmark_visited keep; the extra tests,
 // run only where no trace shows the steps, cut further branches that cannot
-// cover the open squares.
+// cover the open squares. They read the Search's open squares and keep their
+// scratch in it.
 #include "search/search.h"
 
 #include <algorithm>
 #include <iterator>
 
-int too_many_dead_ends() {
-    return dead_end_count > 2;
+int too_many_dead_ends(const Search& s) {
+    return s.dead_end_count > 2;
 }
 
 // ---- floor_is_split: a flood over whole rows ------------------------------
-
-static uint64_t reached_rows[BOARD_HEIGHT];
 
 // The runs of open squares in `open` that hold a square of `seeds` (seeds
 // lie within open). Adding the seeds carries through each run up to its top;
@@ -30,14 +29,16 @@ static uint64_t fill_runs(uint64_t seeds, uint64_t open) {
 
 // Lets the region of row `row` grow from the reached squares of a row beside
 // it; true when it grew.
-static bool spread_into(int row, uint64_t beside) {
-    uint64_t seeds = beside & open_rows[row] & ~reached_rows[row];
+static bool spread_into(Search& s, int row, uint64_t beside) {
+    uint64_t seeds = beside & s.open_rows[row] & ~s.reached_rows[row];
     if (!seeds) return false;
-    reached_rows[row] = fill_runs(seeds | reached_rows[row], open_rows[row]);
+    s.reached_rows[row] = fill_runs(seeds | s.reached_rows[row], s.open_rows[row]);
     return true;
 }
 
-int floor_is_split() {
+int floor_is_split(Search& s) {
+    const uint64_t* open_rows = s.open_rows;
+    uint64_t* reached_rows = s.reached_rows;
     int first = 0, last = BOARD_HEIGHT - 1;
     while (first < BOARD_HEIGHT && !open_rows[first]) first++;
     if (first == BOARD_HEIGHT) return 0;
@@ -50,9 +51,9 @@ int floor_is_split() {
     for (bool grew = true; grew;) {
         grew = false;
         for (int row = first + 1; row <= last; row++)
-            grew |= spread_into(row, reached_rows[row - 1]);
+            grew |= spread_into(s, row, reached_rows[row - 1]);
         for (int row = last - 1; row >= first; row--)
-            grew |= spread_into(row, reached_rows[row + 1]);
+            grew |= spread_into(s, row, reached_rows[row + 1]);
     }
     for (int row = first; row <= last; row++)
         if (reached_rows[row] != open_rows[row]) return 1;
@@ -72,9 +73,9 @@ static int colours_cannot_follow(int own, int other) {
 // turn, beginning with the one opposite to the head's. A move removes a
 // square of the new head's colour, so once the counts fit they fit at every
 // later square too: the search asks at its start only.
-int colours_unbalanced(int16_t col, int16_t row) {
+int colours_unbalanced(const Search& s, int16_t col, int16_t row) {
     int own = (col + row) & 1;
-    return colours_cannot_follow(open_count[own], open_count[own ^ 1]);
+    return colours_cannot_follow(s.open_count[own], s.open_count[own ^ 1]);
 }
 
 // ---- Dead ends --------------------------------------------------------------
@@ -88,45 +89,32 @@ constexpr int8_t FIRST_WAY[16] = {0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0
 // can never be entered, and two such squares cannot both be last. Beside the
 // head: one with no other open neighbour can only be the next square, and
 // with it the path ends, so no other open square may remain.
-int dead_ends_block(int16_t col, int16_t row) {
+int dead_ends_block(const Search& s, int16_t col, int16_t row) {
+    const uint8_t* grid = s.board.cells;
     int head = row * BOARD_WIDTH + col;
     int beside_dead = 0, beside_isolated = 0;
     for (int dir = 0; dir < 4; dir++) {
-        if (cells[head] & (1 << dir)) continue;
-        int degree = open_sides(cells[head + DIR_OFFSET[dir]]);
+        if (grid[head] & (1 << dir)) continue;
+        int degree = open_sides(grid[head + DIR_OFFSET[dir]]);
         beside_dead += degree <= 1;
         beside_isolated += degree == 0;
     }
-    if (isolated_count > beside_isolated) return 1;
-    if (dead_end_count - beside_dead > 1) return 1;
-    return beside_isolated > 0 && open_count[0] + open_count[1] > 1;
+    if (s.isolated_count > beside_isolated) return 1;
+    if (s.dead_end_count - beside_dead > 1) return 1;
+    return beside_isolated > 0 && s.open_count[0] + s.open_count[1] > 1;
 }
 
 // ---- Cut squares ----------------------------------------------------------
 
 // One depth-first pass over the open squares from the head (Tarjan's
-// low-link). All arrays are fixed: nothing is allocated. A square's entry
-// holds the stamp of the pass that reached it and its order in that pass.
+// low-link). All arrays are fixed, in the Search: nothing is allocated. A
+// square's entry in reached_in_pass holds the stamp of the pass that reached it
+// and its order in that pass. What the pass learns goes to far_first, far_end
+// (every cut square's far side must hold the path's end, so their order
+// numbers must share an interval) and end_order.
 constexpr int ORDER_BITS = 11;
 static_assert(MAX_FLOOR + 1 < 1 << ORDER_BITS, "an order number fits beside the stamp");
 constexpr uint32_t STAMP_END = uint32_t{1} << (32 - ORDER_BITS);
-static uint32_t pass_stamp;
-static uint32_t reached_in_pass[BOARD_CELLS];
-
-struct PassFrame {
-    int16_t square;
-    int16_t order;
-    int16_t low;      // lowest order reached from below it
-    uint8_t ways;     // directions to open squares not yet followed
-    int8_t cuts;      // pieces this square cuts off from the head's side
-    int16_t count[2]; // open squares below it in the pass, by colour
-};
-static PassFrame pass_stack[MAX_FLOOR + 2];
-
-// What the pass has learnt: every cut square's far side must hold the path's
-// end, so their order numbers must share an interval.
-static int16_t far_first, far_end; // order numbers [far_first, far_end)
-static int16_t end_order;          // order of the one square that must be last, or -1
 
 // The square `cut` separates the piece of the pass below it, with order
 // numbers from `first` to `end`, from the head. The path crosses a cut square
@@ -134,14 +122,15 @@ static int16_t end_order;          // order of the one square that must be last,
 // into the far side for good. So 1 when a second piece hangs off the same
 // square, the far sides do not nest, or either side's colours cannot be
 // covered in that order.
-static int cut_blocks(int head, PassFrame& cut, const PassFrame& piece, int first, int end) {
+static int cut_blocks(Search& s, int head, PassFrame& cut, const PassFrame& piece, int first,
+                      int end) {
     if (++cut.cuts > 1) return 1;
-    far_first = static_cast<int16_t>(std::max<int>(far_first, first));
-    far_end = static_cast<int16_t>(std::min<int>(far_end, end));
-    if (far_first >= far_end) return 1;
+    s.far_first = static_cast<int16_t>(std::max<int>(s.far_first, first));
+    s.far_end = static_cast<int16_t>(std::min<int>(s.far_end, end));
+    if (s.far_first >= s.far_end) return 1;
     int head_colour = square_colour(head), cut_colour = square_colour(cut.square);
-    int near_own = open_count[head_colour] - piece.count[head_colour];
-    int near_other = open_count[head_colour ^ 1] - piece.count[head_colour ^ 1];
+    int near_own = s.open_count[head_colour] - piece.count[head_colour];
+    int near_other = s.open_count[head_colour ^ 1] - piece.count[head_colour ^ 1];
     // The near side, the cut square included, follows the head and ends on
     // the cut square: of odd length it ends on the other colour.
     if (colours_cannot_follow(near_own, near_other)) return 1;
@@ -151,10 +140,10 @@ static int cut_blocks(int head, PassFrame& cut, const PassFrame& piece, int firs
 
 // Enters a square in the pass; it becomes the top of the stack. The head is
 // on the path and counts for no colour.
-static void pass_enter(int head, int square, int& top, int16_t& order) {
-    reached_in_pass[square] = pass_stamp << ORDER_BITS | static_cast<uint32_t>(order);
-    uint8_t ways = ~cells[square] & CELL_SHUT_ALL;
-    PassFrame& frame = pass_stack[++top] =
+static void pass_enter(Search& s, int head, int square, int& top, int16_t& order) {
+    s.reached_in_pass[square] = s.pass_stamp << ORDER_BITS | static_cast<uint32_t>(order);
+    uint8_t ways = ~s.board.cells[square] & CELL_SHUT_ALL;
+    PassFrame& frame = s.pass_stack[++top] =
         PassFrame{static_cast<int16_t>(square), order, order, ways, 0, {0, 0}};
     order++;
     if (square == head) return;
@@ -164,54 +153,54 @@ static void pass_enter(int head, int square, int& top, int16_t& order) {
     int away = square - head;
     if (away == 1 || away == -1 || away == BOARD_WIDTH || away == -BOARD_WIDTH)
         frame.low = 0;
-    else if (open_sides(cells[square]) <= 1)
-        end_order = frame.order;
+    else if (open_sides(s.board.cells[square]) <= 1)
+        s.end_order = frame.order;
 }
 
 // Leaves the top square of the pass; 1 when what it closes blocks the path.
-static int pass_leave(int head, int& top, int16_t order) {
-    PassFrame& done = pass_stack[top--];
-    PassFrame& parent = pass_stack[top];
+static int pass_leave(Search& s, int head, int& top, int16_t order) {
+    PassFrame& done = s.pass_stack[top--];
+    PassFrame& parent = s.pass_stack[top];
     parent.low = std::min(parent.low, done.low);
     parent.count[0] = static_cast<int16_t>(parent.count[0] + done.count[0]);
     parent.count[1] = static_cast<int16_t>(parent.count[1] + done.count[1]);
     if (parent.square == head) return ++parent.cuts > 1; // the open squares fall apart
     if (done.low < parent.order) return 0;
-    return cut_blocks(head, parent, done, done.order, order);
+    return cut_blocks(s, head, parent, done, done.order, order);
 }
 
 // 1 when the open squares fall apart, or their cut squares leave the path no
 // way through them (see cut_blocks), or the square that must be last lies
 // outside the far side of a cut square.
-int cut_squares_block(int16_t col, int16_t row) {
+int cut_squares_block(Search& s, int16_t col, int16_t row) {
     int head = row * BOARD_WIDTH + col;
     // A fresh stamp marks the squares of this pass; when the stamps run out
     // the old ones are cleared.
-    if (++pass_stamp == STAMP_END) {
-        std::fill(std::begin(reached_in_pass), std::end(reached_in_pass), 0u);
-        pass_stamp = 1;
+    if (++s.pass_stamp == STAMP_END) {
+        std::fill(std::begin(s.reached_in_pass), std::end(s.reached_in_pass), 0u);
+        s.pass_stamp = 1;
     }
-    far_first = 0, far_end = MAX_FLOOR + 1, end_order = -1;
+    s.far_first = 0, s.far_end = MAX_FLOOR + 1, s.end_order = -1;
     int top = -1;
     int16_t order = 0;
-    pass_enter(head, head, top, order);
+    pass_enter(s, head, head, top, order);
     for (;;) {
-        PassFrame& frame = pass_stack[top];
+        PassFrame& frame = s.pass_stack[top];
         if (!frame.ways) {
             if (top == 0) break;
-            if (pass_leave(head, top, order)) return 1;
+            if (pass_leave(s, head, top, order)) return 1;
             continue;
         }
         int dir = FIRST_WAY[frame.ways];
         frame.ways &= frame.ways - 1;
         int next = frame.square + DIR_OFFSET[dir];
-        uint32_t reached = reached_in_pass[next];
-        if (reached >> ORDER_BITS == pass_stamp)
+        uint32_t reached = s.reached_in_pass[next];
+        if (reached >> ORDER_BITS == s.pass_stamp)
             frame.low = std::min<int16_t>(frame.low,
                                           static_cast<int16_t>(reached & ((1 << ORDER_BITS) - 1)));
         else
-            pass_enter(head, next, top, order);
+            pass_enter(s, head, next, top, order);
     }
-    if (order - 1 < open_count[0] + open_count[1]) return 1;
-    return end_order >= 0 && (end_order < far_first || end_order >= far_end);
+    if (order - 1 < s.open_count[0] + s.open_count[1]) return 1;
+    return s.end_order >= 0 && (s.end_order < s.far_first || s.end_order >= s.far_end);
 }

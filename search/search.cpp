@@ -8,82 +8,15 @@
 //   orders, where only whether a path exists is asked.
 // Where nothing is shown a search that has not answered within a budget of
 // squares asks the SAT engine instead: at once when there is no path, and for
-// the first path it guides a walk in the turning order.
+// the first path it guides a walk in the turning order. All of a search's
+// state is its Search, passed to every function; a stop request that comes
+// unwinds it as a round given up is unwound.
 #include "search/search.h"
 
-#include "platform/platform.h"
 #include "sat/sat.h"
-#include "search/knobs.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cinttypes>
-#include <cstdio>
-
-int16_t depth;
-int16_t moves[MOVES_SIZE];
-int64_t solution_count;
-SearchHooks search_hooks;
-int64_t visit_count;
-int64_t visit_limit;
-int64_t first_round_budget = 4096;
-int64_t engine_search_budget = 2000000;
-int64_t guided_probe_budget = 8;
-int64_t guided_question_budget = 20000;
-int64_t guided_walk_budget = INT64_MAX;
-int16_t engine_answered;
-int64_t walk_questions_open;
-SatOptions search_sat_options;
-
-int16_t search_key_seen;
-
-// The engine the search asks, and the key that stops it (for now the search
-// ends the program on a key, as before).
-static SatEngine* sat;
-static StopRequest key_stop;
-
-// The stop request of a race the search runs in against engines on other
-// threads, or null. In a race a key does not end the program: it sets the
-// request, and the caller stops its threads before it ends the program.
-static StopRequest* race_stop;
-
-static bool race_over() {
-    return race_stop && race_stop->requested.load(std::memory_order_relaxed);
-}
-
-// A waiting key ends the program, or in a race the race.
-static void heed_key() {
-    if (!key_pending()) return;
-    if (!race_stop) exit_on_key();
-    search_key_seen = 1;
-    race_stop->requested.store(true, std::memory_order_relaxed);
-}
-
-// The poll of the search's engine in a race: a key, or the race won elsewhere.
-static int race_poll() {
-    heed_key();
-    return race_over();
-}
-
-// The engine's answer; a key that stopped it ends the program (in a race the
-// search goes back to its caller).
-static int heard(int verdict) {
-    if (verdict == SAT_STOPPED && !race_stop) exit_on_key();
-    return verdict;
-}
-
-// The engine's stop request is fresh for each engine: a race that ended
-// sets it.
-static void start_engine() {
-    key_stop.requested.store(false, std::memory_order_relaxed);
-    key_stop.poll = race_stop ? race_poll : key_pending;
-    sat = sat_new(current_board(), search_sat_options, &key_stop);
-}
-
-static void end_engine() {
-    sat_free(sat);
-    sat = nullptr;
-}
+#include <iterator>
 
 // The variants of the recursion: the original tests alone, the extra tests in
 // the turning order, the extra tests with the most cornered square first.
@@ -97,42 +30,16 @@ constexpr int SMALL_REGION = 24;
 // Beyond them it runs the pass only at every CUT_PASS_EVERY-th depth there.
 constexpr int CUT_PASS_EVERY = 4;
 
-// Every square a search enters past its first has a parent whose open squares
-// were found to be one region.
-static int16_t search_start_depth;
-// Every covering path is asked for, not only the first.
-static bool search_all;
-
-// The existence search's current round: its first step, its hand (+1 turns
-// right first, -1 left first), and the squares it may enter before it is
-// given up. A search with the extra tests is given up at that limit too, as
-// long as it has found no path.
-static int16_t round_first_dir;
-static int16_t round_hand;
-static int64_t round_limit;
-static bool round_given_up;
-
-void print_moves() {
-    for (int i = 0; i < depth; i++)
-        if (moves[i] >= 0 && moves[i] <= 3) std::putchar(DIR_LETTER[moves[i]]);
-    std::putchar('\n');
-}
-
-void print_solution(const char* name, int numbered) {
-    if (numbered)
-        std::printf("OK(%" PRId64 ")[%s]\n", solution_count, name);
-    else
-        std::printf("OK[%s]\n", name);
-    print_moves();
-}
+// The existence search's rounds (Search::round_*): a search with the extra
+// tests is given up at the round's limit too, as long as it has found no path.
 
 // Reports the path that covers the floor; 1 when the search must stop.
-static int report_solution() {
-    moves[depth] = -1;
-    solution_count++;
-    round_limit = INT64_MAX;
-    if (search_hooks.solution_found) search_hooks.solution_found();
-    return !search_all;
+static int report_solution(Search& s) {
+    s.moves[s.depth] = -1;
+    s.solution_count++;
+    s.round_limit = INT64_MAX;
+    if (s.hooks.solution_found) s.hooks.solution_found(s.hooks.watcher, s);
+    return !s.search_all;
 }
 
 // For each pattern of open squares around the head (bit 3 * r + c of the
@@ -170,7 +77,8 @@ constexpr auto RING_TABLE = make_ring_table();
 // The open squares before the head was entered were one region. Any way
 // between two of them through the head can go round it instead when the
 // head's open neighbours are joined around it, so they still are.
-static bool region_stays_whole(int16_t col, int16_t row) {
+static bool region_stays_whole(const Search& s, int16_t col, int16_t row) {
+    const uint64_t* open_rows = s.open_rows;
     int shift = col - 1;
     int block =
         static_cast<int>((open_rows[row - 1] >> shift & 7) | (open_rows[row] >> shift & 7) << 3 |
@@ -180,16 +88,16 @@ static bool region_stays_whole(int16_t col, int16_t row) {
 
 // 1 when the square must be given up: the tests of the variant say that no
 // continuation covers the open squares.
-template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
-    bool parent_whole = depth > search_start_depth;
+template <int VARIANT> static int cannot_finish(Search& s, int16_t col, int16_t row) {
+    bool parent_whole = s.depth > s.search_start_depth;
     if constexpr (VARIANT == ORIGINAL_TESTS) {
-        if (too_many_dead_ends()) return 1;
+        if (too_many_dead_ends(s)) return 1;
         // The same answer as the flood, without it when the neighbours show it.
-        if (parent_whole && region_stays_whole(col, row)) return 0;
-        return floor_is_split();
+        if (parent_whole && region_stays_whole(s, col, row)) return 0;
+        return floor_is_split(s);
     } else {
-        if (too_many_dead_ends() || dead_ends_block(col, row)) return 1;
-        if (!parent_whole) return colours_unbalanced(col, row) || cut_squares_block(col, row);
+        if (too_many_dead_ends(s) || dead_ends_block(s, col, row)) return 1;
+        if (!parent_whole) return colours_unbalanced(s, col, row) || cut_squares_block(s, col, row);
         // The pass costs as much as there are open squares and saves the
         // subtree below, which grows far faster with them. Where the head
         // leaves its neighbours joined the region stays whole without it, so
@@ -197,33 +105,35 @@ template <int VARIANT> static int cannot_finish(int16_t col, int16_t row) {
         // squares are left, and otherwise at every few steps, which finds a
         // hopeless branch a few squares later for a fraction of the passes.
         // Skipping it only prunes less.
-        bool pass_due = open_count[0] + open_count[1] > SMALL_REGION && depth % CUT_PASS_EVERY == 0;
-        if (!pass_due && region_stays_whole(col, row)) return 0;
-        return cut_squares_block(col, row);
+        bool pass_due =
+            s.open_count[0] + s.open_count[1] > SMALL_REGION && s.depth % CUT_PASS_EVERY == 0;
+        if (!pass_due && region_stays_whole(s, col, row)) return 0;
+        return cut_squares_block(s, col, row);
     }
 }
 
-template <int VARIANT> static int enter_square(int16_t col, int16_t row);
+template <int VARIANT> static int enter_square(Search& s, int16_t col, int16_t row);
 
-template <int VARIANT> static int step(int cell, int16_t col, int16_t row, int dir) {
+template <int VARIANT> static int step(Search& s, int cell, int16_t col, int16_t row, int dir) {
     if (cell & (1 << dir)) return 0;
-    moves[depth++] = static_cast<int16_t>(dir);
-    if (enter_square<VARIANT>(static_cast<int16_t>(col + DIR_COL[dir]),
+    s.moves[s.depth++] = static_cast<int16_t>(dir);
+    if (enter_square<VARIANT>(s, static_cast<int16_t>(col + DIR_COL[dir]),
                               static_cast<int16_t>(row + DIR_ROW[dir])))
         return 1;
-    depth--;
+    s.depth--;
     return 0;
 }
 
 // The open squares beside the head in the round's turning order, stably sorted
 // by how many open neighbours each has left: the most cornered first.
-static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
-    int cell = cells[index];
+static int fewest_first(const Search& s, int index, int first, int16_t (&dirs)[4]) {
+    const uint8_t* grid = s.board.cells;
+    int cell = grid[index];
     int count = 0, keys[4];
     for (int i = 0; i < 4; i++) {
-        int dir = (first + round_hand * i) & 3;
+        int dir = (first + s.round_hand * i) & 3;
         if (cell & (1 << dir)) continue;
-        int key = open_sides(cells[index + DIR_OFFSET[dir]]);
+        int key = open_sides(grid[index + DIR_OFFSET[dir]]);
         int at = count++;
         for (; at > 0 && keys[at - 1] > key; at--) keys[at] = keys[at - 1], dirs[at] = dirs[at - 1];
         keys[at] = key;
@@ -232,69 +142,80 @@ static int fewest_first(int index, int first, int16_t (&dirs)[4]) {
     return count;
 }
 
-template <int VARIANT> static int try_directions(int16_t col, int16_t row) {
+template <int VARIANT> static int try_directions(Search& s, int16_t col, int16_t row) {
     // Read once, after the mark and the tests: every direction uses this value.
-    int cell = cells[row * BOARD_WIDTH + col];
+    int cell = s.board.cells[row * BOARD_WIDTH + col];
     if constexpr (VARIANT == FEWEST_FIRST) {
         // The round's own hand and first step.
-        int first = depth == 0 ? round_first_dir : (moves[depth - 1] - round_hand) & 3;
+        int first = s.depth == 0 ? s.round_first_dir : (s.moves[s.depth - 1] - s.round_hand) & 3;
         int16_t dirs[4];
-        int count = fewest_first(row * BOARD_WIDTH + col, first, dirs);
+        int count = fewest_first(s, row * BOARD_WIDTH + col, first, dirs);
         for (int i = 0; i < count; i++)
-            if (step<VARIANT>(cell, col, row, dirs[i])) return 1;
+            if (step<VARIANT>(s, cell, col, row, dirs[i])) return 1;
     } else {
         // Right-hand turn first, then straight on, left-hand turn, back.
-        int first = depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
+        int first = s.depth == 0 ? DIR_RIGHT : (s.moves[s.depth - 1] + 3) & 3;
         for (int i = 0; i < 4; i++)
-            if (step<VARIANT>(cell, col, row, (first + i) & 3)) return 1;
+            if (step<VARIANT>(s, cell, col, row, (first + i) & 3)) return 1;
     }
     return 0;
 }
 
-template <int VARIANT> static int enter_square(int16_t col, int16_t row) {
+// A stop request that came ends the search as a round given up does: every
+// square is taken off again on the way back.
+static int stop_here(Search& s) {
+    s.stopped = true;
+    s.round_given_up = true;
+    return 1;
+}
+
+template <int VARIANT> static int enter_square(Search& s, int16_t col, int16_t row) {
     if constexpr (VARIANT == ORIGINAL_TESTS)
-        if (visit_limit && visit_count >= visit_limit) return 1;
+        if (s.options.visit_limit && s.visit_count >= s.options.visit_limit) return 1;
     if constexpr (VARIANT != ORIGINAL_TESTS)
-        if (visit_count >= round_limit) return round_given_up = true;
-    // 1. A waiting key ends the program (in a race, the race: the round is
-    // given up as at its limit); a watcher hears now and then that the
-    // search goes on.
-    if constexpr (VARIANT == ORIGINAL_TESTS) {
-        if (key_pending()) exit_on_key();
-    } else {
-        heed_key();
-        if (race_over()) return round_given_up = true;
-    }
-    if (++visit_count % PROGRESS_EVERY == 0 && search_hooks.progress) search_hooks.progress();
+        if (s.visit_count >= s.round_limit) return s.round_given_up = true;
+    // 1. A stop request ends the search; a watcher hears now and then that
+    // it goes on.
+    if (stop_due(s.stop)) return stop_here(s);
+    if (++s.visit_count % PROGRESS_EVERY == 0 && s.hooks.progress)
+        s.hooks.progress(s.hooks.watcher, s);
     // 2. The square joins the path.
-    mark_visited(col, row);
+    mark_visited(s, col, row);
     // 3. A full path is a solution; short of it the tests may give up.
-    if (depth >= floor_count) {
-        if (report_solution()) return 1;
-    } else if (!cannot_finish<VARIANT>(col, row)) {
+    if (s.depth >= s.board.floor_count) {
+        if (report_solution(s)) return 1;
+    } else if (!cannot_finish<VARIANT>(s, col, row)) {
         // 4. Onward; a solution found below stops the search, path marked.
-        // A round given up leaves the board as it found it.
-        if (try_directions<VARIANT>(col, row)) {
-            if (VARIANT != ORIGINAL_TESTS && round_given_up) unmark_visited(col, row);
+        // A round given up (or stopped) leaves the board as it found it.
+        if (try_directions<VARIANT>(s, col, row)) {
+            if (s.round_given_up) unmark_visited(s, col, row);
             return 1;
         }
     }
     // 5. Back off the square.
-    unmark_visited(col, row);
+    unmark_visited(s, col, row);
     return 0;
+}
+
+// A round from the start square. Stopped, it leaves the board as it found
+// it, its depth too.
+template <int VARIANT> static int round_from_start(Search& s, int16_t col, int16_t row) {
+    int found = enter_square<VARIANT>(s, col, row);
+    if (s.stopped) s.depth = s.search_start_depth;
+    return found;
 }
 
 // The squares the search enters before the engine is asked: each costs about
 // a pass over the open squares, so there are fewer on larger pictures.
-static int64_t engine_visits() {
-    return engine_search_budget / (floor_count + 1);
+static int64_t engine_visits(const Search& s) {
+    return s.options.engine_search_budget / (s.board.floor_count + 1);
 }
 
 // The round's limit: `budget` more squares, or none for a budget past any count.
-static void begin_round(int64_t budget) {
-    round_limit = budget >= INT64_MAX - visit_count ? INT64_MAX : visit_count + budget;
-    round_given_up = false;
-    depth = search_start_depth;
+static void begin_round(Search& s, int64_t budget) {
+    s.round_limit = budget >= INT64_MAX - s.visit_count ? INT64_MAX : s.visit_count + budget;
+    s.round_given_up = false;
+    s.depth = s.search_start_depth;
 }
 
 // ---- The engine's answers ---------------------------------------------------
@@ -310,32 +231,48 @@ static int16_t step_row(int16_t row, int dir) {
     return static_cast<int16_t>(row + DIR_ROW[dir]);
 }
 
+// The engine for the search's Board, made when the search first asks it.
+static void start_engine(Search& s) {
+    if (!s.sat) s.sat = sat_new(s.board, s.sat_options, s.stop);
+}
+
+static void end_engine(Search& s) {
+    sat_free(s.sat);
+    s.sat = nullptr;
+}
+
+// The engine's answer; one stopped by the stop request stops the search.
+static int heard(Search& s, int verdict) {
+    if (verdict == SAT_STOPPED) s.stopped = true;
+    return verdict;
+}
+
 // The engine's path on the board, as the search leaves a path it found.
-static int take_model_path(int16_t col, int16_t row) {
-    mark_visited(col, row);
-    while (depth < floor_count) {
-        int dir = sat_model_step(sat, row * BOARD_WIDTH + col);
-        moves[depth++] = static_cast<int16_t>(dir);
+static int take_model_path(Search& s, int16_t col, int16_t row) {
+    mark_visited(s, col, row);
+    while (s.depth < s.board.floor_count) {
+        int dir = sat_model_step(s.sat, row * BOARD_WIDTH + col);
+        s.moves[s.depth++] = static_cast<int16_t>(dir);
         col = step_col(col, dir), row = step_row(row, dir);
-        mark_visited(col, row);
+        mark_visited(s, col, row);
     }
-    return report_solution();
+    return report_solution(s);
 }
 
 // The search into one direction from the head, with `budget` squares: 1 when
 // it found (and reported) the path, 0 when no path goes that way,
-// WALK_GAVE_UP when it ran out of squares. Only the head's square is left
-// marked.
-static int probe(int16_t col, int16_t row, int dir, int64_t budget) {
-    int16_t head_depth = depth, start_depth = search_start_depth;
-    moves[depth++] = static_cast<int16_t>(dir);
-    search_start_depth = depth; // the tests in full at the first square
-    begin_round(budget);
-    int found = enter_square<EXTRA_TESTS>(step_col(col, dir), step_row(row, dir));
-    search_start_depth = start_depth;
-    if (found && !round_given_up) return 1;
-    depth = head_depth;
-    return round_given_up ? WALK_GAVE_UP : 0;
+// WALK_GAVE_UP when it ran out of squares or was stopped. Only the head's
+// square is left marked.
+static int probe(Search& s, int16_t col, int16_t row, int dir, int64_t budget) {
+    int16_t head_depth = s.depth, start_depth = s.search_start_depth;
+    s.moves[s.depth++] = static_cast<int16_t>(dir);
+    s.search_start_depth = s.depth; // the tests in full at the first square
+    begin_round(s, budget);
+    int found = enter_square<EXTRA_TESTS>(s, step_col(col, dir), step_row(row, dir));
+    s.search_start_depth = start_depth;
+    if (found && !s.round_given_up) return 1;
+    s.depth = head_depth;
+    return s.round_given_up ? WALK_GAVE_UP : 0;
 }
 
 // ---- The guided walk ----------------------------------------------------------
@@ -349,151 +286,144 @@ static int probe(int16_t col, int16_t row, int dir, int64_t budget) {
 // takes from there while the search's tests let it, at most run_length of
 // them. One answer that a path takes them all settles them all; a refuted
 // run is cut at its first step without a path by halving. Each question has
-// its own bound of conflicts; one left open is settled by the engine and the
-// search in turns, each with twice the budget of its turn before, so the walk
-// always ends, and with the search's path. The whole walk may have a bound of
-// conflicts too (guided_walk_budget); once it is spent the walk gives up and
-// the search answers alone.
+// its own bound of conflicts; one left open is settled by the search and the
+// engine in turns, each with twice the budget of its turn before, so the walk
+// always ends, and with the search's path. A stop ends it where it stands.
 
 constexpr int RUN_FIRST = 8;  // the steps of a run after one not taken whole
-constexpr int RUN_MOST = 512; // the most steps of one run
 constexpr int WALK_TAKEN = 2; // an open step settled: a path takes it
 // The squares the search enters in about the time the engine takes for a
 // conflict, on the largest pictures.
 constexpr int64_t SQUARES_PER_CONFLICT = 4;
 
-static int16_t walk_col, walk_row; // the head of the walk
-static int64_t walk_spent_at;      // the engine's conflicts at which the walk gives up
-static uint8_t head_refuted;       // directions out of the head without a path
-static int run_length;
-static int run_squares[RUN_MOST];
-static int8_t run_dirs[RUN_MOST];
-
-static int walk_head() {
-    return walk_row * BOARD_WIDTH + walk_col;
+static int walk_head(const Search& s) {
+    return s.walk_row * BOARD_WIDTH + s.walk_col;
 }
 
 // The turning order's first direction at the head of the path.
-static int first_direction() {
-    return depth == 0 ? DIR_RIGHT : (moves[depth - 1] + 3) & 3;
+static int first_direction(const Search& s) {
+    return s.depth == 0 ? DIR_RIGHT : (s.moves[s.depth - 1] + 3) & 3;
 }
 
 // Fixes the step out of the head and moves the head on.
-static void walk_on(int dir) {
-    sat_fix_step(sat, walk_head(), dir, 1);
-    moves[depth++] = static_cast<int16_t>(dir);
-    walk_col = step_col(walk_col, dir), walk_row = step_row(walk_row, dir);
-    mark_visited(walk_col, walk_row);
-    head_refuted = 0;
+static void walk_on(Search& s, int dir) {
+    sat_fix_step(s.sat, walk_head(s), dir, 1);
+    s.moves[s.depth++] = static_cast<int16_t>(dir);
+    s.walk_col = step_col(s.walk_col, dir), s.walk_row = step_row(s.walk_row, dir);
+    mark_visited(s, s.walk_col, s.walk_row);
+    s.head_refuted = 0;
 }
 
-static void refute(int dir) {
-    head_refuted |= static_cast<uint8_t>(1 << dir);
-    sat_fix_step(sat, walk_head(), dir, 0);
+static void refute(Search& s, int dir) {
+    s.head_refuted |= static_cast<uint8_t>(1 << dir);
+    sat_fix_step(s.sat, walk_head(s), dir, 0);
 }
 
 // The run from the head, its first step `dir`: on from each square in the
 // first direction the search's tests allow, as the search would go, until
 // run_length steps, a square with no such direction, or the whole floor.
 // Returns its length; the board is left as it was.
-static int plan_run(int dir) {
-    int16_t head_depth = depth, start_depth = search_start_depth;
-    int16_t col = walk_col, row = walk_row;
-    search_start_depth = static_cast<int16_t>(depth + 1); // the tests in full at the first square
+static int plan_run(Search& s, int dir) {
+    int16_t head_depth = s.depth, start_depth = s.search_start_depth;
+    int16_t col = s.walk_col, row = s.walk_row;
+    s.search_start_depth =
+        static_cast<int16_t>(s.depth + 1); // the tests in full at the first square
     int count = 0;
-    while (count < run_length) {
+    while (count < s.run_length) {
         // 1. Onto the next square, as the search enters it.
-        run_squares[count] = row * BOARD_WIDTH + col;
-        run_dirs[count++] = static_cast<int8_t>(dir);
-        moves[depth++] = static_cast<int16_t>(dir);
+        s.run_squares[count] = row * BOARD_WIDTH + col;
+        s.run_dirs[count++] = static_cast<int8_t>(dir);
+        s.moves[s.depth++] = static_cast<int16_t>(dir);
         col = step_col(col, dir), row = step_row(row, dir);
-        mark_visited(col, row);
-        if (depth >= floor_count) break;
+        mark_visited(s, col, row);
+        if (s.depth >= s.board.floor_count) break;
         // 2. The first direction on whose square the tests do not give up.
-        int cell = cells[row * BOARD_WIDTH + col], first = first_direction();
+        int cell = s.board.cells[row * BOARD_WIDTH + col], first = first_direction(s);
         dir = -1;
         for (int i = 0; i < 4 && dir < 0; i++) {
             int next = (first + i) & 3;
             if (cell & (1 << next)) continue;
-            moves[depth++] = static_cast<int16_t>(next);
+            s.moves[s.depth++] = static_cast<int16_t>(next);
             int16_t next_col = step_col(col, next), next_row = step_row(row, next);
-            mark_visited(next_col, next_row);
-            bool allowed = depth >= floor_count || !cannot_finish<EXTRA_TESTS>(next_col, next_row);
-            unmark_visited(next_col, next_row);
-            depth--;
+            mark_visited(s, next_col, next_row);
+            bool allowed = s.depth >= s.board.floor_count ||
+                           !cannot_finish<EXTRA_TESTS>(s, next_col, next_row);
+            unmark_visited(s, next_col, next_row);
+            s.depth--;
             if (allowed) dir = next;
         }
         if (dir < 0) break;
     }
     // 3. Back off the run, last square first.
     for (int i = count - 1; i >= 0; i--) {
-        unmark_visited(col, row);
-        int back = (run_dirs[i] + 2) & 3;
+        unmark_visited(s, col, row);
+        int back = (s.run_dirs[i] + 2) & 3;
         col = step_col(col, back), row = step_row(row, back);
     }
-    depth = head_depth;
-    search_start_depth = start_depth;
+    s.depth = head_depth;
+    s.search_start_depth = start_depth;
     return count;
 }
 
 // The engine's conflicts so far on this picture (0 without an engine).
-static int64_t engine_conflicts() {
-    return sat ? sat->sat_conflicts : 0;
+static int64_t engine_conflicts(const Search& s) {
+    return s.sat ? s.sat->sat_conflicts : 0;
 }
 
 // The conflicts a question may spend: its bound, or what is left of the
 // walk's (at least 0).
-static int64_t walk_conflicts(int64_t bound) {
-    return std::max<int64_t>(std::min(bound, walk_spent_at - engine_conflicts()), 0);
+static int64_t walk_conflicts(const Search& s, int64_t bound) {
+    return std::max<int64_t>(std::min(bound, s.walk_spent_at - engine_conflicts(s)), 0);
 }
 
-static bool walk_spent() {
-    return engine_conflicts() >= walk_spent_at;
+static bool walk_spent(const Search& s) {
+    return engine_conflicts(s) >= s.walk_spent_at;
 }
 
 // An open step out of the head settled by the engine and the search in
 // turns, each turn with twice the budget of the one before: 1 when the
 // search found the path, 0 when no path takes the step, WALK_TAKEN when one
-// does, WALK_GAVE_UP when the walk's bound is spent. The engine goes first,
-// on a fresh solver: the one that left the step open has often learnt its
-// way into a corner where the step takes it minutes, while the fresh one
-// answers in milliseconds (and the search, with the turning order's squares
-// left, mostly wanders). An engine that has given up for good leaves the
-// step to the search alone.
-static int settle_step(int dir) {
-    int64_t conflicts = std::max<int64_t>(guided_question_budget, 1);
-    sat_renew(sat);
+// does, WALK_GAVE_UP when the walk's bound is spent (and 0 when stopped).
+// The engine goes first, on a fresh solver: the one that left the step open
+// has often learnt its way into a corner where the step takes it minutes,
+// while a fresh one answers in milliseconds (and the search, with the
+// turning order's squares left, mostly wanders). An engine that has given
+// up for good leaves the step to the search alone.
+static int settle_step(Search& s, int dir) {
+    int64_t conflicts = std::max<int64_t>(s.options.guided_question_budget, 1);
+    sat_renew(s.sat);
     for (;;) {
         conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
-        int head = walk_head();
+        int head = walk_head(s);
         int8_t step = static_cast<int8_t>(dir);
-        int verdict = heard(sat_try_steps(sat, &head, &step, 1, walk_conflicts(conflicts)));
+        int verdict = heard(s, sat_try_steps(s.sat, &head, &step, 1, walk_conflicts(s, conflicts)));
+        if (s.stopped) return 0;
         if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
-        if (walk_spent()) return WALK_GAVE_UP;
-        int64_t squares = sat_broken(sat) ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
-        int tried = probe(walk_col, walk_row, dir, squares);
+        if (walk_spent(s)) return WALK_GAVE_UP;
+        int64_t squares = sat_broken(s.sat) ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
+        int tried = probe(s, s.walk_col, s.walk_row, dir, squares);
+        if (s.stopped) return 0;
         if (tried != WALK_GAVE_UP) return tried;
     }
 }
 
-// The run out of the head asked of the engine: the steps it settles are
-// taken, and the first step without a path is refuted. Returns 1 when the
-// search found the path while settling a step left open, WALK_GAVE_UP when
-// the walk's bound is spent.
-static int ask_run(int dir) {
-    int count = plan_run(dir);
-    int taken = 0;           // the longest first steps known to have a path
-    int refuted = count + 1; // the fewest first steps known to have none
-    int open = count + 1;    // the fewest first steps left open within the bound
+// Asks the engine about the run's first steps until the first step without a
+// path, or left open, is found; returns how many steps a path takes, with
+// `refuted` the fewest steps known to have none (count + 1 when none is).
+static int ask_about_run(Search& s, int count, int& refuted) {
+    int taken = 0;        // the longest first steps known to have a path
+    refuted = count + 1;  // the fewest first steps known to have none
+    int open = count + 1; // the fewest first steps left open within the bound
     int asked = count;
     for (;;) {
-        int verdict = heard(sat_try_steps(sat, run_squares, run_dirs, asked,
-                                          walk_conflicts(guided_question_budget)));
+        int verdict = heard(s, sat_try_steps(s.sat, s.run_squares, s.run_dirs, asked,
+                                             walk_conflicts(s, s.options.guided_question_budget)));
+        if (s.stopped) return taken;
         bool refuted_last = verdict == SAT_NO_PATH;
         if (verdict == SAT_PATH)
             taken = asked;
         else if (verdict == SAT_NO_PATH)
-            refuted = sat_refuted_steps(sat);
+            refuted = sat_refuted_steps(s.sat);
         else
             open = asked;
         // The first step without a path, or left open, lies after those with
@@ -501,101 +431,132 @@ static int ask_run(int dir) {
         // open. The last step a refutation used is most often that step, so
         // the steps before it are asked next; else the first half.
         int top = std::min(refuted, open);
-        if (top - taken <= 1) break;
+        if (top - taken <= 1) return taken;
         asked = refuted_last ? top - 1 : (taken + top) / 2;
     }
-    run_length = taken == count ? std::min(run_length * 2, RUN_MOST) : RUN_FIRST;
-    for (int i = 0; i < taken; i++) walk_on(run_dirs[i]);
+}
+
+// The run out of the head asked of the engine: the steps it settles are
+// taken, and the first step without a path is refuted. Returns 1 when the
+// search found the path while settling a step left open, WALK_GAVE_UP when
+// the walk's bound is spent.
+static int ask_run(Search& s, int dir) {
+    int count = plan_run(s, dir);
+    int refuted = 0;
+    int taken = ask_about_run(s, count, refuted);
+    if (s.stopped) return 0;
+    s.run_length = taken == count ? std::min(s.run_length * 2, RUN_MOST) : RUN_FIRST;
+    for (int i = 0; i < taken; i++) walk_on(s, s.run_dirs[i]);
     if (taken == count) return 0;
-    if (walk_spent()) return WALK_GAVE_UP;
-    int next = run_dirs[taken];
+    if (walk_spent(s)) return WALK_GAVE_UP;
+    int next = s.run_dirs[taken];
     bool next_refuted = refuted == taken + 1;
-    walk_questions_open += !next_refuted;
-    int settled = next_refuted ? 0 : settle_step(next);
+    s.walk_questions_open += !next_refuted;
+    int settled = next_refuted ? 0 : settle_step(s, next);
+    if (s.stopped) return 0;
     if (settled == WALK_TAKEN)
-        walk_on(next);
+        walk_on(s, next);
     else if (settled == 0)
-        refute(next);
+        refute(s, next);
     return settled == WALK_GAVE_UP ? WALK_GAVE_UP : settled == 1;
 }
 
 // One step of the walk, or one direction out of the head ruled out; 1 when
 // the path was found and reported, WALK_GAVE_UP when the walk's bound is
 // spent.
-static int guided_step() {
-    int cell = cells[walk_head()], first = first_direction();
+static int guided_step(Search& s) {
+    int cell = s.board.cells[walk_head(s)], first = first_direction(s);
     for (int i = 0; i < 4; i++) {
         int dir = (first + i) & 3;
-        if ((cell | head_refuted) & (1 << dir)) continue;
-        if (dir == sat_model_step(sat, walk_head())) {
-            walk_on(dir);
+        if ((cell | s.head_refuted) & (1 << dir)) continue;
+        if (dir == sat_model_step(s.sat, walk_head(s))) {
+            walk_on(s, dir);
             return 0;
         }
-        int tried = probe(walk_col, walk_row, dir, guided_probe_budget);
+        int tried = probe(s, s.walk_col, s.walk_row, dir, s.options.guided_probe_budget);
+        if (s.stopped) return 0;
         if (tried == 1) return 1;
         if (tried == 0) {
-            refute(dir);
+            refute(s, dir);
             continue;
         }
-        return ask_run(dir);
+        return ask_run(s, dir);
     }
     return 0; // not reached: the engine's last path goes on
 }
 
 // Takes the walk's squares off the board, the head first.
-static void leave_walk() {
-    int16_t col = walk_col, row = walk_row;
-    for (int i = depth - 1; i >= search_start_depth; i--) {
-        unmark_visited(col, row);
-        int back = (moves[i] + 2) & 3;
+static void leave_walk(Search& s) {
+    int16_t col = s.walk_col, row = s.walk_row;
+    for (int i = s.depth - 1; i >= s.search_start_depth; i--) {
+        unmark_visited(s, col, row);
+        int back = (s.moves[i] + 2) & 3;
         col = step_col(col, back), row = step_row(row, back);
     }
-    unmark_visited(col, row);
-    depth = search_start_depth;
+    unmark_visited(s, col, row);
+    s.depth = s.search_start_depth;
 }
 
 // The first path in the turning order, step by step from the start square,
-// once the engine has found that one exists; reported at the end. Returns
-// WALK_GAVE_UP, the board as it found it, when the walk's bound is spent.
-static int guided_walk(int16_t col, int16_t row) {
-    walk_col = col, walk_row = row;
-    head_refuted = 0;
-    run_length = RUN_FIRST;
-    int64_t spent = engine_conflicts();
-    walk_spent_at =
-        guided_walk_budget >= INT64_MAX - spent ? INT64_MAX : spent + guided_walk_budget;
-    mark_visited(col, row);
-    while (depth < floor_count) {
-        if (key_pending()) exit_on_key();
-        int stepped = guided_step();
+// once the engine has found that one exists; reported at the end. Stopped,
+// it leaves the walk so far on the board; past the walk's bound it returns
+// WALK_GAVE_UP, the board as it found it.
+static int guided_walk(Search& s, int16_t col, int16_t row) {
+    s.walk_col = col, s.walk_row = row;
+    s.head_refuted = 0;
+    s.run_length = RUN_FIRST;
+    int64_t spent = engine_conflicts(s), bound = s.options.guided_walk_budget;
+    s.walk_spent_at = bound >= INT64_MAX - spent ? INT64_MAX : spent + bound;
+    mark_visited(s, col, row);
+    while (s.depth < s.board.floor_count) {
+        if (stop_due(s.stop)) s.stopped = true;
+        if (s.stopped) return 0;
+        int stepped = guided_step(s);
         if (stepped == 1) return 1;
         if (stepped == WALK_GAVE_UP) {
-            leave_walk();
+            leave_walk(s);
             return WALK_GAVE_UP;
         }
     }
-    return report_solution();
+    return report_solution(s);
 }
 
 // The search in the turning order with the extra tests; where it has found no
 // path within its budget, the engine answers: no path at once, the first path
 // by the guided walk (without -a), every path by the search (-a). When the
 // engine gives up on whether there is a path, the search goes on alone.
-static int search_with_engine(int16_t col, int16_t row) {
-    begin_round(engine_visits());
-    int found = enter_square<EXTRA_TESTS>(col, row);
-    if (!round_given_up) return found;
-    depth = search_start_depth;
-    start_engine();
-    int verdict = heard(sat_begin(sat, INT64_MAX));
-    engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !search_all);
-    if (verdict == SAT_PATH && !search_all) found = guided_walk(col, row);
-    if (found == WALK_GAVE_UP) engine_answered = 0;
-    end_engine();
+static int search_with_engine(Search& s, int16_t col, int16_t row) {
+    begin_round(s, engine_visits(s));
+    int found = round_from_start<EXTRA_TESTS>(s, col, row);
+    if (s.stopped) return 0;
+    if (!s.round_given_up) return found;
+    s.depth = s.search_start_depth;
+    start_engine(s);
+    int verdict = heard(s, sat_begin(s.sat, INT64_MAX));
+    s.engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !s.search_all);
+    if (verdict == SAT_PATH && !s.search_all) found = guided_walk(s, col, row);
+    if (found == WALK_GAVE_UP) s.engine_answered = 0;
+    end_engine(s);
+    if (s.stopped) return 0;
     if (verdict == SAT_NO_PATH) return 0;
-    if (engine_answered) return found;
-    begin_round(INT64_MAX);
-    return enter_square<EXTRA_TESTS>(col, row);
+    if (s.engine_answered) return found;
+    begin_round(s, INT64_MAX);
+    return round_from_start<EXTRA_TESTS>(s, col, row);
+}
+
+// The engine's turn beside the rounds: with a verdict the search is answered
+// (1 when it holds a path, the path on the board); 0 while it goes on.
+static int engine_turn(Search& s, int16_t col, int16_t row, int64_t conflicts, bool& engine_spent,
+                       int& found) {
+    bool engine_on = s.sat != nullptr;
+    start_engine(s);
+    int verdict = heard(s, engine_on ? sat_resume(s.sat, conflicts) : sat_begin(s.sat, conflicts));
+    engine_spent = sat_budget_spent(s.sat);
+    s.engine_answered = verdict == SAT_PATH || verdict == SAT_NO_PATH;
+    s.depth = s.search_start_depth;
+    found = verdict == SAT_PATH ? take_model_path(s, col, row) : 0;
+    if (s.engine_answered || engine_spent || s.stopped) end_engine(s);
+    return s.engine_answered || s.stopped;
 }
 
 // Whether a path exists does not depend on the order the moves are tried in,
@@ -610,62 +571,73 @@ static int search_with_engine(int16_t col, int16_t row) {
 // (the plain round takes no more than those) the engine takes turns with
 // them, each turn with twice the conflicts of the one before, until one of
 // them answers or the engine's budget is spent.
-static int search_existence(int16_t col, int16_t row) {
-    begin_round(std::min(first_round_budget, engine_visits()));
-    int found = enter_square<EXTRA_TESTS>(col, row);
-    if (!round_given_up) return found;
-    if (race_over()) return 0;
-    int64_t budget = first_round_budget, conflicts = ENGINE_FIRST_TURN;
-    bool engine_on = false, engine_spent = false;
+static int search_existence(Search& s, int16_t col, int16_t row) {
+    begin_round(s, std::min(s.options.first_round_budget, engine_visits(s)));
+    int found = round_from_start<EXTRA_TESTS>(s, col, row);
+    if (s.stopped) return 0;
+    if (!s.round_given_up) return found;
+    int64_t budget = s.options.first_round_budget, conflicts = ENGINE_FIRST_TURN;
+    bool engine_spent = false;
     for (int number = 0;; number++) {
-        if (!engine_spent && visit_count >= engine_visits()) {
-            if (!engine_on) start_engine();
-            int verdict = heard(engine_on ? sat_resume(sat, conflicts) : sat_begin(sat, conflicts));
-            if (verdict == SAT_STOPPED) {
-                end_engine();
-                return 0;
-            }
-            engine_on = true, conflicts *= 2;
-            engine_spent = sat_budget_spent(sat);
-            engine_answered = verdict != SAT_UNKNOWN;
-            depth = search_start_depth;
-            found = verdict == SAT_PATH ? take_model_path(col, row) : 0;
-            if (engine_answered || engine_spent) end_engine();
-            if (engine_answered) return found;
+        if (!engine_spent && s.visit_count >= engine_visits(s)) {
+            if (engine_turn(s, col, row, conflicts, engine_spent, found))
+                return s.stopped ? 0 : found;
+            conflicts *= 2;
         }
-        round_first_dir = static_cast<int16_t>(number & 3);
-        round_hand = number & 4 ? -1 : 1;
+        s.round_first_dir = static_cast<int16_t>(number & 3);
+        s.round_hand = number & 4 ? -1 : 1;
         if (budget < INT64_MAX / 4) budget *= 2;
-        begin_round(budget);
-        found = enter_square<FEWEST_FIRST>(col, row);
-        if (!round_given_up || race_over()) {
-            end_engine();
-            return round_given_up ? 0 : found;
+        begin_round(s, budget);
+        found = round_from_start<FEWEST_FIRST>(s, col, row);
+        if (s.stopped || !s.round_given_up) {
+            end_engine(s);
+            return s.stopped ? 0 : found;
         }
     }
 }
 
-int search_paths(int16_t how, int all, StopRequest* stop) {
-    race_stop = stop;
-    search_key_seen = 0;
-    search_all = all;
-    depth = 0;
-    moves[0] = -1;
-    solution_count = 0;
-    count_open_squares();
-    visit_count = 0;
-    engine_answered = 0;
-    walk_questions_open = 0;
-    search_start_depth = 0;
-    begin_round(INT64_MAX);
+void search_init(Search& s, const Board& board) {
+    if (&board != &s.board) s.board = board;
+    s.depth = 0;
+    s.moves[0] = -1;
+    s.solution_count = 0;
+    s.visit_count = 0;
+    s.engine_answered = 0;
+    s.walk_questions_open = 0;
+    s.stopped = false;
+    s.search_start_depth = 0;
+    s.search_all = false;
+    s.round_first_dir = DIR_RIGHT;
+    s.round_hand = 1;
+    s.round_limit = INT64_MAX;
+    s.round_given_up = false;
+    s.sat = nullptr;
+    // The pass over cut squares stamps its squares from 1 on.
+    s.pass_stamp = 0;
+    std::fill(std::begin(s.reached_in_pass), std::end(s.reached_in_pass), 0u);
+    count_open_squares(s);
+}
+
+// The search in the mode; a stop may end it anywhere.
+static int run_search(Search& s, SearchMode how) {
+    int16_t col = s.board.start_col, row = s.board.start_row;
     switch (how) {
-    case SEARCH_ORIGINAL:
-        return enter_square<ORIGINAL_TESTS>(start_col, start_row);
-    case SEARCH_TURNING:
-        return enter_square<EXTRA_TESTS>(start_col, start_row);
-    case SEARCH_WITH_ENGINE:
-        return search_with_engine(start_col, start_row);
-    default:
-        return search_existence(start_col, start_row);
+    case SearchMode::original:
+        return round_from_start<ORIGINAL_TESTS>(s, col, row);
+    case SearchMode::turning:
+        return round_from_start<EXTRA_TESTS>(s, col, row);
+    case SearchMode::with_engine:
+        return search_with_engine(s, col, row);
+    case SearchMode::exists:
+        break;
     }
+    return search_existence(s, col, row);
+}
+
+int search_paths(Search& s, const Board& board, SearchMode how, int all) {
+    search_init(s, board);
+    s.search_all = all;
+    begin_round(s, INT64_MAX);
+    int found = run_search(s, how);
+    return s.stopped ? 0 : found;
 }

@@ -3,128 +3,189 @@
 // is asked first whether there is a path at all, as the sweep of a picture
 // without one can fill its tables for seconds before it finds that out. Every
 // other question, and a count the sweep gives up on, goes to the search,
-// which asks the SAT engine itself where it does not answer soon.
+// which asks the SAT engine itself where it does not answer soon. With two
+// threads or more, the first path and whether there is a path are races
+// (below).
 #include "solve/solve.h"
 
-#include "count/count.h"
 #include "platform/platform.h"
-#include "sat/sat.h"
-#include "search/search.h"
 
 #include <atomic>
-#include <cinttypes>
-#include <cstdio>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 // Floor squares from which the sweep asks the engine first whether there is a
 // path at all, and the conflicts it may spend on that.
 constexpr int SWEEP_ASKS_ENGINE = 100;
 constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
 
-// The engine refutes most large pictures without a path in milliseconds,
-// which costs less than the sweep of any picture that size.
-static bool engine_refutes_sweep() {
-    if (floor_count < SWEEP_ASKS_ENGINE) return false;
-    StopRequest keys;
-    keys.poll = key_pending;
-    SatEngine* engine = sat_new(current_board(), SatOptions{}, &keys);
+Settings default_settings() {
+    Settings settings{};
+    settings.count.memory_bound = default_memory_bound();
+    settings.count.threads = default_thread_count();
+    return settings;
+}
+
+// The engine's verdict on whether there is a path, within the conflicts the
+// sweep may wait for: it refutes most large pictures without a path in
+// milliseconds, which costs less than the sweep of any picture that size.
+static int engine_before_sweep(const Board& board, const Settings& settings, StopRequest* stop) {
+    if (board.floor_count < SWEEP_ASKS_ENGINE) return SAT_UNKNOWN;
+    SatEngine* engine = sat_new(board, settings.sat, stop);
     int verdict = sat_begin(engine, SWEEP_ENGINE_CONFLICTS);
     sat_free(engine);
-    if (verdict == SAT_STOPPED) exit_on_key(); // for now: the program's status on a key
-    return verdict == SAT_NO_PATH;
+    return verdict;
 }
 
-static int16_t search_for(const Question& question) {
-    if (question.show == SHOW_TRACE || question.original_tests) return SEARCH_ORIGINAL;
-    if (question.show == SHOW_REPLAY) return SEARCH_TURNING;
-    if (question.ask == ASK_EXISTS) return SEARCH_EXISTS;
-    return SEARCH_WITH_ENGINE;
+static SearchMode search_for(const Question& question) {
+    if (question.show == SHOW_TRACE || question.original_tests) return SearchMode::original;
+    if (question.show == SHOW_REPLAY) return SearchMode::turning;
+    if (question.ask == ASK_EXISTS) return SearchMode::exists;
+    return SearchMode::with_engine;
 }
 
-void (*sweep_gave_up)(uint64_t bytes);
+static Verdict verdict_of(int64_t paths, std::string text, AnsweredBy answered_by) {
+    return Verdict{paths, std::move(text), answered_by, 0, 0, false};
+}
 
-// ---- The race for whether a path exists ----------------------------------------
+static Verdict stopped_verdict() {
+    Verdict verdict = verdict_of(0, "", BY_SEARCH);
+    verdict.stopped = true;
+    return verdict;
+}
+
+// The count by the sweep; false, with the verdict untouched, when it gave up
+// and the search is to count instead.
+static bool count_by_sweep(const Board& board, const Settings& settings, const SolveWatch& watch,
+                           StopRequest* stop, Verdict& verdict) {
+    int engine = engine_before_sweep(board, settings, stop);
+    if (engine == SAT_STOPPED) return verdict = stopped_verdict(), true;
+    if (engine == SAT_NO_PATH) return verdict = verdict_of(0, "0", BY_SAT), true;
+    CountResult counted = count_paths(board, settings.count, stop);
+    if (counted.status == COUNT_STOPPED) return verdict = stopped_verdict(), true;
+    if (counted.status == COUNT_DONE) {
+        verdict = verdict_of(counted.paths, counted.text, BY_SWEEP);
+        verdict.states = counted.states;
+        return true;
+    }
+    // A bound of 0 leaves the count to the search at once, as asked: nothing to say.
+    if (watch.sweep_gave_up && (counted.status == COUNT_REFUSED || counted.bytes > 0))
+        watch.sweep_gave_up(watch.search.watcher, counted);
+    return false;
+}
+
+// ---- Races -----------------------------------------------------------------
 //
-// The search (with its own engine turns) on the calling thread, and SAT
-// engines of other settings on threads of their own, each with its own engine
-// and stop request. The first verdict wins; the others are stopped and joined
-// before the race returns, and the verdict is the same whichever wins. The
-// engines take wildly different times on the same picture by their settings
-// (the rooms of the benchmark: up to 391 ms with CaDiCaL's first phase, 668
-// ms with the other, at most 201 ms for the first of the two). Only the
-// calling thread polls the keyboard: a key stops the search, which ends the
-// race. With one thread, or on a small picture, the search answers alone.
+// A question that has one answer, whoever finds it, asked of several engines
+// at once: the caller's search on the calling thread, and racers on threads
+// of their own, each with its own Search or SatEngine and its own stop
+// request. The first answer wins; the others are stopped and joined before
+// solve_puzzle returns. The calling thread's search follows the caller's
+// stop request (which polls the keyboard there) through a request of its
+// own, which a racer that wins sets too; the racers poll nothing.
+//
+// - Whether there is a path: the search (with its engine turns) against SAT
+//   engines of the other first phase and of CaDiCaL's own. On the rooms of
+//   the benchmark the engine took up to 391 ms with CaDiCaL's first phase,
+//   668 ms with the other, at most 201 ms for the first of the two.
+// - The first path: the guided walk against the walk of an engine of the
+//   other first phase (the walk's time on one room 0.3 s with one, 1.1 s
+//   with the other, and the other way round on the next) and the search in
+//   the turning order, which finds the first path itself. Each finds the
+//   same path, the turning order's first, so the letters do not depend on
+//   the threads.
 
-// What the race found: a path or none, whether an engine answered (a racer,
-// or the search's own engine), and whether a key stopped it, in which case
-// it has no verdict and the caller ends the program.
-struct RaceResult {
-    int found;
-    bool by_engine;
-    bool key;
-};
-
-// The engines' settings, in the order threads are given to them: the other
-// first phase first, as the search's own engine turns have CaDiCaL's.
 constexpr int MOST_RACERS = 2;
-constexpr int RACER_PHASE[MOST_RACERS] = {0, 1};
-
 // Floor squares from which a race pays for its threads: the search answers
 // smaller pictures in well under a thread's start.
 constexpr int RACE_FROM = 100;
 // The address space a race needs at least, for its threads' stacks and
-// engines: under a tighter bound (ulimit -v) a thread's stack could leave
-// the search's deep recursion no room to grow, and the search answers alone.
+// engines: under a tighter bound (ulimit -v) a thread's stack can leave the
+// search's deep recursion no room to grow, and the search answers alone.
 constexpr uint64_t RACE_ADDRESS_SPACE = uint64_t{256} << 20;
 
-static bool race_pays(int threads) {
-    uint64_t bound = address_space_limit();
-    return threads >= 2 && floor_count >= RACE_FROM && (bound == 0 || bound >= RACE_ADDRESS_SPACE);
-}
-
 struct Racer {
-    SatEngine* engine;
+    Search* search;    // a first-path racer's own, or null
+    SatEngine* engine; // an existence racer's, or null
+    SearchMode mode;
     StopRequest stop;
-    std::atomic<int> verdict{SAT_UNKNOWN};
+    int answer; // the engine's verdict, or the search's return
     std::thread thread;
 };
 
 struct Race {
-    StopRequest search_stop;     // set by the racer that answers first
-    std::atomic<int> winner{-1}; // that racer's number
+    const Board* board;
+    StopRequest calling;         // the calling thread's search: the caller's, and a winner's
+    std::atomic<int> winner{-1}; // the racer that answered first
     Racer racers[MOST_RACERS];
     int started;
 };
 
-// A racer's thread: the engine's verdict, unbounded; one that answers first
-// stops the search, which ends the race.
-static void run_racer(Race* race, int number) {
-    Racer& racer = race->racers[number];
-    int verdict = sat_begin(racer.engine, INT64_MAX);
-    racer.verdict.store(verdict, std::memory_order_release);
-    if (verdict != SAT_PATH && verdict != SAT_NO_PATH) return;
-    int none = -1;
-    if (race->winner.compare_exchange_strong(none, number))
-        race->search_stop.requested.store(true, std::memory_order_relaxed);
+static bool race_pays(const Board& board, const Question& question, const Settings& settings) {
+    uint64_t bound = address_space_limit();
+    return settings.count.threads >= 2 && board.floor_count >= RACE_FROM &&
+           question.show == SHOW_NOTHING && !question.original_tests &&
+           (question.ask == ASK_EXISTS || question.ask == ASK_FIRST_PATH) &&
+           (bound == 0 || bound >= RACE_ADDRESS_SPACE);
 }
 
-// Starts up to `count` racers; one whose engine or thread cannot be had is
-// left out.
-static void start_racers(Race& race, int count) {
-    race.started = 0;
-    for (int i = 0; i < count && i < MOST_RACERS; i++) {
-        Racer& racer = race.racers[race.started];
-        SatOptions options;
+// A racer's thread: its answer, and the race's end when it is the first.
+static void run_racer(Race* race, int number) {
+    Racer& racer = race->racers[number];
+    bool answered;
+    if (racer.engine) {
+        racer.answer = sat_begin(racer.engine, INT64_MAX);
+        answered = racer.answer == SAT_PATH || racer.answer == SAT_NO_PATH;
+    } else {
+        racer.answer = search_paths(*racer.search, *race->board, racer.mode, 0);
+        answered = !racer.search->stopped;
+    }
+    int none = -1;
+    if (answered && race->winner.compare_exchange_strong(none, number))
+        race->calling.requested.store(true, std::memory_order_relaxed);
+}
+
+// The racers of the question, as many as the threads allow.
+static void prepare_racer(Race& race, Racer& racer, const Question& question,
+                          const Settings& settings, int number) {
+    racer.search = nullptr, racer.engine = nullptr;
+    if (question.ask == ASK_EXISTS) {
+        SatOptions options = settings.sat;
         options.conflict_budget = INT64_MAX;
-        options.first_phase = RACER_PHASE[i];
-        racer.engine = sat_new(current_board(), options, &racer.stop);
-        if (!racer.engine) continue;
+        options.first_phase = number == 0 ? 0 : 1;
+        racer.engine = sat_new(*race.board, options, &racer.stop);
+        return;
+    }
+    racer.search = new (std::nothrow) Search;
+    if (!racer.search) return;
+    racer.search->options = settings.search;
+    racer.search->sat_options = settings.sat;
+    racer.search->sat_options.first_phase = 0;
+    racer.search->stop = &racer.stop;
+    racer.mode = number == 0 ? SearchMode::with_engine : SearchMode::turning;
+}
+
+static void free_racer(Racer& racer) {
+    sat_free(racer.engine);
+    delete racer.search;
+}
+
+// Starts the racers; one whose engine, search or thread cannot be had is
+// left out.
+static void start_racers(Race& race, const Question& question, const Settings& settings) {
+    race.started = 0;
+    int wanted = std::min(settings.count.threads - 1, MOST_RACERS);
+    for (int number = 0; number < wanted; number++) {
+        Racer& racer = race.racers[race.started];
+        prepare_racer(race, racer, question, settings, number);
+        if (!racer.engine && !racer.search) continue;
         try {
             racer.thread = std::thread(run_racer, &race, race.started);
         } catch (const std::system_error&) {
-            sat_free(racer.engine);
+            free_racer(racer);
             continue;
         }
         race.started++;
@@ -134,70 +195,75 @@ static void start_racers(Race& race, int count) {
 static void stop_racers(Race& race) {
     for (int i = 0; i < race.started; i++)
         race.racers[i].stop.requested.store(true, std::memory_order_relaxed);
-    for (int i = 0; i < race.started; i++) {
-        race.racers[i].thread.join();
-        sat_free(race.racers[i].engine);
-    }
+    for (int i = 0; i < race.started; i++) race.racers[i].thread.join();
 }
 
-static RaceResult race_existence(int threads) {
-    if (!race_pays(threads)) {
-        int found = search_paths(SEARCH_EXISTS, 0);
-        return RaceResult{found, engine_answered != 0, false};
+// The winner's answer in the caller's search: its path and counts, as if the
+// caller's search had found it, and the caller's hooks told of the path.
+static void take_winner(const Racer& racer, const SolveWatch& watch, StopRequest* stop,
+                        Search& search) {
+    if (racer.engine) {
+        search.solution_count = racer.answer == SAT_PATH;
+        search.engine_answered = 1;
+        search.stopped = false;
+        return;
     }
+    search = *racer.search;
+    search.hooks = watch.search;
+    search.stop = stop;
+    if (search.solution_count && search.hooks.solution_found)
+        search.hooks.solution_found(search.hooks.watcher, search);
+}
+
+// The race for the question; the caller's search holds the answer after it.
+static void race_question(const Board& board, const Question& question, const Settings& settings,
+                          const SolveWatch& watch, StopRequest* stop, Search& search) {
     Race* race = new (std::nothrow) Race;
-    if (!race) {
-        int found = search_paths(SEARCH_EXISTS, 0);
-        return RaceResult{found, engine_answered != 0, false};
+    if (race) {
+        race->board = &board;
+        race->calling.parent = stop;
+        start_racers(*race, question, settings);
     }
-    start_racers(*race, threads - 1);
-    int found = search_paths(SEARCH_EXISTS, 0, &race->search_stop);
-    RaceResult result{found, engine_answered != 0, search_key_seen != 0};
-    bool stopped = race->search_stop.requested.load(std::memory_order_relaxed);
-    // Joined, the racers have nothing more to say: the winner is settled.
+    search.stop = race ? &race->calling : stop;
+    search_paths(search, board, search_for(question), 0);
+    search.stop = stop;
+    if (!race) return;
     stop_racers(*race);
     int winner = race->winner.load(std::memory_order_relaxed);
-    if (stopped && !result.key && winner >= 0) {
-        result.found = race->racers[winner].verdict.load(std::memory_order_relaxed) == SAT_PATH;
-        result.by_engine = true;
-    }
+    bool caller_stopped = stop && stop->requested.load(std::memory_order_relaxed);
+    if (search.stopped && !caller_stopped && winner >= 0)
+        take_winner(race->racers[winner], watch, stop, search);
+    for (int i = 0; i < race->started; i++) free_racer(race->racers[i]);
     delete race;
-    return result;
 }
 
-// Whether there is a path, by the race of the search and the engines on
-// TRAZOR_THREADS threads; a key that stopped it ends the program once the
-// threads are joined.
-static Verdict exists_by_race() {
-    RaceResult result = race_existence(count_threads());
-    if (result.key) exit_on_key();
-    Verdict verdict = Verdict{result.found, result.found ? "1" : "0",
-                              result.by_engine ? BY_SAT : BY_SEARCH, 0, 0};
-    verdict.squares_entered = visit_count;
+Verdict solve_puzzle(const Board& board, const Question& question, const Settings& settings,
+                     const SolveWatch& watch, StopRequest* stop, Search& search) {
+    bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
+    Verdict verdict{};
+    if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests &&
+        count_by_sweep(board, settings, watch, stop, verdict))
+        return verdict;
+    search.options = settings.search;
+    search.sat_options = settings.sat;
+    search.hooks = watch.search;
+    search.stop = stop;
+    if (race_pays(board, question, settings))
+        race_question(board, question, settings, watch, stop, search);
+    else
+        search_paths(search, board, search_for(question), all);
+    if (search.stopped) return stopped_verdict();
+    verdict = verdict_of(search.solution_count, std::to_string(search.solution_count),
+                         search.engine_answered ? BY_SAT : BY_SEARCH);
+    verdict.visit_count = search.visit_count;
     return verdict;
 }
 
-static Verdict verdict_of(int64_t paths, const char* text, int16_t answered_by) {
-    return Verdict{paths, text, answered_by, 0, 0};
-}
-
-Verdict solve_puzzle(Question question) {
-    static char text[24];
-    bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
-    if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests) {
-        if (engine_refutes_sweep()) return verdict_of(0, "0", BY_SAT);
-        if (count_paths(start_col, start_row)) {
-            Verdict verdict = verdict_of(path_count, path_count_text(), BY_SWEEP);
-            verdict.states = counted_states;
-            return verdict;
-        }
-        uint64_t bound = count_memory_bound();
-        if (sweep_gave_up && bound > 0) sweep_gave_up(bound);
-    }
-    if (search_for(question) == SEARCH_EXISTS) return exists_by_race();
-    search_paths(search_for(question), all);
-    std::snprintf(text, sizeof text, "%" PRId64, solution_count);
-    Verdict verdict = verdict_of(solution_count, text, engine_answered ? BY_SAT : BY_SEARCH);
-    verdict.squares_entered = visit_count;
+int engine_alone(const Board& board, const Settings& settings) {
+    SatOptions options = settings.sat;
+    options.conflict_budget = INT64_MAX;
+    SatEngine* engine = sat_new(board, options, nullptr);
+    int verdict = sat_begin(engine, INT64_MAX);
+    sat_free(engine);
     return verdict;
 }

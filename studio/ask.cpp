@@ -104,15 +104,13 @@ json apart(const Board& board, const std::vector<std::string>& paths) {
 // box is this short: its frontier holds few states.
 constexpr int CHEAP_COUNT_SIDE = 8;
 
-json cheap_count(const Board& board, const MadePicture& picture, std::mutex& sweep) {
+json cheap_count(const Board& board, StopRequest* stop) {
     SquareBox box = path_square_box(board);
     if (std::min(box.bottom - box.top, box.right - box.left) + 1 > CHEAP_COUNT_SIDE) return nullptr;
-    std::lock_guard<std::mutex> held(sweep);
-    std::vector<const char*> rows;
-    for (const std::string& row : picture.rows) rows.push_back(row.c_str());
-    lay_puzzle(static_cast<int>(rows.size()), rows.data());
-    if (!count_paths(board.start_col, board.start_row)) return nullptr;
-    return path_count_text();
+    CountResult counted =
+        count_paths(board, CountOptions{default_memory_bound(), default_thread_count()}, stop);
+    if (counted.status != COUNT_DONE) return nullptr;
+    return counted.text;
 }
 
 } // namespace
@@ -159,8 +157,7 @@ json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
                 {"shown_by_engine", h.shown_by_engine}};
 }
 
-json solve_answer(const Board& board, const MadePicture& picture, const QuestionBound& bound,
-                  QuestionRun& run, std::mutex& sweep) {
+json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
     Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
     if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
@@ -169,7 +166,7 @@ json solve_answer(const Board& board, const MadePicture& picture, const Question
                     {"count", "0"},
                     {"reasons", reasons_json(u.reasons)},
                     {"shown_by_engine", u.shown_by_engine}};
-    json count = u.answer == ANSWER_ONE ? json("1") : cheap_count(board, picture, sweep);
+    json count = u.answer == ANSWER_ONE ? json("1") : cheap_count(board, &run.stop);
     return json{{"answer", "path"}, {"path", u.paths[0]}, {"count", count}};
 }
 

@@ -27,10 +27,8 @@ nlohmann::json unique_answer(const Board& board, const QuestionBound& bound, Que
 nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
 // A path and, where the sweep counts the picture at once, the number of
-// paths. The sweep shares its state until it is a value: it runs under
-// `sweep`, on the rows laid anew.
-nlohmann::json solve_answer(const Board& board, const MadePicture& picture,
-                            const QuestionBound& bound, QuestionRun& run, std::mutex& sweep);
+// paths.
+nlohmann::json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
 nlohmann::json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,
                                QuestionRun& run);

@@ -278,8 +278,8 @@ StudioReply api_request(StudioState& state, const StudioRequest& request) {
                                     return hints_answer(board, b.hints, run);
                                 });
     return picture_question(state, request,
-                            [&](const Board& board, const MadePicture& picture, QuestionRun& run) {
-                                return solve_answer(board, picture, b.solve, run, state.sweep);
+                            [&](const Board& board, const MadePicture&, QuestionRun& run) {
+                                return solve_answer(board, b.solve, run);
                             });
 }
 

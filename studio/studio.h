@@ -44,9 +44,6 @@ struct QuestionRun;
 struct StudioState {
     StudioAddress address;
     StudioBounds bounds = default_studio_bounds();
-    // The counting sweep shares its state until it is a value: one count at
-    // a time (remove with the lock in ask.cpp's cheap_count once it is).
-    std::mutex sweep;
     // The question each page (its session word) is waiting on, so that a
     // newer one from the same page stops it.
     std::mutex sessions_lock;

@@ -5,19 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
-// Reads the bytes as a puzzle file; returns the result and what went to stderr.
+// The Board the last read filled.
+Board board;
+
+// Reads the bytes as a puzzle file into the Board; returns the result and the
+// refusal's message (empty when it is a puzzle).
 std::pair<int, std::string> read_bytes(const std::string& bytes) {
     TempDir dir;
     std::string path = dir.write("p", bytes);
-    testing::internal::CaptureStderr();
-    int result = read_puzzle(path.c_str());
-    return {result, testing::internal::GetCapturedStderr()};
+    ReadRecord record;
+    int result = read_puzzle(path.c_str(), board, record);
+    return {result, record.message ? record.message : ""};
 }
 
 uint8_t cell_at(int row, int col) {
-    return cells[row * BOARD_WIDTH + col];
+    return board.cells[row * BOARD_WIDTH + col];
 }
 
 const std::string NOT_GAME = "not game file\n";
@@ -84,17 +90,19 @@ TEST(ReadPuzzle, AcceptsAndRefuses) {
 }
 
 TEST(ReadPuzzle, MissingFile) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(read_puzzle("/nonexistent/puzzle"), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open /nonexistent/puzzle\n");
+    ReadRecord record;
+    EXPECT_EQ(read_puzzle("/nonexistent/puzzle", board, record), 1);
+    EXPECT_STREQ(record.message, "can't open %s\n");
+    EXPECT_EQ(record.open_error, ENOENT);
+    EXPECT_EQ(record.opened, 0);
 }
 
 TEST(ReadPuzzle, CarriageReturnsReadLikeNewlines) {
     std::string lf = sjis_picture({"#####", "#S..#", "#...#", "#####"});
     ASSERT_EQ(read_bytes(lf).first, 0);
-    std::vector<uint8_t> expected(cells, cells + BOARD_CELLS);
+    std::vector<uint8_t> expected(board.cells, board.cells + BOARD_CELLS);
     ASSERT_EQ(read_bytes(dos_text(lf)).first, 0);
-    EXPECT_EQ(std::vector<uint8_t>(cells, cells + BOARD_CELLS), expected);
+    EXPECT_EQ(std::vector<uint8_t>(board.cells, board.cells + BOARD_CELLS), expected);
 }
 
 TEST(ReadPuzzle, BoardFieldsAndShutBits) {
@@ -102,11 +110,11 @@ TEST(ReadPuzzle, BoardFieldsAndShutBits) {
     ASSERT_EQ(
         read_bytes(sjis_picture({"#######", "#S.#..#", "#....##", "#.#.#S#", "########S"})).first,
         0);
-    EXPECT_EQ(start_row, 4);
-    EXPECT_EQ(start_col, 8);
-    EXPECT_EQ(row_extent, 4);
-    EXPECT_EQ(col_extent, 6);
-    EXPECT_EQ(floor_count, 9);
+    EXPECT_EQ(board.start_row, 4);
+    EXPECT_EQ(board.start_col, 8);
+    EXPECT_EQ(board.row_extent, 4);
+    EXPECT_EQ(board.col_extent, 6);
+    EXPECT_EQ(board.floor_count, 9);
     // Every shut bit is clear exactly toward a floor square.
     for (int row = 0; row < BOARD_HEIGHT; row++) {
         for (int col = 0; col < BOARD_WIDTH; col++) {
@@ -134,17 +142,17 @@ TEST(ReadPuzzle, LongLineSplitsIntoRows) {
         sjis_picture({"####"}) + WALL + START + FLOOR + WALL + std::string(119, 'x');
     EXPECT_EQ(read_bytes(head + FLOOR + WALL + "\n" + sjis_picture({"####"})).second, TOO_LARGE);
     ASSERT_EQ(read_bytes(head + WALL + FLOOR + WALL + "\n" + sjis_picture({"####"})).first, 0);
-    EXPECT_EQ(floor_count, 2);
+    EXPECT_EQ(board.floor_count, 2);
     EXPECT_FALSE(cell_at(2, 1) & CELL_NOT_FLOOR);
-    EXPECT_EQ(row_extent, 3);
+    EXPECT_EQ(board.row_extent, 3);
     // A line of 126 bytes fills a read with its line end, also when that is a
     // carriage return and a line feed: the next line is the next row.
     const std::string squares = WALL + START + FLOOR + WALL + std::string(118, 'x');
     ASSERT_EQ(squares.size(), 126u);
     ASSERT_EQ(read_bytes(dos_text(sjis_picture({"####", squares, "#.#", "####"}))).first, 0);
-    EXPECT_EQ(floor_count, 2);
+    EXPECT_EQ(board.floor_count, 2);
     EXPECT_FALSE(cell_at(2, 1) & CELL_NOT_FLOOR);
-    EXPECT_EQ(row_extent, 3);
+    EXPECT_EQ(board.row_extent, 3);
 }
 
 } // namespace

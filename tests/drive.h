@@ -1,8 +1,10 @@
-// Driving the engines from a unit test as the trazor driver does: the options
-// of a run, the hooks it sets, the lines it writes for one file; and a guard
-// that changes one of the engines' settings for the length of a test.
+// Driving the engines from a unit test as the trazor driver does: the puzzle
+// a test read last, the options of a run and the settings of its question,
+// and the program's own answer to one file (answer_puzzle, the function the
+// program calls), in a Search that the tests read afterwards.
 #pragma once
 
+#include "cli/cli.h"
 #include "display/display.h"
 #include "solve/solve.h"
 #include "tests/literal_search.h"
@@ -10,76 +12,82 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <type_traits>
 
-// A setting of the engines (a knob, the hooks) changed for as long as the
-// guard lives, and put back as it was when it goes.
-template <typename T> class Knob {
-  public:
-    Knob(T& setting, std::type_identity_t<T> value) : setting_(setting), saved_(setting) {
-        setting = value;
-    }
-    ~Knob() { setting_ = saved_; }
-    Knob(const Knob&) = delete;
-    Knob& operator=(const Knob&) = delete;
+// The puzzle the test read last, as the program reads a file.
+inline Board loaded;
 
-  private:
-    T& setting_;
-    T saved_;
-};
+// Reads the puzzle file into `loaded`: 0 when it is a puzzle, else 1.
+inline int load_puzzle(const std::string& path) {
+    ReadRecord record;
+    return read_puzzle(path.c_str(), loaded, record);
+}
 
-// The driver's options, and which search answers.
+// The driver's options, which search answers, and the engines' options for
+// this question (the program's defaults unless the test changes them).
 struct DriveOptions {
     int16_t all = 0, check = 0, trace = 0, replay = 0;
     int16_t original = 0; // the program's search of the original tests alone
     bool literal = false; // the tests' literal search instead of the program
+    SearchOptions search{};
+    SatOptions sat{};
+    CountOptions count = default_settings().count;
 };
 
-inline DriveOptions driven_options;
+// The search of the last drive: its path, its board as the search left it,
+// its counts.
+inline Search driven;
 
-// What the driver does with a path found, for a puzzle file named "p".
-inline void show_driven_solution() {
-    const DriveOptions& run = driven_options;
-    if (run.replay) replay_solution(current_board(), moves, depth);
+// The literal search, watched as the driver watches the program's search:
+// the board and the trace under -d, each path replayed under -D and its
+// result lines, then the verdict line.
+inline void show_literal_solution(void* watcher, const Search& s) {
+    const DriverOptions& run = *static_cast<const DriverOptions*>(watcher);
+    if (run.replay) replay_solution(s.board, s.moves, s.depth);
     if (run.trace || run.replay) move_below_board();
-    if (!run.check) print_solution("p", run.all);
+    if (!run.check) write_result_lines("p", s, run.all);
     if (run.all && (run.trace || run.replay)) step_delay(3);
 }
 
-inline Question question_of(const DriveOptions& run) {
-    Question question{};
-    question.ask =
-        run.check ? (run.all ? ASK_COUNT : ASK_EXISTS) : (run.all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
-    question.show = run.trace ? SHOW_TRACE : run.replay ? SHOW_REPLAY : SHOW_NOTHING;
-    question.original_tests = run.original;
-    return question;
+inline void trace_literal_entered(void*, int16_t col, int16_t row) {
+    draw_path_square(col, row);
 }
 
-// Solves the puzzle on the Board as the driver does for a file named "p",
-// writing what it writes on standard output: the result lines of every path
-// found, then "failed" or the verdict line of check mode.
-inline Verdict drive(const DriveOptions& run) {
-    driven_options = run;
-    Knob hooks(search_hooks,
-               SearchHooks{run.trace ? draw_path_square : nullptr,
-                           run.trace ? draw_floor_square : nullptr, show_driven_solution, nullptr});
-    if (run.trace) draw_board(current_board());
-    Verdict verdict{};
-    if (run.literal) {
-        literal::search(run.all);
-        static std::string text;
-        text = std::to_string(solution_count);
-        verdict = Verdict{solution_count, text.c_str(), BY_SEARCH, literal::visit_count, 0};
-    } else {
-        verdict = solve_puzzle(question_of(run));
-    }
-    if (run.check && run.all)
-        std::printf("p %s\n", verdict.paths_text);
-    else if (run.check)
-        std::printf("p %s\n", verdict.paths ? "OK" : "Failed");
-    else if (!verdict.paths)
-        std::printf("failed\n");
+inline void trace_literal_left(void*, int16_t col, int16_t row) {
+    draw_floor_square(col, row);
+}
+
+inline Verdict drive_literal(const DriverOptions& run) {
+    driven.hooks =
+        SearchHooks{const_cast<DriverOptions*>(&run), run.trace ? trace_literal_entered : nullptr,
+                    run.trace ? trace_literal_left : nullptr, show_literal_solution, nullptr};
+    if (run.trace) draw_board(loaded);
+    literal::search(driven, loaded, run.all);
+    driven.hooks = SearchHooks{};
+    leave_picture();
+    Verdict verdict{driven.solution_count,
+                    std::to_string(driven.solution_count),
+                    BY_SEARCH,
+                    driven.visit_count,
+                    0,
+                    false};
+    write_verdict("p", run, verdict);
     return verdict;
+}
+
+// Answers the puzzle last loaded as the program does for a file named "p",
+// in `driven`, writing what it writes on standard output: the result lines of
+// every path found, then "failed" or the verdict line of check mode.
+inline Verdict drive(const DriveOptions& options) {
+    DriverOptions run;
+    run.all = options.all, run.check = options.check;
+    run.trace = options.trace, run.replay = options.replay;
+    run.original_tests = options.original;
+    if (options.literal) return drive_literal(run);
+    Settings settings = default_settings();
+    settings.search = options.search;
+    settings.sat = options.sat;
+    settings.count = options.count;
+    return answer_puzzle("p", loaded, run, settings, nullptr, driven);
 }
 
 // Runs f with standard output going to memory; returns what it wrote.

@@ -1,20 +1,25 @@
 // The counting engine against the search that walks every path, against known
 // counts, and against a count multiplied from independent parts; its memory
-// bound, in-process and through the program's command line.
+// bound, its threads and its stop request, in-process (each count with its
+// own options) and through the program's command line.
 #include "count/count.h"
-#include "count/knobs.h"
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
 
+#include <fcntl.h>
 #include <gmp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,25 +29,50 @@ Picture hook(int across, int down);
 
 void load(const TempDir& dir, const Picture& picture) {
     std::string path = dir.write("p", sjis_picture(picture));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0) << sjis_picture(picture);
+    ASSERT_EQ(load_puzzle(path), 0) << sjis_picture(picture);
 }
 
-// The engine's count of the picture as decimal text, the squares taken in
-// the order given; "gave up" when it did.
-std::string engine_count(const TempDir& dir, const Picture& picture, int16_t sweep = SWEEP_CHOSEN) {
+// The Board of a picture, as the reader makes it.
+Board board_of(const TempDir& dir, const Picture& picture) {
     load(dir, picture);
-    Knob order(count_sweep, sweep);
-    return count_paths(start_col, start_row) ? path_count_text() : "gave up";
+    return loaded;
+}
+
+// The options the program would give, the squares taken in the order given.
+CountOptions options_for(int16_t sweep = SWEEP_CHOSEN) {
+    CountOptions options{default_memory_bound(), default_thread_count()};
+    options.sweep = sweep;
+    return options;
+}
+
+// A count as decimal text; "gave up" when the engine did.
+std::string text_of(const CountResult& result) {
+    return result.status == COUNT_DONE ? result.text : "gave up";
+}
+
+std::string engine_count(const TempDir& dir, const Picture& picture, const CountOptions& options) {
+    return text_of(count_paths(board_of(dir, picture), options, nullptr));
+}
+
+std::string engine_count(const TempDir& dir, const Picture& picture, int16_t sweep = SWEEP_CHOSEN) {
+    return engine_count(dir, picture, options_for(sweep));
 }
 
 constexpr int16_t EVERY_SWEEP[] = {SWEEP_BY_ROWS, SWEEP_GROWN};
 
+// The paths the last search_count found.
+int64_t searched_paths;
+
 // The count of the search of the original tests; "capped" past the squares.
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     load(dir, picture);
-    Knob limit(visit_limit, cap);
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 1});
-    return verdict.squares_entered >= cap ? "capped" : verdict.paths_text;
+    Search search;
+    Settings settings = default_settings();
+    settings.search.visit_limit = cap;
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 1}, settings,
+                                   SolveWatch{}, nullptr, search);
+    searched_paths = verdict.paths;
+    return verdict.visit_count >= cap ? "capped" : verdict.paths_text;
 }
 
 // Engine and search on one picture; false when the search was capped.
@@ -121,7 +151,7 @@ TEST(Frontier, MatchesTheSearchOnRandomPictures) {
         Picture picture = random_picture(rng, side, side, i % 50);
         if (!place_start(rng, picture, i % 5) || !same_count(dir, picture, 200000)) continue;
         compared++;
-        with_paths += solution_count > 0;
+        with_paths += searched_paths > 0;
     }
     EXPECT_GT(compared, pictures * 9 / 10);
     EXPECT_GT(with_paths, pictures / 4);
@@ -154,7 +184,7 @@ TEST(Frontier, MatchesTheSearchAtTheReadersLimits) {
         Picture picture = winding_corridors(rng);
         if (!same_count(dir, picture, 2000000)) continue;
         compared++;
-        with_paths += solution_count > 0;
+        with_paths += searched_paths > 0;
     }
     EXPECT_GT(compared, 30);
     EXPECT_GT(with_paths, 10);
@@ -338,12 +368,16 @@ TEST(Frontier, GrownSweepWithKeysOfTwoWords) {
     std::string expected = chain_count(chain, SIDE);
     ASSERT_GT(expected.size(), 20u);
     TempDir dir;
-    EXPECT_EQ(engine_count(dir, chain.picture, SWEEP_BY_ROWS), expected);
-    EXPECT_EQ(count_key_words(), 1);
+    Board board = board_of(dir, chain.picture);
+    CountResult by_rows = count_paths(board, options_for(SWEEP_BY_ROWS), nullptr);
+    EXPECT_EQ(text_of(by_rows), expected);
+    EXPECT_EQ(by_rows.key_words, 1);
     for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}}) {
-        Knob first_limbs(count_limbs_first, limbs);
-        EXPECT_EQ(engine_count(dir, chain.picture, SWEEP_GROWN_BY_ROWS), expected) << limbs;
-        EXPECT_EQ(count_key_words(), 2);
+        CountOptions options = options_for(SWEEP_GROWN_BY_ROWS);
+        options.limbs_first = limbs;
+        CountResult grown = count_paths(board, options, nullptr);
+        EXPECT_EQ(text_of(grown), expected) << limbs;
+        EXPECT_EQ(grown.key_words, 2);
     }
 }
 
@@ -374,14 +408,16 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
     pictures.push_back(winding_corridors(rng));
     bool line_keys_seen[3] = {};
     for (const Picture& picture : pictures) {
-        std::string chosen = engine_count(dir, picture);
+        Board board = board_of(dir, picture);
+        std::string chosen = text_of(count_paths(board, options_for(), nullptr));
         for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}}) {
-            Knob first_limbs(count_limbs_first, limbs);
             for (int16_t sweep : EVERY_SWEEP) {
-                EXPECT_EQ(engine_count(dir, picture, sweep), chosen)
-                    << limbs << " " << sweep << "\n"
-                    << sjis_picture(picture);
-                if (sweep == SWEEP_BY_ROWS) line_keys_seen[count_key_words()] = true;
+                CountOptions options = options_for(sweep);
+                options.limbs_first = limbs;
+                CountResult result = count_paths(board, options, nullptr);
+                EXPECT_EQ(text_of(result), chosen) << limbs << " " << sweep << "\n"
+                                                   << sjis_picture(picture);
+                if (sweep == SWEEP_BY_ROWS) line_keys_seen[result.key_words] = true;
             }
         }
     }
@@ -393,12 +429,15 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
 // thread on pictures with keys of two words and counts past 2^64 and 2^128.
 TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
     TempDir dir;
-    Knob every_sweep_parallel(parallel_from, size_t{1});
-    auto on_threads = [&](const Picture& picture, int16_t sweep, const char* threads) {
-        setenv("TRAZOR_THREADS", threads, 1);
-        std::string count = engine_count(dir, picture, sweep);
-        EXPECT_EQ(count_workers_used, count == "0" ? count_workers_used : std::atoi(threads));
-        return count;
+    auto on_threads = [&](const Picture& picture, int16_t sweep, int threads) {
+        CountOptions options = options_for(sweep);
+        options.threads = threads;
+        options.parallel_from = 1;
+        CountResult result = count_paths(board_of(dir, picture), options, nullptr);
+        // Every sweep that takes a square goes parallel at the first; only a
+        // picture the layout finds hopeless takes none.
+        EXPECT_EQ(result.workers_used, result.states == 0 ? 1 : threads) << threads;
+        return text_of(result);
     };
     std::mt19937 rng(21);
 #ifdef TRAZOR_SANITIZE
@@ -413,7 +452,7 @@ TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
         std::string searched = search_count(dir, picture, 200000);
         if (searched == "capped") continue;
         compared++;
-        for (const char* threads : {"1", "2", "8"})
+        for (int threads : {1, 2, 8})
             for (int16_t sweep : EVERY_SWEEP)
                 EXPECT_EQ(on_threads(picture, sweep, threads), searched)
                     << threads << " " << sweep << "\n"
@@ -424,43 +463,95 @@ TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
                                  winding_corridors(rng), hook(14, 12), open_square_picture(9)};
     for (const Picture& picture : wide)
         for (int16_t sweep : EVERY_SWEEP) {
-            std::string alone = on_threads(picture, sweep, "1");
-            for (const char* threads : {"2", "8"})
+            std::string alone = on_threads(picture, sweep, 1);
+            for (int threads : {2, 8})
                 EXPECT_EQ(on_threads(picture, sweep, threads), alone)
                     << threads << " " << sweep << "\n"
                     << sjis_picture(picture);
         }
-    unsetenv("TRAZOR_THREADS");
 }
 
-// Past the memory bound the engine gives up, and nothing of an earlier count
-// stays behind as its answer.
+// Past the memory bound the engine gives up and says which bound it reached,
+// and nothing of an earlier count stays behind as its answer.
 TEST(Frontier, GivesUpPastTheMemoryBound) {
     TempDir dir;
+    constexpr uint64_t MIB = uint64_t{1} << 20;
     const struct {
-        const char* setting; // nullptr: not set
+        uint64_t bound;
         int side;
         const char* result;
     } cases[] = {
-        {"0", 3, "gave up"}, {"1", 11, "gave up"}, {"1", 4, "52"}, {"64", 11, "41433610713353366"},
-        {nullptr, 4, "52"},  {"lots", 4, "52"},
+        {0, 3, "gave up"},
+        {MIB, 11, "gave up"},
+        {MIB, 4, "52"},
+        {64 * MIB, 11, "41433610713353366"},
+        {default_memory_bound(), 4, "52"},
     };
     for (const auto& c : cases) {
         for (int16_t sweep : EVERY_SWEEP) {
             // A count first, then the one that may give up.
-            unsetenv("TRAZOR_MEMORY");
             ASSERT_EQ(engine_count(dir, open_square_picture(11), sweep), "41433610713353366");
-            if (c.setting) setenv("TRAZOR_MEMORY", c.setting, 1);
-            std::string result = engine_count(dir, open_square_picture(c.side), sweep);
-            EXPECT_EQ(result, c.result)
-                << (c.setting ? c.setting : "unset") << " " << c.side << " " << sweep;
-            if (result == "gave up") {
-                EXPECT_EQ(path_count, 0);
-                EXPECT_STREQ(path_count_text(), "");
+            CountOptions options = options_for(sweep);
+            options.memory_bound = c.bound;
+            CountResult result =
+                count_paths(board_of(dir, open_square_picture(c.side)), options, nullptr);
+            EXPECT_EQ(text_of(result), c.result) << c.bound << " " << c.side << " " << sweep;
+            if (result.status == COUNT_DONE) {
+                EXPECT_LE(result.bytes, c.bound) << "the most it held";
+                continue;
             }
+            EXPECT_EQ(result.status, COUNT_OVER_BOUND);
+            EXPECT_EQ(result.bytes, c.bound);
+            EXPECT_EQ(result.paths, 0);
+            EXPECT_EQ(result.text, "");
         }
     }
-    unsetenv("TRAZOR_MEMORY");
+}
+
+// A bound that one thread's tables fit but not those of many threads, with
+// their outboxes: the sweep tries again on fewer and counts. Below one
+// thread's need it gives up.
+TEST(Frontier, ATightBoundCountsOnFewerThreads) {
+    TempDir dir;
+    for (int16_t sweep : EVERY_SWEEP) {
+        Board board = board_of(dir, open_square_picture(9));
+        CountOptions options = options_for(sweep);
+        options.parallel_from = 1;
+        options.threads = 1;
+        CountResult alone = count_paths(board, options, nullptr);
+        ASSERT_EQ(text_of(alone), "54986690944");
+        options.threads = 8;
+        CountResult wide = count_paths(board, options, nullptr);
+        ASSERT_EQ(wide.workers_used, 8);
+        ASSERT_GT(wide.bytes, 4 * alone.bytes) << "eight threads need more";
+        options.memory_bound = 2 * alone.bytes;
+        CountResult tight = count_paths(board, options, nullptr);
+        EXPECT_EQ(text_of(tight), alone.text) << sweep;
+        EXPECT_LT(tight.workers_used, 8) << sweep;
+        EXPECT_LE(tight.bytes, options.memory_bound) << sweep;
+        options.memory_bound = alone.bytes / 2;
+        CountResult short_of_one = count_paths(board, options, nullptr);
+        EXPECT_EQ(short_of_one.status, COUNT_OVER_BOUND) << sweep;
+        EXPECT_EQ(short_of_one.bytes, options.memory_bound) << sweep;
+    }
+}
+
+// Threads that the system does not start leave the count to those it did:
+// the same count on as many as started, or on the calling thread alone.
+TEST(Frontier, ThreadsThatDoNotStartLeaveTheCountToThoseThatDid) {
+    TempDir dir;
+    Board board = board_of(dir, room_chain(2, 5).picture);
+    CountOptions options = options_for();
+    options.threads = 1;
+    std::string alone = text_of(count_paths(board, options, nullptr));
+    options.threads = 8;
+    options.parallel_from = 1;
+    for (int startable : {1, 2, 3, 8}) {
+        options.startable_threads = startable;
+        CountResult result = count_paths(board, options, nullptr);
+        EXPECT_EQ(text_of(result), alone) << startable;
+        EXPECT_EQ(result.workers_used, startable);
+    }
 }
 
 // A band two squares high along the top, a corridor two squares wide down the
@@ -485,14 +576,15 @@ TEST(Frontier, AnOrderGrownAlongThePictureCountsWhereLinesCannot) {
     EXPECT_EQ(engine_count(dir, small), lines);
     EXPECT_NE(lines, "0");
     // Larger, within 8 MiB: lines give up, the chosen sweep counts at once.
-    setenv("TRAZOR_MEMORY", "8", 1);
-    Picture large = hook(30, 30);
-    EXPECT_EQ(engine_count(dir, large, SWEEP_BY_ROWS), "gave up");
-    std::string grown = engine_count(dir, large);
-    EXPECT_NE(grown, "gave up");
-    EXPECT_LT(counted_states, 100000);
-    unsetenv("TRAZOR_MEMORY");
-    EXPECT_EQ(engine_count(dir, large, SWEEP_GROWN), grown);
+    Board large = board_of(dir, hook(30, 30));
+    CountOptions within = options_for(SWEEP_BY_ROWS);
+    within.memory_bound = uint64_t{8} << 20;
+    EXPECT_EQ(count_paths(large, within, nullptr).status, COUNT_OVER_BOUND);
+    within.sweep = SWEEP_CHOSEN;
+    CountResult grown = count_paths(large, within, nullptr);
+    EXPECT_EQ(grown.status, COUNT_DONE);
+    EXPECT_LT(grown.states, 100000);
+    EXPECT_EQ(text_of(count_paths(large, options_for(SWEEP_GROWN), nullptr)), grown.text);
 }
 
 // TRAZOR_MEMORY in MiB or with a unit, TRAZOR_THREADS from 1 to 64; what
@@ -629,13 +721,178 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     for (int row = 0; row < 10; row++) picture.push_back("#" + std::string(12, '.') + "#");
     picture.push_back(std::string(14, '#'));
     load(dir, picture);
-    ASSERT_GE(floor_count, 100);
-    counted_states = -1;
-    Verdict verdict = solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0});
+    ASSERT_GE(loaded.floor_count, 100);
+    Search search;
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(),
+                                   SolveWatch{}, nullptr, search);
     EXPECT_EQ(verdict.paths, 0);
-    EXPECT_STREQ(verdict.paths_text, "0");
+    EXPECT_EQ(verdict.paths_text, "0");
     EXPECT_EQ(verdict.answered_by, BY_SAT);
-    EXPECT_EQ(counted_states, -1) << "the sweep ran";
+    EXPECT_EQ(verdict.states, 0) << "the sweep ran";
 }
+
+} // namespace
+
+namespace {
+
+// A stop request set before the count, found by its poll, or set from
+// another thread while the workers run: the count returns stopped, without
+// an answer. A request never set lets it count.
+TEST(Frontier, AStopRequestStopsTheCount) {
+    TempDir dir;
+    Board board = board_of(dir, open_square_picture(12));
+    CountOptions options = options_for(SWEEP_BY_ROWS);
+    {
+        StopRequest stop;
+        stop.requested = true;
+        CountResult result = count_paths(board, options, &stop);
+        EXPECT_EQ(result.status, COUNT_STOPPED);
+        EXPECT_EQ(result.states, 0);
+    }
+    // The poll answers yes at its third call, on one thread: a stop within
+    // three polls' states.
+    static std::atomic<int> polls;
+    polls = 0;
+    StopRequest by_poll;
+    by_poll.poll = [] { return ++polls == 3 ? 1 : 0; };
+    options.threads = 1;
+    CountResult polled = count_paths(board, options, &by_poll);
+    EXPECT_EQ(polled.status, COUNT_STOPPED);
+    EXPECT_EQ(polled.text, "");
+    EXPECT_EQ(polls, 3);
+    // Set from another thread once the poll shows the sweep under way (its
+    // second call, the first being at the start), on four workers.
+    static std::atomic<bool> under_way;
+    under_way = false;
+    polls = 0;
+    StopRequest from_outside;
+    from_outside.poll = [] {
+        if (++polls == 2) under_way = true, under_way.notify_all();
+        return 0;
+    };
+    options.threads = 4;
+    options.parallel_from = 1;
+    std::thread canceller([&] {
+        under_way.wait(false);
+        from_outside.requested = true;
+    });
+    CountResult cancelled = count_paths(board, options, &from_outside);
+    canceller.join();
+    EXPECT_EQ(cancelled.status, COUNT_STOPPED);
+    EXPECT_EQ(cancelled.workers_used, 4);
+    // The same request, never set: the count.
+    StopRequest never;
+    CountResult counted = count_paths(board_of(dir, open_square_picture(8)), options, &never);
+    EXPECT_EQ(text_of(counted), "180160012");
+}
+
+// Two counts at once on two threads of one process, several workers each:
+// the same answers as one at a time.
+TEST(Frontier, TwoCountsAtOnceGiveTheirOwnAnswers) {
+    TempDir dir;
+    std::vector<Picture> pictures = {room_chain(2, 5).picture, hook(14, 12),
+                                     open_square_picture(10), room_chain(3, 4, 5).picture};
+    std::vector<Board> boards;
+    for (const Picture& picture : pictures) boards.push_back(board_of(dir, picture));
+    for (int16_t sweep : EVERY_SWEEP) {
+        CountOptions options = options_for(sweep);
+        options.threads = 4;
+        options.parallel_from = 1;
+        std::vector<std::string> alone;
+        for (const Board& board : boards)
+            alone.push_back(text_of(count_paths(board, options, nullptr)));
+        for (size_t a = 0; a + 1 < boards.size(); a += 2) {
+            std::string first, second;
+            std::thread other(
+                [&] { second = text_of(count_paths(boards[a + 1], options, nullptr)); });
+            first = text_of(count_paths(boards[a], options, nullptr));
+            other.join();
+            EXPECT_EQ(first, alone[a]) << sweep << " " << a;
+            EXPECT_EQ(second, alone[a + 1]) << sweep << " " << a + 1;
+        }
+    }
+}
+
+// AddressSanitizer and ThreadSanitizer cannot run under a small address-space
+// limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+// Under an address-space limit the system starts some of 64 threads only
+// (each has its stack): the sweep counts on those it got. The allocator is
+// held to one arena, as the reserve of an arena for every thread would take
+// the rest of the address space.
+TEST(Frontier, ASweepGoesOnWithTheThreadsItGot) {
+    TempDir dir;
+    Picture picture = open_square_picture(13);
+    CountOptions one = options_for();
+    one.threads = 1;
+    std::string alone = text_of(count_paths(board_of(dir, picture), one, nullptr));
+    dir.write("p", sjis_picture(picture));
+    RunResult r = run_trazor(
+        {"-c", "-a", "p"}, {.cwd = dir.path(),
+                            .input_null = true,
+                            .env = {"TRAZOR_THREADS=64", "GLIBC_TUNABLES=glibc.malloc.arena_max=1"},
+                            .address_space_limit = 300L << 20});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "p " + alone + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// What trazor writes on standard error under an address-space limit, ended
+// by a limit on its processor time: the walk after a sweep that gave up may
+// not end.
+std::string error_output_within(const TempDir& dir, const std::vector<std::string>& args,
+                                long address_space, const std::string& setting) {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err[1], 2);
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        putenv(strdup(setting.c_str()));
+        limit_resource(RLIMIT_CORE, 0);
+        limit_resource(RLIMIT_CPU, 2);
+        limit_resource(RLIMIT_AS, address_space);
+        exec_trazor(args);
+    }
+    close(err[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    waitpid(pid, nullptr, 0);
+    return text;
+}
+
+// The system refuses memory far below the bound: said as such, with what the
+// sweep held, and not as a bound to raise.
+TEST(Frontier, ASweepTheSystemRefusesSaysSo) {
+    TempDir dir;
+    dir.write("p", sjis_picture(open_square_picture(14)));
+    const std::string head = "trazor: p: counting without walking ran out of memory after ";
+    const std::string tail = " (the system refused more); counting by walking every path "
+                             "instead, which may not end\n";
+    for (const char* threads : {"TRAZOR_THREADS=1", "TRAZOR_THREADS=4"}) {
+        std::string err = error_output_within(dir, {"-c", "-a", "p"}, 50000L << 10, threads);
+        ASSERT_GT(err.size(), head.size() + tail.size()) << err;
+        EXPECT_EQ(err.substr(0, head.size()), head) << err;
+        EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
+        // The size as memory_text writes it: whole KiB or MiB.
+        std::string held = err.substr(head.size(), err.size() - head.size() - tail.size());
+        ASSERT_GE(held.size(), 2u) << err;
+        char unit = held.back();
+        held.pop_back();
+        ASSERT_TRUE(unit == 'K' || unit == 'M') << err;
+        ASSERT_EQ(held.find_first_not_of("0123456789"), std::string::npos) << err;
+        EXPECT_LT(std::stol(held) << (unit == 'M' ? 10 : 0), 50000) << "more than the system gave";
+    }
+}
+
+#endif
 
 } // namespace

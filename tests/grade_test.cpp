@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -42,13 +43,11 @@ std::set<int> path_steps(const Board& board, const std::string& letters) {
     return steps;
 }
 
-// Every path of the puzzle in the globals, as letters, through the solver.
-std::vector<std::string> found_paths;
-
-void keep_path() {
+// Keeps every path the solver finds, as letters, in the watcher's list.
+void keep_path(void* watcher, const Search& s) {
     std::string letters;
-    for (int i = 0; i < depth; i++) letters += DIR_LETTER[moves[i]];
-    found_paths.push_back(letters);
+    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
+    static_cast<std::vector<std::string>*>(watcher)->push_back(letters);
 }
 
 // Reads the puzzle file into the Board and the globals; its paths when it
@@ -57,13 +56,15 @@ bool read_with_paths(const std::string& path, Board& board, std::vector<std::str
                      int64_t most) {
     ReadRecord record;
     EXPECT_EQ(read_puzzle(path.c_str(), board, record), 0);
-    Knob quiet(read_quiet, 1);
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    if (solve_puzzle(Question{ASK_COUNT, SHOW_NOTHING, 0}).paths > most) return false;
-    Knob hooks(search_hooks, SearchHooks{nullptr, nullptr, keep_path, nullptr});
-    found_paths.clear();
-    solve_puzzle(Question{ASK_ALL_PATHS, SHOW_NOTHING, 0});
-    paths = found_paths;
+    auto search = std::make_unique<Search>();
+    if (solve_puzzle(board, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(), SolveWatch{},
+                     nullptr, *search)
+            .paths > most)
+        return false;
+    paths.clear();
+    SolveWatch watch{SearchHooks{&paths, nullptr, nullptr, keep_path, nullptr}, nullptr};
+    solve_puzzle(board, Question{ASK_ALL_PATHS, SHOW_NOTHING, 0}, default_settings(), watch,
+                 nullptr, *search);
     return true;
 }
 

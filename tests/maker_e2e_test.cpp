@@ -235,17 +235,18 @@ Picture largest_open_room() {
     return rows;
 }
 
-// The smallest address space, in steps of LIMIT_STEP, in which trazor-pic
-// answers a question on the smallest puzzle: below it the loader fails before
-// main, or the runtime has no room even for the exception of running out.
+// The memory a run may take, its heap and private mappings (RLIMIT_DATA, which
+// leaves out the programs and libraries mapped from their files), from the
+// smallest limit in which trazor-pic answers a question on the smallest
+// puzzle, in steps of LIMIT_STEP: below it the runtime has no room even for
+// the exception of running out.
 constexpr long LIMIT_STEP = 128L << 10;
 
 long smallest_start_limit(const TempDir& dir) {
     dir.write("worked", sjis_picture(WORKED_PICTURE));
     RunResult free_run = run_pic({"unique", "worked"}, {.cwd = dir.path()});
-    for (long limit = 4L << 20; limit < 64L << 20; limit += LIMIT_STEP) {
-        RunResult r =
-            run_pic({"unique", "worked"}, {.cwd = dir.path(), .address_space_limit = limit});
+    for (long limit = LIMIT_STEP; limit < 64L << 20; limit += LIMIT_STEP) {
+        RunResult r = run_pic({"unique", "worked"}, {.cwd = dir.path(), .data_limit = limit});
         if (r.status == free_run.status && r.out == free_run.out) return limit;
     }
     return 0;
@@ -272,7 +273,7 @@ TEST(OutOfMemory, EveryRunAnswersRightOrSaysSo) {
         {{"unique", large}, large},
         {{"hints", large}, large},
         {{"unique", "open"}, "open"},
-        {{"generate", "12", "12", "--seed", "3"}, "generate"},
+        {{"generate", "16", "16", "--seed", "3"}, "generate"},
     };
     long smallest = smallest_start_limit(dir);
     ASSERT_GT(smallest, 0);
@@ -280,9 +281,9 @@ TEST(OutOfMemory, EveryRunAnswersRightOrSaysSo) {
         RunResult free_run = run_pic(c.args, {.cwd = dir.path(), .input_null = true});
         ASSERT_NE(free_run.status, 1) << c.args[0] << " " << free_run.err;
         int right = 0, out_of_memory = 0;
-        for (long limit = smallest; limit < smallest + (8L << 20); limit += LIMIT_STEP) {
-            RunResult r = run_pic(
-                c.args, {.cwd = dir.path(), .input_null = true, .address_space_limit = limit});
+        for (long limit = smallest; limit < smallest + (4L << 20); limit += LIMIT_STEP) {
+            RunResult r =
+                run_pic(c.args, {.cwd = dir.path(), .input_null = true, .data_limit = limit});
             std::string where =
                 c.args[0] + " " + c.name + " in " + std::to_string(limit >> 10) + " KiB";
             if (r.status == free_run.status && r.out == free_run.out && r.err == free_run.err) {

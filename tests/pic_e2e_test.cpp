@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <csignal>
@@ -248,6 +249,18 @@ TEST(Show, EveryBlockOfAllPathsInTurn) {
                          "████████\n");
 }
 
+// Empty letters on the command line draw the puzzle without a path, to print.
+TEST(Show, EmptyLettersDrawTheBarePuzzle) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    RunResult bare = run_pic({"show", "w.txt", ""}, {.cwd = dir.path()});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out, "████████\n"
+                        "██◆   ██\n"
+                        "██    ██\n"
+                        "████████\n");
+}
+
 TEST(Show, LettersFromTheCommandLineAndARaggedPicture) {
     TempDir dir;
     // Rows of different lengths: the drawing fills them out with walls.
@@ -283,9 +296,6 @@ TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
         {"p", "dd",
          "the path ends after 2 steps at 2:4 and leaves 3 floor squares out, the "
          "first at 3:2"},
-        {"p", "",
-         "the path ends after 0 steps at 2:2 and leaves 5 floor squares out, the "
-         "first at 2:3"},
         {"p", "ddxs",
          "the path ends after 4 steps at 3:3 and leaves 1 floor square out, the "
          "first at 3:2"},
@@ -297,6 +307,12 @@ TEST(Show, FaultyPathsAreReportedAtTheirFirstFaultAndNotDrawn) {
         EXPECT_EQ(r.out, "") << c.letters;
         EXPECT_EQ(r.err, "trazor-pic: " + c.file + ": " + c.err + "\n") << c.letters;
     }
+    // No steps at all, from the solver's output (on the command line, empty
+    // letters ask for the bare puzzle).
+    RunResult none = run_pic({"show", "p"}, {.cwd = dir.path(), .input = "OK[p]\n\n"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "trazor-pic: p: OK[p]: the path ends after 0 steps at 2:2 and leaves 5 "
+                        "floor squares out, the first at 2:3\n");
     RunResult ok = run_pic({"show", "p", "ddxss"}, {.cwd = dir.path()});
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(read_drawing(split(ok.out)).letters, "ddxss");
@@ -459,6 +475,48 @@ TEST(Show, InputThatIsNoSolverOutputAndRefusedPuzzles) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "trazor-pic: can't read standard input: " + reason + "\n");
     }
+}
+
+// Without a puzzle named, each block is drawn on the file its OK line names,
+// relative to the working directory; with one named, every block is laid on it.
+TEST(Show, WithoutAPuzzleEachBlockOnItsOwnFile) {
+    TempDir dir;
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    dir.write("sub/line.txt", sjis_picture({"#####", "#S..#", "#####"}));
+    dir.write("bad.txt", sjis_picture({"#.#", "#S#"}));
+    const std::string line_drawing = "██████████\n"
+                                     "██◆───╴ ██\n"
+                                     "██████████\n";
+    RunResult solved =
+        run_trazor({"-a", "w.txt", "sub/line.txt"}, {.cwd = dir.path(), .input_null = true});
+    ASSERT_EQ(solved.out, "OK(1)[w.txt]\ndxs\nOK(2)[w.txt]\nxde\nOK(1)[sub/line.txt]\ndd\n");
+    RunResult shown = run_pic({"show"}, {.cwd = dir.path(), .input = solved.out});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "OK(1)[w.txt]\n" + WORKED_DXS + "OK(2)[w.txt]\n" + WORKED_XDE +
+                             "OK(1)[sub/line.txt]\n" + line_drawing);
+    // Named, the puzzle is w.txt's for every block.
+    RunResult named = run_pic({"show", "w.txt"}, {.cwd = dir.path(), .input = solved.out});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, "OK(1)[w.txt]\n" + WORKED_DXS + "OK(2)[w.txt]\n" + WORKED_XDE);
+    EXPECT_EQ(named.err, "trazor-pic: w.txt: OK(1)[sub/line.txt]: step 2 (d, right) from 2:3 "
+                         "enters a wall at 2:4\n");
+    // Files that cannot be read are reported with the line that names them,
+    // and the blocks after them drawn; a name in brackets is taken whole.
+    dir.write("a]b[c", sjis_picture(WORKED_PICTURE));
+    RunResult faulty = run_pic(
+        {"show"}, {.cwd = dir.path(),
+                   .input = "OK[gone.txt]\ndd\nOK[bad.txt]\nd\nOK(]\nd\nfailed\nOK[a]b[c]\ndxs\n"
+                            "OK[sub/line.txt]\ndd\nOK[sub/line.txt]\nx\n"});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(faulty.out, "failed: the solver found no path\nOK[a]b[c]\n" + WORKED_DXS +
+                              "OK[sub/line.txt]\n" + line_drawing);
+    EXPECT_EQ(faulty.err,
+              "trazor-pic: standard input, line 1: can't open gone.txt: No such file or directory\n"
+              "trazor-pic: standard input, line 3: bad.txt: the solver refuses it (trazor-pic "
+              "check bad.txt tells why)\n"
+              "trazor-pic: standard input, line 5: the OK line names no puzzle\n"
+              "trazor-pic: sub/line.txt: OK[sub/line.txt]: step 1 (x, down) from 2:2 enters a "
+              "wall at 3:2\n");
 }
 
 #ifndef __SANITIZE_ADDRESS__
@@ -879,14 +937,16 @@ TEST(Make, AFailedWriteLeavesTheOldPuzzleAsItWas) {
 
 // ---- check ----------------------------------------------------------------------------
 
-TEST(Check, ReportsWhatTheSolverReads) {
-    struct Case {
-        std::string name;
-        std::string bytes;
-        int status;
-        std::string report;
-    };
-    const std::vector<Case> cases = {
+// Puzzle files named p and check's report on each.
+struct CheckCase {
+    std::string name;
+    std::string bytes;
+    int status;
+    std::string report;
+};
+
+std::vector<CheckCase> check_cases() {
+    return {
         {"as drawn", sjis_picture({"####", "#S.#", "#..#", "####"}), 0,
          "p: 4 rows, 4 columns, 3 floor squares, start at 2:2\n"
          "p: colours: 1 floor square of the start's, 2 of the other: a path may cover them\n"
@@ -992,7 +1052,10 @@ TEST(Check, ReportsWhatTheSolverReads) {
          "p: no floor square (81 40)\n"
          "p: refused by the solver: \"not game file\"\n"},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(Check, ReportsWhatTheSolverReads) {
+    for (const CheckCase& c : check_cases()) {
         TempDir dir;
         dir.write("p", c.bytes);
         RunResult r = run_pic({"check", "p"}, {.cwd = dir.path()});
@@ -1142,25 +1205,135 @@ TEST(Check, StandardInput) {
     }
 }
 
+// ---- check --json ------------------------------------------------------------
+
+using nlohmann::json;
+
+// The lines of the text report that a JSON object of check --json stands for,
+// built from its fields alone.
+std::string report_of(const json& o) {
+    std::string name = o["file"], text;
+    int rows = o["rows"], cols = o["cols"], floor = o["floor"];
+    auto s = [](int n) { return std::string(n == 1 ? "" : "s"); };
+    text = name + ": " + std::to_string(rows) + " row" + s(rows) + ", " + std::to_string(cols) +
+           " column" + s(cols) + ", " + std::to_string(floor) + " floor square" + s(floor);
+    if (o["start"].is_null())
+        text += ", no start\n";
+    else
+        text += ", start at " + std::to_string(int(o["start"]["line"])) + ":" +
+                std::to_string(int(o["start"]["column"])) + "\n";
+    for (const json& problem : o["problems"]) {
+        text += name;
+        if (!problem["line"].is_null()) text += ":" + std::to_string(int(problem["line"]));
+        if (!problem["column"].is_null()) text += ":" + std::to_string(int(problem["column"]));
+        text += ": " + std::string(problem["message"]) + "\n";
+    }
+    if (!o["colours"].is_null()) {
+        int same = o["colours"]["start"], other = o["colours"]["other"];
+        text += name + ": colours: " + std::to_string(same) + " floor square" + s(same) +
+                " of the start's, " + std::to_string(other) + " of the other: " +
+                (o["colours"]["path_may_cover"]
+                     ? "a path may cover them"
+                     : "no path covers them (it needs as many of the other colour, or one more)") +
+                "\n";
+    }
+    for (const json& reason : o["no_path"])
+        text += name + ": no path: " + std::string(reason) + "\n";
+    std::string verdict = o["verdict"];
+    if (verdict == "refused")
+        text += name + ": refused by the solver: \"" + std::string(o["refusal"]) + "\"\n";
+    else
+        text += name + (verdict == "as drawn" ? ": the solver reads it as drawn\n"
+                                              : ": the solver reads another picture than the one "
+                                                "drawn\n");
+    return text;
+}
+
+// Every finding of the text report is in the JSON object, field by field.
+TEST(CheckJson, OneObjectALineHoldingTheWholeReport) {
+    for (const CheckCase& c : check_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("p", c.bytes);
+        RunResult r = run_pic({"check", "--json", "p"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        json o = json::parse(r.out);
+        EXPECT_EQ(o["opened"], true);
+        EXPECT_EQ(o["ok"], c.status == 0);
+        EXPECT_EQ(o["refusal"].is_null(), o["verdict"] != "refused");
+        EXPECT_EQ(report_of(o), c.report);
+    }
+}
+
+// Files that cannot be opened, several files and standard input: one line
+// each, in order; names in any bytes make valid JSON.
+TEST(CheckJson, FilesThatCannotBeOpenedAndNamesInAnyBytes) {
+    TempDir dir;
+    dir.write("good", sjis_picture(WORKED_PICTURE));
+    dir.make_dir("d");
+    // A quote, a backslash, ESC, DEL, Shift-JIS bytes that are no UTF-8, and UTF-8.
+    const std::string odd = "g\"\\\x1B\x7F\x82\xA0\xE6\x97\xA5.txt";
+    dir.write(odd, sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"check", "--json", "good", "gone", "d", odd, "-"},
+                          {.cwd = dir.path(), .input = sjis_picture({"###", "#S#", "###"})});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = split(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_EQ(lines[1], "{\"file\": \"gone\", \"opened\": false, \"ok\": false, \"error\": \"No "
+                        "such file or directory\"}");
+    EXPECT_EQ(lines[2], "{\"file\": \"d\", \"opened\": false, \"ok\": false, \"error\": \"Is a "
+                        "directory\"}");
+    const std::string escaped =
+        "{\"file\": \"g\\\"\\\\\\u001b\\u007f\\u0082\\u00a0\xE6\x97\xA5.txt\", ";
+    EXPECT_EQ(lines[3].substr(0, escaped.size()), escaped);
+    std::vector<json> objects;
+    for (const std::string& line : lines) objects.push_back(json::parse(line));
+    EXPECT_EQ(objects[0]["file"], "good");
+    EXPECT_EQ(objects[0]["ok"], true);
+    EXPECT_EQ(objects[3]["file"], "g\"\\\x1B\x7F\xC2\x82\xC2\xA0\xE6\x97\xA5.txt");
+    EXPECT_EQ(objects[3]["ok"], true);
+    EXPECT_EQ(objects[4]["file"], "-");
+    EXPECT_EQ(objects[4]["verdict"], "refused");
+    EXPECT_EQ(objects[4]["refusal"], "not game file");
+    // Standard input that cannot be read still gets its line.
+    RunResult closed = run_redirected({"check", "--json", "-"},
+                                      {.cwd = dir.path(), .out = dir.path() + "/out", .in = ""});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, "trazor-pic: can't read standard input: Bad file descriptor\n");
+    EXPECT_EQ(dir.read("out"), "{\"file\": \"-\", \"opened\": false, \"ok\": false, \"error\": "
+                               "\"Bad file descriptor\"}\n");
+}
+
 // ---- The command line -----------------------------------------------------------------
 
 TEST(CommandLine, UsageHelpAndStatus) {
     const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
-                              "       trazor-pic check PUZZLE...\n"
-                              "       trazor-pic show [--svg] PUZZLE [LETTERS]\n"
+                              "       trazor-pic check [--json] PUZZLE...\n"
+                              "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
                               "       trazor-pic unique PUZZLE\n"
                               "       trazor-pic hints [--svg] PUZZLE\n"
                               "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
                               "       trazor-pic grade [--explain] PUZZLE\n"
                               "       trazor-pic serve [--port N] [--host ADDRESS]\n"
+                              "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"
                               "       trazor-pic --help | --version\n";
-    const std::vector<std::vector<std::string>> wrong = {{},
-                                                         {"draw"},
-                                                         {"check"},
-                                                         {"show"},
-                                                         {"show", "a", "b", "c"},
-                                                         {"make", "a", "b", "c"},
-                                                         {"show", "--svg"}};
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"draw"},
+        {"check"},
+        {"check", "--json"},
+        {"show", "a", "b", "c"},
+        {"make", "a", "b", "c"},
+        {"show", "--svg", "a", "b", "c"},
+        {"sheet"},
+        {"sheet", "a"},
+        {"sheet", "-o", "s.pdf"},
+        {"sheet", "a", "-o"},
+        {"sheet", "a", "-o", "s.pdf", "-o", "t.pdf"},
+        {"sheet", "a", "-x", "-o", "s.pdf"}};
     for (const auto& args : wrong) {
         RunResult r = run_pic(args);
         EXPECT_EQ(r.status, 2);
@@ -1170,7 +1343,9 @@ TEST(CommandLine, UsageHelpAndStatus) {
     RunResult help = run_pic({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* word : {"make", "check", "show", "--svg", "trazor p.txt | trazor-pic show"})
+    for (const char* word :
+         {"make", "check", "--json", "show", "--svg", "sheet", "OUT-1.svg",
+          "trazor p.txt | trazor-pic show", "trazor a.txt b.txt | trazor-pic show"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     // The statuses the help names are those the commands give: hints answers
     // a puzzle of two paths with 0, only unique with 3.

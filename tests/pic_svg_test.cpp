@@ -277,6 +277,60 @@ TEST(Svg, AThousandPathsAtMost) {
     EXPECT_EQ(doc.groups.back().label, "OK(1000)[w]");
 }
 
+// Without a puzzle named, the drawings of several puzzles, each of its own
+// size, stack in one picture as wide as the widest.
+TEST(Svg, PathsOfSeveralPuzzles) {
+    TempDir dir;
+    const Picture line = {"#####", "#S..#", "#####"};
+    const Picture tall = {"###", "#S#", "#.#", "#.#", "#.#", "###"};
+    dir.write("w.txt", sjis_picture(WORKED_PICTURE));
+    dir.write("line.txt", sjis_picture(line));
+    dir.write("tall.txt", sjis_picture(tall));
+    RunResult solved = run_trazor({"line.txt", "w.txt", "tall.txt", "line.txt"},
+                                  {.cwd = dir.path(), .input_null = true});
+    RunResult r = run_pic({"show", "--svg"}, {.cwd = dir.path(), .input = solved.out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document doc = parse_svg(r.out);
+    EXPECT_EQ(doc.title, "line.txt, w.txt, tall.txt");
+    ASSERT_EQ(doc.groups.size(), 4u);
+    const Picture* pictures[4] = {&line, &WORKED_PICTURE, &tall, &line};
+    const char* letters[4] = {"dd", "dxs", "xxx", "dd"};
+    int top = 0;
+    for (size_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        int rows = static_cast<int>(pictures[i]->size());
+        EXPECT_EQ(doc.groups[i].top, top + SQUARE) << "under its label's band";
+        EXPECT_EQ(doc.groups[i].label, doc.groups[i].title);
+        expect_drawing(doc.groups[i], *pictures[i], letters[i]);
+        top += SQUARE + rows * SQUARE + SQUARE;
+    }
+    EXPECT_EQ(doc.groups[2].title, "OK[tall.txt]");
+    EXPECT_EQ(doc.height, top - SQUARE);
+    // The widest label: 12 characters of 8 pixels, 2 pixels on each side.
+    EXPECT_EQ(doc.width, 2 + 12 * 8 + 2);
+    expect_background(doc);
+}
+
+// Empty letters: the bare puzzle, its start marked, no path and no far end.
+TEST(Svg, EmptyLettersDrawTheBarePuzzle) {
+    TempDir dir;
+    dir.write("w", sjis_picture(WORKED_PICTURE));
+    RunResult r = run_pic({"show", "--svg", "w", ""}, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document doc = parse_svg(r.out);
+    ASSERT_EQ(doc.groups.size(), 1u);
+    const Group& g = doc.groups[0];
+    EXPECT_EQ(g.squares.size(), 16u);
+    EXPECT_EQ(g.squares.at({1, 1}), "start");
+    EXPECT_EQ(g.squares.at({2, 2}), "floor");
+    EXPECT_EQ(g.squares.at({0, 0}), "wall");
+    EXPECT_TRUE(g.path.empty());
+    EXPECT_EQ(g.start_mark, std::make_pair(1, 1));
+    EXPECT_EQ(g.end_mark, std::make_pair(-1, -1));
+    EXPECT_EQ(doc.width, 4 * SQUARE);
+    EXPECT_EQ(doc.height, 4 * SQUARE);
+}
+
 TEST(Svg, FaultyPathWritesNoPicture) {
     TempDir dir;
     dir.write("w", sjis_picture(WORKED_PICTURE));

@@ -5,6 +5,7 @@
 #include "search/search.h"
 #include "tests/literal_search.h"
 #include "tests/random_picture.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,11 @@
 
 namespace {
 
-void load(const TempDir& dir, const std::vector<std::string>& rows) {
+// Reads the picture into a fresh search state: nothing on the path yet.
+void load(Search& s, const TempDir& dir, const std::vector<std::string>& rows) {
     std::string path = dir.write("p", sjis_picture(rows));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0);
-    count_open_squares();
+    ASSERT_EQ(load_puzzle(path), 0);
+    search_init(s, loaded);
 }
 
 int16_t col_of(int index) {
@@ -28,49 +30,50 @@ int16_t row_of(int index) {
 
 // Walks from the start square to random open neighbours for up to `steps`
 // squares; returns the squares of the path, the start first.
-std::vector<int> random_walk(std::mt19937& rng, int steps) {
-    std::vector<int> path = {start_row * BOARD_WIDTH + start_col};
-    mark_visited(start_col, start_row);
+std::vector<int> random_walk(Search& s, std::mt19937& rng, int steps) {
+    std::vector<int> path = {start_index(s.board)};
+    mark_visited(s, s.board.start_col, s.board.start_row);
     for (int i = 0; i < steps; i++) {
         int head = path.back(), open[4], count = 0;
         for (int dir = 0; dir < 4; dir++)
-            if (!(cells[head] & (1 << dir))) open[count++] = head + DIR_OFFSET[dir];
+            if (!(s.board.cells[head] & (1 << dir))) open[count++] = head + DIR_OFFSET[dir];
         if (count == 0) break;
         int next = open[std::uniform_int_distribution<int>(0, count - 1)(rng)];
-        mark_visited(col_of(next), row_of(next));
+        mark_visited(s, col_of(next), row_of(next));
         path.push_back(next);
     }
     return path;
 }
 
-void expect_counts_match_cells() {
+void expect_counts_match_cells(const Search& s) {
     int dead = 0, isolated = 0, colours[2] = {0, 0};
     for (int index = 0; index < BOARD_CELLS; index++) {
-        bool open = literal::is_open(cells[index]);
-        int shut = literal::shut_count(cells[index]);
+        bool open = literal::is_open(s.board.cells[index]);
+        int shut = literal::shut_count(s.board.cells[index]);
         dead += open && shut >= 3;
         isolated += open && shut == 4;
         colours[(col_of(index) + row_of(index)) & 1] += open;
-        ASSERT_EQ(open, (open_rows[row_of(index)] >> col_of(index) & 1) == 1) << index;
+        ASSERT_EQ(open, (s.open_rows[row_of(index)] >> col_of(index) & 1) == 1) << index;
     }
-    ASSERT_EQ(dead_end_count, dead);
-    ASSERT_EQ(isolated_count, isolated);
-    ASSERT_EQ(open_count[0], colours[0]);
-    ASSERT_EQ(open_count[1], colours[1]);
+    ASSERT_EQ(s.dead_end_count, dead);
+    ASSERT_EQ(s.isolated_count, isolated);
+    ASSERT_EQ(s.open_count[0], colours[0]);
+    ASSERT_EQ(s.open_count[1], colours[1]);
 }
 
 TEST(OpenSquares, CountsFollowEveryMarkAndUnmark) {
     TempDir dir;
     std::mt19937 rng(1);
+    Search s;
     for (int trial = 0; trial < 300; trial++) {
-        load(dir, random_picture(rng, 12, 12, 25));
-        expect_counts_match_cells();
-        std::vector<int> path = random_walk(rng, 60);
-        expect_counts_match_cells();
+        load(s, dir, random_picture(rng, 12, 12, 25));
+        expect_counts_match_cells(s);
+        std::vector<int> path = random_walk(s, rng, 60);
+        expect_counts_match_cells(s);
         while (!path.empty()) {
-            unmark_visited(col_of(path.back()), row_of(path.back()));
+            unmark_visited(s, col_of(path.back()), row_of(path.back()));
             path.pop_back();
-            expect_counts_match_cells();
+            expect_counts_match_cells(s);
         }
         if (HasFatalFailure()) return;
     }
@@ -82,22 +85,24 @@ TEST(OriginalTests, AnswerAsTheirLiteralForm) {
     TempDir dir;
     std::mt19937 rng(2);
     int answers[2][2] = {{0, 0}, {0, 0}};
+    Search s;
     for (int trial = 0; trial < 3000; trial++) {
-        load(dir, random_picture(rng, 30, 37, trial % 40));
+        load(s, dir, random_picture(rng, 30, 37, trial % 40));
         if (HasFatalFailure()) return;
         if (trial % 3 == 0) {
             for (int i = 0; i < 40; i++) {
                 int index = std::uniform_int_distribution<int>(BOARD_WIDTH,
                                                                BOARD_CELLS - BOARD_WIDTH - 1)(rng);
-                if (!(cells[index] & (CELL_NOT_FLOOR | CELL_VISITED)))
-                    mark_visited(col_of(index), row_of(index));
+                if (!(s.board.cells[index] & (CELL_NOT_FLOOR | CELL_VISITED)))
+                    mark_visited(s, col_of(index), row_of(index));
             }
         } else {
-            random_walk(rng, std::uniform_int_distribution<int>(0, 300)(rng));
+            random_walk(s, rng, std::uniform_int_distribution<int>(0, 300)(rng));
         }
-        int dead = literal::too_many_dead_ends(), split = literal::floor_is_split();
-        ASSERT_EQ(too_many_dead_ends(), dead) << "trial " << trial;
-        ASSERT_EQ(floor_is_split(), split) << "trial " << trial;
+        int dead = literal::too_many_dead_ends(s.board.cells);
+        int split = literal::floor_is_split(s.board.cells);
+        ASSERT_EQ(too_many_dead_ends(s), dead) << "trial " << trial;
+        ASSERT_EQ(floor_is_split(s), split) << "trial " << trial;
         answers[0][dead]++;
         answers[1][split]++;
     }
@@ -116,10 +121,11 @@ TEST(OriginalTests, FloodFollowsWindingRegions) {
         {"#####", "#S#.#", "#.#.#", "##.##", "#####"},
     };
     const int expected_split[] = {0, 0, 0, 1};
+    Search s;
     for (size_t i = 0; i < pictures.size(); i++) {
-        load(dir, pictures[i]);
-        EXPECT_EQ(literal::floor_is_split(), expected_split[i]) << i;
-        EXPECT_EQ(floor_is_split(), expected_split[i]) << i;
+        load(s, dir, pictures[i]);
+        EXPECT_EQ(literal::floor_is_split(s.board.cells), expected_split[i]) << i;
+        EXPECT_EQ(floor_is_split(s), expected_split[i]) << i;
     }
 }
 
@@ -140,11 +146,11 @@ bool can_cover(std::vector<bool>& open, int head, int left) {
     return false;
 }
 
-bool continuation_exists(int head) {
+bool continuation_exists(const Search& s, int head) {
     std::vector<bool> open(BOARD_CELLS);
     int left = 0;
     for (int index = 0; index < BOARD_CELLS; index++)
-        left += open[index] = literal::is_open(cells[index]);
+        left += open[index] = literal::is_open(s.board.cells[index]);
     return can_cover(open, head, left);
 }
 
@@ -154,15 +160,17 @@ TEST(ExtraTests, NeverRefuseAStateThatCanBeFinished) {
     // Per extra test: states it refused; of those, states the original two
     // tests let through.
     int refused[3] = {0, 0, 0}, beyond_original[3] = {0, 0, 0};
+    Search s;
     for (int trial = 0; trial < 2000; trial++) {
-        load(dir, random_picture(rng, 5, 5, trial % 30));
-        std::vector<int> path = random_walk(rng, std::uniform_int_distribution<int>(0, 12)(rng));
+        load(s, dir, random_picture(rng, 5, 5, trial % 30));
+        std::vector<int> path = random_walk(s, rng, std::uniform_int_distribution<int>(0, 12)(rng));
         int head = path.back();
         int16_t col = col_of(head), row = row_of(head);
-        bool finishable = continuation_exists(head);
-        bool original_refuses = literal::too_many_dead_ends() || literal::floor_is_split();
-        const int answers[3] = {colours_unbalanced(col, row), dead_ends_block(col, row),
-                                cut_squares_block(col, row)};
+        bool finishable = continuation_exists(s, head);
+        bool original_refuses =
+            literal::too_many_dead_ends(s.board.cells) || literal::floor_is_split(s.board.cells);
+        const int answers[3] = {colours_unbalanced(s, col, row), dead_ends_block(s, col, row),
+                                cut_squares_block(s, col, row)};
         for (int test = 0; test < 3; test++) {
             if (!answers[test]) continue;
             ASSERT_FALSE(finishable) << "test " << test << " trial " << trial;
@@ -203,19 +211,22 @@ TEST(ExtraTests, RefuseWhatTheOriginalTestsMiss) {
          2},
     };
     TempDir dir;
+    Search s;
     for (size_t i = 0; i < cases.size(); i++) {
-        load(dir, cases[i].picture);
-        int16_t col = start_col, row = start_row;
-        mark_visited(col, row);
+        load(s, dir, cases[i].picture);
+        int16_t col = s.board.start_col, row = s.board.start_row;
+        mark_visited(s, col, row);
         for (int16_t dir_code : cases[i].path) {
             col = static_cast<int16_t>(col + (dir_code == DIR_RIGHT) - (dir_code == DIR_LEFT));
             row = static_cast<int16_t>(row + (dir_code == DIR_DOWN) - (dir_code == DIR_UP));
-            mark_visited(col, row);
+            mark_visited(s, col, row);
         }
-        EXPECT_FALSE(literal::too_many_dead_ends() || literal::floor_is_split()) << i;
-        EXPECT_FALSE(continuation_exists(row * BOARD_WIDTH + col)) << i;
-        const int answers[3] = {colours_unbalanced(col, row), dead_ends_block(col, row),
-                                cut_squares_block(col, row)};
+        EXPECT_FALSE(literal::too_many_dead_ends(s.board.cells) ||
+                     literal::floor_is_split(s.board.cells))
+            << i;
+        EXPECT_FALSE(continuation_exists(s, row * BOARD_WIDTH + col)) << i;
+        const int answers[3] = {colours_unbalanced(s, col, row), dead_ends_block(s, col, row),
+                                cut_squares_block(s, col, row)};
         EXPECT_EQ(answers[cases[i].test], 1) << i;
     }
 }

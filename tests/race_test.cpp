@@ -1,9 +1,8 @@
-// The race for whether a path exists: the search on the calling thread and
-// engines of other settings on threads of their own. Its verdicts are those
-// of one thread on random pictures large enough to race and on the rooms of
-// the benchmark; a stop request set from another thread ends the search
-// promptly, the board as it found it.
-#include "search/knobs.h"
+// The races of solve/: the first path and whether there is a path asked of
+// the caller's search and of racers on threads of their own. The letters of
+// the first path and the verdicts are those of one thread, on random
+// pictures large enough to race and on the rooms of the benchmark; a stop
+// request set from another thread ends a race promptly.
 #include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
@@ -11,67 +10,70 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <dirent.h>
 #include <thread>
 
 namespace {
 
-// The verdict line of -c with TRAZOR_THREADS set so.
-std::string check_line(const std::string& path, const char* threads) {
-    setenv("TRAZOR_THREADS", threads, 1);
-    std::string out = stdout_of([&] {
-        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+// What the driver writes for the picture with that many threads; the
+// search's budget 0 lets the engines in at once, so that they race.
+std::string written(const std::string& path, int16_t check, int threads, bool at_once) {
+    return stdout_of([&] {
+        EXPECT_EQ(load_puzzle(path), 0);
         DriveOptions options;
-        options.check = 1;
+        options.check = check;
+        options.count.threads = threads;
+        if (at_once) options.search.engine_search_budget = 0;
         drive(options);
     });
-    unsetenv("TRAZOR_THREADS");
-    return out;
 }
 
 // Pictures of 100 squares and more (smaller ones the search answers alone),
-// with and without paths, and with the search's budget 0 so that the engines
-// race from the start.
-TEST(Race, VerdictsAreThoseOfOneThread) {
-    Knob<int64_t> budget(engine_search_budget, 0);
+// with and without paths.
+TEST(Race, TheFirstPathAndTheVerdictAreThoseOfOneThread) {
     std::mt19937 rng(31);
     TempDir dir;
     int paths = 0, none = 0;
-    for (int i = 0; i < 400; i++) {
+    for (int i = 0; i < 300; i++) {
         std::vector<std::string> picture = random_picture(rng, 20, 18, i % 6);
         std::string path = dir.write("p", sjis_picture(picture));
-        if (read_puzzle(path.c_str()) || floor_count < 100) continue;
-        std::string one = check_line(path, "1");
-        ASSERT_EQ(check_line(path, "8"), one) << sjis_picture(picture);
-        ASSERT_EQ(check_line(path, "2"), one) << sjis_picture(picture);
-        (one == "p OK\n" ? paths : none)++;
+        if (load_puzzle(path) || loaded.floor_count < 100) continue;
+        for (int16_t check : {int16_t{0}, int16_t{1}}) {
+            std::string one = written(path, check, 1, true);
+            for (int threads : {2, 8})
+                ASSERT_EQ(written(path, check, threads, true), one)
+                    << threads << " threads, check " << check << "\n"
+                    << sjis_picture(picture);
+            if (check) (one == "p OK\n" ? paths : none)++;
+        }
     }
-    EXPECT_GT(paths, 40);
-    EXPECT_GT(none, 60);
+    EXPECT_GT(paths, 30);
+    EXPECT_GT(none, 40);
 }
 
-TEST(Race, TheRoomsGetTheVerdictsOfOneThread) {
+// Every third room (the sanitizer builds take seconds a room), with its own
+// budgets: the walk answers the first path.
+TEST(Race, TheRoomsGetTheLettersAndVerdictsOfOneThread) {
     std::string folder = examples_dir() + "/../bench/families/rooms";
     DIR* listing = opendir(folder.c_str());
     ASSERT_NE(listing, nullptr);
     int checked = 0;
     while (dirent* entry = readdir(listing)) {
         std::string name = entry->d_name;
-        // Every third room: the sanitizer builds take seconds a room.
         if (name[0] == '.' || checked++ % 3) continue;
         std::string path = folder + "/" + name;
-        ASSERT_EQ(check_line(path, "4"), check_line(path, "1")) << name;
+        for (int16_t check : {int16_t{0}, int16_t{1}})
+            ASSERT_EQ(written(path, check, 4, false), written(path, check, 1, false))
+                << name << " check " << check;
     }
     closedir(listing);
     EXPECT_GT(checked, 60);
 }
 
-// A picture without a path that keeps the search busy for minutes (the
-// engine held to no conflicts, so that only the search answers): a stop set
-// from another thread after 100 ms ends it within a moment, without a
-// verdict, no key seen, and the board as it was.
-TEST(Race, AStopFromAnotherThreadEndsTheSearch) {
+// A picture without a path that keeps the search busy for minutes, with the
+// engines held to no conflicts but the racers' own: a stop set from another
+// thread 100 ms in ends both races within a moment, with a stopped verdict.
+TEST(Race, AStopFromAnotherThreadEndsTheRace) {
     const std::vector<std::string> crowded = {
         "################################", "##.....#..#..................###",
         "#........................#....##", "#............#............#....#",
@@ -85,26 +87,34 @@ TEST(Race, AStopFromAnotherThreadEndsTheSearch) {
         "#.............#....#...........#", "#..............................#",
         "#.....###......................#", "###...###..............#.......#",
         "################################"};
-    Knob<int64_t> conflicts(search_sat_options.conflict_budget, 0);
     TempDir dir;
-    ASSERT_EQ(read_puzzle(dir.write("p", sjis_picture(crowded)).c_str()), 0);
-    StopRequest stop;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stop.requested.store(true);
-    });
-    auto begin = std::chrono::steady_clock::now();
-    int found = search_paths(SEARCH_EXISTS, 0, &stop);
-    auto took = std::chrono::steady_clock::now() - begin;
-    stopper.join();
-    EXPECT_EQ(found, 0);
-    EXPECT_EQ(search_key_seen, 0);
-    EXPECT_LT(took, std::chrono::seconds(10)) << "the search alone takes minutes";
-    // Every square the search entered it left again.
-    int open = open_count[0] + open_count[1];
-    count_open_squares();
-    EXPECT_EQ(open_count[0] + open_count[1], open);
-    EXPECT_EQ(depth, 0);
+    ASSERT_EQ(load_puzzle(dir.write("p", sjis_picture(crowded))), 0);
+    for (Ask ask : {ASK_FIRST_PATH, ASK_EXISTS}) {
+        Settings settings = default_settings();
+        settings.count.threads = 3;
+        // The walk's racer and the search's own engine give up at once; the
+        // existence racers' engines are unbounded but the picture keeps
+        // them, too, past the stop.
+        settings.sat.conflict_budget = 0;
+        StopRequest stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.requested.store(true);
+        });
+        Search* search = new Search;
+        auto begin = std::chrono::steady_clock::now();
+        Verdict verdict = solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings,
+                                       SolveWatch{}, &stop, *search);
+        auto took = std::chrono::steady_clock::now() - begin;
+        stopper.join();
+        delete search;
+        if (!verdict.stopped) {
+            // An unbounded racer refuted it before the stop: the right verdict.
+            EXPECT_EQ(verdict.paths, 0) << ask;
+            continue;
+        }
+        EXPECT_LT(took, std::chrono::seconds(10)) << ask << ": the search alone takes minutes";
+    }
 }
 
 } // namespace

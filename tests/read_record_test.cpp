@@ -1,6 +1,6 @@
 // The record the puzzle reader keeps of what it saw: where each row's squares
 // ended and on which byte, the rest of each line, the start characters, and
-// the message of a refusal, which a quiet read does not write.
+// the message of a refusal, which the reader keeps and never writes.
 #include "puzzle/puzzle.h"
 #include "tests/support.h"
 
@@ -8,15 +8,17 @@
 
 namespace {
 
-// Reads the bytes as a puzzle file, quietly unless asked; returns the result
-// and what went to standard error.
-std::pair<int, std::string> read_bytes(const std::string& bytes, int quiet = 1) {
+// The Board and the record of the last read.
+Board board;
+ReadRecord read_record;
+
+// Reads the bytes as a puzzle file; returns the result and what went to
+// standard error meanwhile (the reader writes nothing).
+std::pair<int, std::string> read_bytes(const std::string& bytes) {
     TempDir dir;
     std::string path = dir.write("p", bytes);
-    read_quiet = static_cast<int16_t>(quiet);
     testing::internal::CaptureStderr();
-    int result = read_puzzle(path.c_str());
-    read_quiet = 0;
+    int result = read_puzzle(path.c_str(), board, read_record);
     return {result, testing::internal::GetCapturedStderr()};
 }
 
@@ -70,18 +72,15 @@ TEST(ReadRecord, StartCharactersInReadingOrder) {
         EXPECT_EQ(read_record.start_rows[i], 1);
         EXPECT_EQ(read_record.start_cols[i], i + 1);
     }
-    EXPECT_EQ(start_col, 10); // the last one counts
+    EXPECT_EQ(board.start_col, 10); // the last one counts
 }
 
-TEST(ReadRecord, RefusalsAreKeptAndWrittenOnlyWhenNotQuiet) {
+TEST(ReadRecord, RefusalsAreKeptAndNeverWritten) {
     const std::string bad = sjis_picture({"#.#", "#S#"});
-    auto [quiet_result, quiet_err] = read_bytes(bad);
-    EXPECT_EQ(quiet_result, 1);
-    EXPECT_EQ(quiet_err, "");
+    auto [result, err] = read_bytes(bad);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(err, "");
     EXPECT_STREQ(read_record.message, "not game file or too large size\n");
-    auto [loud_result, loud_err] = read_bytes(bad, 0);
-    EXPECT_EQ(loud_result, 1);
-    EXPECT_EQ(loud_err, "not game file or too large size\n");
 
     // The row that stops the reader is the last one noted.
     read_bytes(sjis_picture({"####", "#S.\x81\x9E", "####"}));
@@ -90,10 +89,9 @@ TEST(ReadRecord, RefusalsAreKeptAndWrittenOnlyWhenNotQuiet) {
     EXPECT_EQ(read_record.row[1].next_byte, 0x9E);
     EXPECT_STREQ(read_record.message, "not game file\n");
 
-    read_quiet = 1;
-    EXPECT_EQ(read_puzzle("/nonexistent/p"), 1);
-    read_quiet = 0;
+    EXPECT_EQ(read_puzzle("/nonexistent/p", board, read_record), 1);
     EXPECT_EQ(read_record.opened, 0);
+    EXPECT_STREQ(read_record.message, "can't open %s\n");
 }
 
 TEST(ReadRecord, EveryReadStartsAfresh) {

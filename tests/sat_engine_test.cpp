@@ -3,7 +3,6 @@
 // once or gives up, on thousands of random pictures and on the benchmark's
 // set; and the program's "no path" output where only the engine answers soon.
 #include "sat/sat.h"
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
@@ -36,38 +35,44 @@ struct Mode {
 };
 constexpr Mode MODES[] = {{0, 0, "first path"}, {1, 0, "-a"}, {0, 1, "-c"}, {1, 1, "-c -a"}};
 
-// The engine's budgets as the program sets them, put back after each test.
-class EngineTest : public testing::Test {
-  protected:
-    Knob<int64_t> search_budget{engine_search_budget, engine_search_budget};
-    Knob<int64_t> probe_budget{guided_probe_budget, guided_probe_budget};
-    Knob<int64_t> conflict_budget{search_sat_options.conflict_budget,
-                                  search_sat_options.conflict_budget};
-    Knob<int64_t> question_budget{guided_question_budget, guided_question_budget};
-    Knob<int64_t> walk_budget{guided_walk_budget, guided_walk_budget};
-};
-
 // The verdict of the last run.
 Verdict last;
 
-// What the driver writes for one file in the mode, from one search; nullopt
-// when the search of the original tests was capped.
-std::optional<std::string> run(const std::string& path, const Mode& mode, bool original) {
-    Knob limit(visit_limit, original ? ORIGINAL_LIMIT : 0);
+// The search's options where the engine is asked at once, its walk probing
+// `probe` squares.
+SearchOptions engine_at_once(int64_t probe = SearchOptions{}.guided_probe_budget) {
+    SearchOptions options;
+    options.engine_search_budget = 0;
+    options.guided_probe_budget = probe;
+    return options;
+}
+
+// What the driver writes for one file in the mode, from one search with the
+// engines' options given; nullopt when the search of the original tests was
+// capped.
+// Counts go to the sweep unless no_sweep holds every count to no memory.
+std::optional<std::string> run(const std::string& path, const Mode& mode, bool original,
+                               const SearchOptions& search = {}, const SatOptions& sat = {},
+                               bool no_sweep = false) {
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        EXPECT_EQ(load_puzzle(path), 0);
         DriveOptions options{mode.all, mode.check};
         options.original = original;
+        options.search = search;
+        options.sat = sat;
+        options.count.threads = 1; // the engine and its walk, not the race of solve/
+        if (no_sweep) options.count.memory_bound = 0;
+        if (original) options.search.visit_limit = ORIGINAL_LIMIT;
         last = drive(options);
     });
-    if (original && last.squares_entered >= ORIGINAL_LIMIT) return std::nullopt;
+    if (original && last.visit_count >= ORIGINAL_LIMIT) return std::nullopt;
     return out;
 }
 
 // The engine's own verdict on the picture as read.
 int engine_verdict(const std::string& path) {
-    EXPECT_EQ(read_puzzle(path.c_str()), 0);
-    SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+    EXPECT_EQ(load_puzzle(path), 0);
+    SatEngine* engine = sat_new(loaded, SatOptions{}, nullptr);
     int verdict = sat_begin(engine, INT64_MAX);
     sat_free(engine);
     return verdict;
@@ -80,7 +85,7 @@ struct Population {
 // and pictures up to the reader's limits.
 constexpr Population POPULATIONS[] = {{2500, 7, 7, 45}, {400, 12, 10, 35}, {60, 30, 37, 45}};
 
-TEST_F(EngineTest, VerdictsAreThoseOfTheSearch) {
+TEST(EngineTest, VerdictsAreThoseOfTheSearch) {
     std::mt19937 rng(21);
     TempDir dir;
     int paths = 0, none = 0;
@@ -101,7 +106,7 @@ TEST_F(EngineTest, VerdictsAreThoseOfTheSearch) {
 
 // An engine stopped after every conflict and resumed comes to the same
 // verdict, keeping its cuts and what it learnt between the calls.
-TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
+TEST(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
     std::mt19937 rng(24);
     TempDir dir;
     int resumed = 0;
@@ -110,7 +115,7 @@ TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
         std::string path = dir.write("p", sjis_picture(picture));
         int expected = engine_verdict(path);
         ASSERT_NE(expected, SAT_UNKNOWN);
-        SatEngine* engine = sat_new(current_board(), SatOptions{}, nullptr);
+        SatEngine* engine = sat_new(loaded, SatOptions{}, nullptr);
         int verdict = sat_begin(engine, 0);
         for (int calls = 0; verdict == SAT_UNKNOWN && calls < 100000; calls++, resumed++)
             verdict = sat_resume(engine, 1);
@@ -125,8 +130,7 @@ TEST_F(EngineTest, ResumedAfterEveryConflictTheVerdictIsTheSame) {
 // the search for a few squares first), the verdicts, and with -a the search
 // after the engine has found a path. (Held to no memory, the sweep that counts
 // for -c -a leaves the count to the search and the engine.)
-TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
-    setenv("TRAZOR_MEMORY", "0", 1);
+TEST(EngineTest, EveryModeWritesWhatTheSearchWrites) {
     struct Case {
         const Mode& mode;
         int64_t probe;
@@ -136,26 +140,23 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
     std::mt19937 rng(22);
     TempDir dir;
     int compared = 0, with_path = 0;
-    engine_search_budget = 0;
     for (int i = 0; i < 900 / SCALE; i++) {
         std::vector<std::string> picture =
             i % 10 ? random_picture(rng, 7, 7, i % 30) : random_picture(rng, 12, 10, i % 20);
         std::string path = dir.write("p", sjis_picture(picture));
         for (const Case& test : cases) {
-            std::optional<std::string> original = run(path, test.mode, true);
+            std::optional<std::string> original = run(path, test.mode, true, {}, {}, true);
             if (!original) continue;
-            guided_probe_budget = test.probe;
-            ASSERT_EQ(run(path, test.mode, false), *original)
+            ASSERT_EQ(run(path, test.mode, false, engine_at_once(test.probe), {}, true), *original)
                 << test.mode.name << " probe " << test.probe << "\n"
                 << sjis_picture(picture);
             // -a searches on after the engine has found a path.
-            bool searched_on = test.mode.all && solution_count > 0;
+            bool searched_on = test.mode.all && driven.solution_count > 0;
             ASSERT_EQ(last.answered_by == BY_SAT, !searched_on) << sjis_picture(picture);
             compared++;
             with_path += original->rfind("OK[", 0) == 0;
         }
     }
-    unsetenv("TRAZOR_MEMORY");
     EXPECT_GT(compared, 3500 / SCALE);
     EXPECT_GT(with_path, 350 / SCALE);
 }
@@ -164,10 +165,9 @@ TEST_F(EngineTest, EveryModeWritesWhatTheSearchWrites) {
 // runs left open are halved, and the steps left open are settled by the
 // search and the engine in turns, from the smallest budgets up. The first
 // path is the search's all the same.
-TEST_F(EngineTest, QuestionsLeftOpenWithinTheirBoundStillGiveTheSearchsPath) {
+TEST(EngineTest, QuestionsLeftOpenWithinTheirBoundStillGiveTheSearchsPath) {
     std::mt19937 rng(25);
     TempDir dir;
-    engine_search_budget = 0;
     int walked = 0;
     int64_t open = 0;
     for (int i = 0; i < 300 / SCALE; i++) {
@@ -177,11 +177,12 @@ TEST_F(EngineTest, QuestionsLeftOpenWithinTheirBoundStillGiveTheSearchsPath) {
         std::optional<std::string> original = run(path, MODES[0], true);
         if (!original || original->rfind("OK[", 0) != 0) continue;
         for (int64_t bound : {0, 3}) {
-            guided_question_budget = bound;
-            ASSERT_EQ(run(path, MODES[0], false), *original) << "bound " << bound << "\n"
-                                                             << sjis_picture(picture);
+            SearchOptions bounded = engine_at_once();
+            bounded.guided_question_budget = bound;
+            ASSERT_EQ(run(path, MODES[0], false, bounded), *original) << "bound " << bound << "\n"
+                                                                      << sjis_picture(picture);
             ASSERT_EQ(last.answered_by, BY_SAT) << sjis_picture(picture);
-            open += walk_questions_open;
+            open += driven.walk_questions_open;
         }
         walked++;
     }
@@ -192,14 +193,15 @@ TEST_F(EngineTest, QuestionsLeftOpenWithinTheirBoundStillGiveTheSearchsPath) {
 // An open room of 31 x 37 with ten walls, where the search alone does not end
 // for minutes: with questions bounded to a few hundred conflicts, many are
 // left open, and the walk still prints the path of the unbounded questions.
-TEST_F(EngineTest, ARoomWhoseQuestionsHitTheirBoundGetsTheSamePath) {
+TEST(EngineTest, ARoomWhoseQuestionsHitTheirBoundGetsTheSamePath) {
     std::string room = examples_dir() + "/../bench/families/rooms/rooms-31x37-10.txt";
     std::optional<std::string> unbounded = run(room, MODES[0], false);
     ASSERT_EQ(last.answered_by, BY_SAT);
-    ASSERT_EQ(walk_questions_open, 0);
-    guided_question_budget = 300;
-    ASSERT_EQ(run(room, MODES[0], false), unbounded);
-    EXPECT_GT(walk_questions_open, 5);
+    ASSERT_EQ(driven.walk_questions_open, 0);
+    SearchOptions bounded;
+    bounded.guided_question_budget = 300;
+    ASSERT_EQ(run(room, MODES[0], false, bounded), unbounded);
+    EXPECT_GT(driven.walk_questions_open, 5);
 }
 
 // The open room of bench/fixtures/cliff.txt: 31 x 38 with nine walls, where
@@ -207,11 +209,11 @@ TEST_F(EngineTest, ARoomWhoseQuestionsHitTheirBoundGetsTheSamePath) {
 // solver refutes it at once). The first path is a covering path, found by
 // the walk across that step; with questions bounded to a few hundred
 // conflicts, many more steps are settled so, and the letters are the same.
-TEST_F(EngineTest, TheCliffRoomGetsItsFirstPath) {
+TEST(EngineTest, TheCliffRoomGetsItsFirstPath) {
     std::string cliff = examples_dir() + "/../bench/fixtures/cliff.txt";
     std::optional<std::string> first = run(cliff, MODES[0], false);
     ASSERT_EQ(last.answered_by, BY_SAT);
-    EXPECT_GE(walk_questions_open, 1);
+    EXPECT_GE(driven.walk_questions_open, 1);
     ASSERT_EQ(first->rfind("OK[p]\n", 0), 0u) << *first;
     std::string letters = first->substr(6, first->size() - 7);
     std::ifstream file(cliff, std::ios::binary);
@@ -226,20 +228,19 @@ TEST_F(EngineTest, TheCliffRoomGetsItsFirstPath) {
     EXPECT_EQ(covered.size(), squares.size());
     EXPECT_EQ(static_cast<int>(squares.size()), floor + 1);
     for (auto [col, row] : squares) ASSERT_NE(picture[row][col], '#') << col << "," << row;
-    guided_question_budget = 300;
-    EXPECT_EQ(run(cliff, MODES[0], false), first);
-    EXPECT_GT(walk_questions_open, 5);
+    SearchOptions bounded;
+    bounded.guided_question_budget = 300;
+    EXPECT_EQ(run(cliff, MODES[0], false, bounded), first);
+    EXPECT_GT(driven.walk_questions_open, 5);
     EXPECT_EQ(run(cliff, MODES[2], false), "p OK\n");
 }
 
 // A walk whose bound is spent gives up, the board as it found it, and the
 // search answers alone: the same first path, with no bound at all or after a
 // few hundred conflicts.
-TEST_F(EngineTest, AWalkPastItsBoundLeavesThePathToTheSearch) {
+TEST(EngineTest, AWalkPastItsBoundLeavesThePathToTheSearch) {
     std::mt19937 rng(26);
     TempDir dir;
-    engine_search_budget = 0;
-    guided_probe_budget = 0;
     int gave_up = 0, walked = 0;
     for (int i = 0; i < 300 / SCALE; i++) {
         std::vector<std::string> picture =
@@ -248,9 +249,10 @@ TEST_F(EngineTest, AWalkPastItsBoundLeavesThePathToTheSearch) {
         std::optional<std::string> original = run(path, MODES[0], true);
         if (!original || original->rfind("OK[", 0) != 0) continue;
         for (int64_t bound : {0, 200}) {
-            guided_walk_budget = bound;
-            ASSERT_EQ(run(path, MODES[0], false), *original) << "bound " << bound << "\n"
-                                                             << sjis_picture(picture);
+            SearchOptions bounded = engine_at_once(0);
+            bounded.guided_walk_budget = bound;
+            ASSERT_EQ(run(path, MODES[0], false, bounded), *original) << "bound " << bound << "\n"
+                                                                      << sjis_picture(picture);
             gave_up += last.answered_by == BY_SEARCH;
             walked += last.answered_by == BY_SAT;
         }
@@ -261,11 +263,9 @@ TEST_F(EngineTest, AWalkPastItsBoundLeavesThePathToTheSearch) {
 
 // An engine out of conflicts gives up: the search answers, with the same
 // output, in every mode.
-TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
+TEST(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
     std::mt19937 rng(23);
     TempDir dir;
-    engine_search_budget = 0;
-    search_sat_options.conflict_budget = 0;
     int gave_up = 0, compared = 0;
     for (int i = 0; i < 600 / SCALE; i++) {
         std::vector<std::string> picture = random_picture(rng, 8, 8, i % 15);
@@ -273,8 +273,9 @@ TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
         for (const Mode& mode : MODES) {
             std::optional<std::string> original = run(path, mode, true);
             if (!original) continue;
-            ASSERT_EQ(run(path, mode, false), *original) << mode.name << "\n"
-                                                         << sjis_picture(picture);
+            ASSERT_EQ(run(path, mode, false, engine_at_once(), SatOptions{0}), *original)
+                << mode.name << "\n"
+                << sjis_picture(picture);
             gave_up += last.answered_by != BY_SAT;
             compared++;
         }
@@ -288,7 +289,7 @@ TEST_F(EngineTest, AnEngineThatGivesUpLeavesTheAnswerToTheSearch) {
 // answers them at once, while a walk guided by the engine takes seconds there
 // (its paths wind nothing like the turning order's spiral); the sanitizer
 // build takes the smaller pictures only.
-TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
+TEST(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
     std::string folder = examples_dir() + "/../bench/puzzles";
     DIR* listing = opendir(folder.c_str());
     ASSERT_NE(listing, nullptr);
@@ -298,17 +299,16 @@ TEST_F(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
     closedir(listing);
     ASSERT_GT(files.size(), 20u);
     int walked = 0;
-    guided_probe_budget = 1000;
+    SearchOptions alone_options = engine_at_once(1000);
+    alone_options.engine_search_budget = INT64_MAX;
     for (const std::string& file : files) {
         // Where the search alone wanders for minutes before its first path:
         // the largest open pictures and the rooms joined by corridors.
         if (file.find("open30") != std::string::npos || file.find("walk10") != std::string::npos)
             continue;
-        if (read_puzzle(file.c_str()) || floor_count > 900 / SCALE) continue;
-        engine_search_budget = INT64_MAX;
-        std::optional<std::string> alone = run(file, MODES[0], false);
-        engine_search_budget = 0;
-        std::optional<std::string> guided = run(file, MODES[0], false);
+        if (load_puzzle(file) || loaded.floor_count > 900 / SCALE) continue;
+        std::optional<std::string> alone = run(file, MODES[0], false, alone_options);
+        std::optional<std::string> guided = run(file, MODES[0], false, engine_at_once(1000));
         ASSERT_EQ(guided, alone) << file;
         ASSERT_EQ(last.answered_by, BY_SAT) << file;
         walked += alone->rfind("OK[", 0) == 0;

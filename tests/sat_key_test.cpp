@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 #include "sat/sat.h"
+#include "tests/drive.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ void put_keys_on_input(const TempDir& dir, const std::string& bytes) {
 int engine_with_input(const TempDir& dir, const std::string& bytes) {
     put_keys_on_input(dir, bytes);
     key_poll_soon();
-    if (read_puzzle(dir.write("p", sjis_picture(open_square_picture(10))).c_str())) return -1;
+    if (load_puzzle(dir.write("p", sjis_picture(open_square_picture(10))))) return -1;
     StopRequest keys;
     keys.poll = key_pending;
-    SatEngine* engine = sat_new(current_board(), SatOptions{}, &keys);
+    SatEngine* engine = sat_new(loaded, SatOptions{}, &keys);
     int verdict = sat_begin(engine, INT64_MAX);
     int again = sat_resume(engine, INT64_MAX);
     sat_free(engine);

@@ -3,7 +3,6 @@
 // random puzzles: the same lines on standard output (first path, every path
 // in order, the check verdicts), the same drawing under -d and -D, the same
 // squares entered by the two searches of the original tests.
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/random_picture.h"
 #include "tests/support.h"
@@ -25,7 +24,7 @@ constexpr int64_t ORIGINAL_LIMIT = 50000;
 constexpr int64_t LITERAL_LIMIT = 10000;
 int64_t original_limit = ORIGINAL_LIMIT;
 
-enum class Search { literal, original, extra };
+enum class Searcher { literal, original, extra };
 
 struct Outcome {
     std::string out; // standard output, the driver's verdict included
@@ -38,21 +37,23 @@ struct Outcome {
 // given, and collects what it writes. Standard output goes to memory; the
 // drawing, written straight to the console, is captured only when there is
 // one.
-Outcome run(const std::string& path, Search search, int16_t all, int16_t check, int16_t trace = 0,
-            int16_t replay = 0) {
-    int64_t limit = search == Search::literal ? LITERAL_LIMIT : original_limit;
-    Knob program_limit(visit_limit, limit);
-    Knob literal_limit(literal::visit_limit, limit);
+Outcome run(const std::string& path, Searcher search, int16_t all, int16_t check, int16_t trace = 0,
+            int16_t replay = 0, int64_t first_round = 0,
+            uint64_t memory_bound = default_memory_bound()) {
+    int64_t limit = search == Searcher::literal ? LITERAL_LIMIT : original_limit;
     Outcome result;
     if (trace || replay) testing::internal::CaptureStderr();
     result.out = stdout_of([&] {
-        EXPECT_EQ(read_puzzle(path.c_str()), 0);
+        EXPECT_EQ(load_puzzle(path), 0);
         DriveOptions run{all, check, trace, replay};
-        run.original = search == Search::original;
-        run.literal = search == Search::literal;
-        result.visits = drive(run).squares_entered;
+        run.original = search == Searcher::original;
+        run.literal = search == Searcher::literal;
+        run.search.visit_limit = limit;
+        if (first_round) run.search.first_round_budget = first_round;
+        run.count.memory_bound = memory_bound;
+        result.visits = drive(run).visit_count;
     });
-    result.capped = search != Search::extra && result.visits >= limit;
+    result.capped = search != Searcher::extra && result.visits >= limit;
     if (trace || replay) result.err = testing::internal::GetCapturedStderr();
     return result;
 }
@@ -75,9 +76,9 @@ int compare_population(std::mt19937& rng, int puzzles, int max_width, int max_he
         std::string path = dir.write("p", sjis_picture(picture));
         for (const Mode& mode : MODES) {
             if (mode.all && !with_all) continue;
-            Outcome original = run(path, Search::original, mode.all, mode.check);
+            Outcome original = run(path, Searcher::original, mode.all, mode.check);
             if (original.capped) continue;
-            Outcome extra = run(path, Search::extra, mode.all, mode.check);
+            Outcome extra = run(path, Searcher::extra, mode.all, mode.check);
             compared++;
             if (original.out == extra.out) continue;
             ADD_FAILURE() << mode.name << " differs on\n" << sjis_picture(picture);
@@ -113,17 +114,17 @@ TEST(Differential, CheckVerdictsAfterRoundsGivenUp) {
     for (int i = 0; i < 1500; i++) {
         std::vector<std::string> picture = random_picture(rng, 8, 8, i % 40);
         std::string path = dir.write("p", sjis_picture(picture));
-        Outcome original = run(path, Search::original, 0, 1);
+        Outcome original = run(path, Searcher::original, 0, 1);
         if (original.capped) continue;
         uint8_t after_original[BOARD_CELLS];
-        std::copy(std::begin(cells), std::end(cells), after_original);
-        Knob first_round(first_round_budget, 1 + i % 5);
-        Outcome extra = run(path, Search::extra, 0, 1);
+        std::copy(std::begin(driven.board.cells), std::end(driven.board.cells), after_original);
+        Outcome extra = run(path, Searcher::extra, 0, 1, 0, 0, 1 + i % 5);
         ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
         compared++;
         restarted += extra.visits > 1 + i % 5;
-        if (!solution_count) {
-            ASSERT_TRUE(std::equal(std::begin(cells), std::end(cells), after_original))
+        if (!driven.solution_count) {
+            ASSERT_TRUE(std::equal(std::begin(driven.board.cells), std::end(driven.board.cells),
+                                   after_original))
                 << sjis_picture(picture);
         }
     }
@@ -140,19 +141,17 @@ TEST(Differential, PathOfALaterRoundCoversTheFloor) {
     for (int i = 0; i < 400; i++) {
         std::vector<std::string> picture = random_picture(rng, 9, 9, i % 20);
         std::string path = dir.write("p", sjis_picture(picture));
-        Outcome extra = [&] {
-            Knob first_round(first_round_budget, 2);
-            return run(path, Search::extra, 0, 1);
-        }();
-        if (!solution_count) continue;
+        Outcome extra = run(path, Searcher::extra, 0, 1, 0, 0, 2);
+        if (!driven.solution_count) continue;
         found++;
         std::vector<std::string> walked = picture;
-        int row = start_row, col = start_col;
+        int row = loaded.start_row, col = loaded.start_col;
         walked[row][col] = '#';
-        for (int step = 0; step < depth; step++) {
-            ASSERT_TRUE(moves[step] >= 0 && moves[step] <= 3);
-            row += moves[step] == DIR_DOWN ? 1 : moves[step] == DIR_UP ? -1 : 0;
-            col += moves[step] == DIR_RIGHT ? 1 : moves[step] == DIR_LEFT ? -1 : 0;
+        for (int step = 0; step < driven.depth; step++) {
+            int16_t move = driven.moves[step];
+            ASSERT_TRUE(move >= 0 && move <= 3);
+            row += move == DIR_DOWN ? 1 : move == DIR_UP ? -1 : 0;
+            col += move == DIR_RIGHT ? 1 : move == DIR_LEFT ? -1 : 0;
             ASSERT_EQ(walked[row][col], '.') << sjis_picture(picture);
             walked[row][col] = '#';
         }
@@ -176,8 +175,8 @@ TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
         std::string path = dir.write("p", sjis_picture(picture));
         const Mode& mode = MODES[i % 4];
         int16_t trace = i % 3 == 0;
-        Outcome literal_run = run(path, Search::literal, mode.all, mode.check, trace);
-        Outcome original = run(path, Search::original, mode.all, mode.check, trace);
+        Outcome literal_run = run(path, Searcher::literal, mode.all, mode.check, trace);
+        Outcome original = run(path, Searcher::original, mode.all, mode.check, trace);
         ASSERT_EQ(original.visits, literal_run.visits) << mode.name << "\n"
                                                        << sjis_picture(picture);
         ASSERT_EQ(original.out, literal_run.out) << mode.name << "\n" << sjis_picture(picture);
@@ -196,8 +195,8 @@ TEST(Differential, ReplaysAreTheSame) {
     for (int i = 0; i < 300; i++) {
         std::vector<std::string> picture = random_picture(rng, 5, 5, i % 40);
         std::string path = dir.write("p", sjis_picture(picture));
-        Outcome original = run(path, Search::original, 1, 0, 0, 1);
-        Outcome extra = run(path, Search::extra, 1, 0, 0, 1);
+        Outcome original = run(path, Searcher::original, 1, 0, 0, 1);
+        Outcome extra = run(path, Searcher::extra, 1, 0, 0, 1);
         ASSERT_FALSE(original.capped);
         ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
         ASSERT_EQ(extra.err, original.err) << sjis_picture(picture);
@@ -215,7 +214,7 @@ TEST(Differential, TheProgramWritesWhatTheOriginalTestsFind) {
         std::vector<std::string> picture = random_picture(rng, 7, 6, i % 30);
         std::string path = dir.write("p", sjis_picture(picture));
         for (int m = 0; m < 4; m++) {
-            Outcome original = run(path, Search::original, MODES[m].all, MODES[m].check);
+            Outcome original = run(path, Searcher::original, MODES[m].all, MODES[m].check);
             if (original.capped) continue;
             std::vector<std::string> args = options[m];
             args.push_back("p");
@@ -237,10 +236,8 @@ TEST(Differential, TheProgramWritesWhatTheOriginalTestsFind) {
 TEST(Differential, ExtraTestsEnterFewerSquares) {
     TempDir dir;
     std::string path = dir.write("p", sjis_picture({"#####", "#.S.#", "#...#", "#...#", "#####"}));
-    setenv("TRAZOR_MEMORY", "0", 1);
-    Outcome original = run(path, Search::original, 1, 1);
-    Outcome extra = run(path, Search::extra, 1, 1);
-    unsetenv("TRAZOR_MEMORY");
+    Outcome original = run(path, Searcher::original, 1, 1, 0, 0, 0, 0);
+    Outcome extra = run(path, Searcher::extra, 1, 1, 0, 0, 0, 0);
     EXPECT_EQ(extra.out, "p 0\n");
     EXPECT_EQ(original.out, "p 0\n");
     EXPECT_EQ(extra.visits, 1);

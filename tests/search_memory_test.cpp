@@ -3,7 +3,6 @@
 // counts the calls made during the searches. (-c -a is counted by the sweep
 // over the squares, which has tables of its own; held to no memory, it
 // allocates nothing and leaves the count to the search.)
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/support.h"
 
@@ -54,18 +53,19 @@ TEST(SearchMemory, NoAllocationInAnyVariant) {
         int16_t original, all, check;
     };
     const Variant variants[] = {{1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
-    setenv("TRAZOR_MEMORY", "0", 1);
+    Settings settings = default_settings();
+    settings.count.memory_bound = 0; // the count goes to the search
+    Search search;
     for (const Variant& variant : variants) {
-        ASSERT_EQ(read_puzzle(path.c_str()), 0);
+        ASSERT_EQ(load_puzzle(path), 0);
         Question question{variant.all ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, variant.original};
         allocations = 0;
         counting = true;
-        Verdict verdict = solve_puzzle(question);
+        Verdict verdict = solve_puzzle(loaded, question, settings, SolveWatch{}, nullptr, search);
         counting = false;
-        EXPECT_GT(verdict.squares_entered, 10);
+        EXPECT_GT(verdict.visit_count, 10);
         EXPECT_EQ(allocations, 0) << variant.original << variant.all << variant.check;
     }
-    unsetenv("TRAZOR_MEMORY");
     // The counter works: an allocation in the same place is seen.
     counting = true;
     void* volatile block = std::malloc(16);

@@ -3,7 +3,6 @@
 // search ended (the first solution, or the path where a cap stopped it): any
 // change to what that search does or in which order (and so to the trace
 // under -d) shows in one or the other.
-#include "search/knobs.h"
 #include "tests/drive.h"
 #include "tests/support.h"
 
@@ -18,9 +17,9 @@ constexpr int64_t SQUARES_ENTERED = 5058051;
 constexpr uint64_t PATHS_CHECKSUM = 5529668850179889257u;
 
 // FNV-1a over the moves of the path the search ended on.
-uint64_t add_path(uint64_t sum) {
-    for (int i = 0; i < depth; i++)
-        sum = (sum ^ static_cast<uint64_t>(moves[i] + 1)) * 0x100000001b3u;
+uint64_t add_path(uint64_t sum, const Search& s) {
+    for (int i = 0; i < s.depth; i++)
+        sum = (sum ^ static_cast<uint64_t>(s.moves[i] + 1)) * 0x100000001b3u;
     return (sum ^ 0xff) * 0x100000001b3u;
 }
 
@@ -32,20 +31,22 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
     uint64_t checksum = 0xcbf29ce484222325u;
     std::ostringstream rows;
     int puzzles = 0;
+    Search search;
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         std::string file, task;
         int64_t cap = 0;
         words >> file >> task >> cap;
-        ASSERT_EQ(read_puzzle((dir + "/puzzles/" + file).c_str()), 0) << file;
-        Knob limit(visit_limit, cap);
+        ASSERT_EQ(load_puzzle((dir + "/puzzles/" + file)), 0) << file;
+        Settings settings = default_settings();
+        settings.search.visit_limit = cap;
         Verdict verdict =
-            solve_puzzle(Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1});
-        total += verdict.squares_entered;
-        checksum = add_path(checksum);
-        rows << file << ' ' << task << ' ' << verdict.squares_entered << ' ' << verdict.paths
-             << '\n';
+            solve_puzzle(loaded, Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1},
+                         settings, SolveWatch{}, nullptr, search);
+        total += verdict.visit_count;
+        checksum = add_path(checksum, search);
+        rows << file << ' ' << task << ' ' << verdict.visit_count << ' ' << verdict.paths << '\n';
         puzzles++;
     }
     EXPECT_GT(puzzles, 20);

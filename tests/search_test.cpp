@@ -12,7 +12,7 @@ namespace {
 void load(const std::vector<std::string>& rows) {
     TempDir dir;
     std::string path = dir.write("p", sjis_picture(rows));
-    ASSERT_EQ(read_puzzle(path.c_str()), 0);
+    ASSERT_EQ(load_puzzle(path), 0);
 }
 
 // Runs one search as the driver does and returns what it wrote to stdout.
@@ -25,28 +25,31 @@ const std::vector<std::string>& WORKED = WORKED_PICTURE;
 TEST(Search, FirstPathStaysMarked) {
     load(WORKED);
     EXPECT_EQ(search(0), "OK[p]\ndxs\n");
-    EXPECT_EQ(solution_count, 1);
-    EXPECT_EQ(depth, floor_count);
-    EXPECT_EQ(moves[depth], -1);
-    for (int index : {41, 42, 81, 82}) EXPECT_TRUE(cells[index] & CELL_VISITED) << index;
+    EXPECT_EQ(driven.solution_count, 1);
+    EXPECT_EQ(driven.depth, loaded.floor_count);
+    EXPECT_EQ(driven.moves[driven.depth], -1);
+    for (int index : {41, 42, 81, 82})
+        EXPECT_TRUE(driven.board.cells[index] & CELL_VISITED) << index;
+    // The reader's Board is the search's to copy, not to mark.
+    for (int index : {41, 42, 81, 82}) EXPECT_FALSE(loaded.cells[index] & CELL_VISITED) << index;
 }
 
 TEST(Search, AllPathsUnwindEveryMark) {
     load(WORKED);
     EXPECT_EQ(search(1), "OK(1)[p]\ndxs\nOK(2)[p]\nxde\n");
-    EXPECT_EQ(solution_count, 2);
-    EXPECT_EQ(depth, 0);
-    for (int i = 0; i < BOARD_CELLS; i++) EXPECT_FALSE(cells[i] & CELL_VISITED) << i;
+    EXPECT_EQ(driven.solution_count, 2);
+    EXPECT_EQ(driven.depth, 0);
+    for (int i = 0; i < BOARD_CELLS; i++) EXPECT_FALSE(driven.board.cells[i] & CELL_VISITED) << i;
     // The floor squares are open toward each other again.
-    EXPECT_EQ(cells[42] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_UP);
-    EXPECT_EQ(cells[82] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_DOWN);
+    EXPECT_EQ(driven.board.cells[42] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_UP);
+    EXPECT_EQ(driven.board.cells[82] & CELL_SHUT_ALL, CELL_SHUT_RIGHT | CELL_SHUT_DOWN);
 }
 
 TEST(Search, StartWithoutFloorNeighbour) {
     load({"#####", "#S#.#", "#####"});
     EXPECT_EQ(search(1), "failed\n");
-    EXPECT_EQ(solution_count, 0);
-    EXPECT_FALSE(cells[41] & CELL_VISITED);
+    EXPECT_EQ(driven.solution_count, 0);
+    EXPECT_FALSE(driven.board.cells[41] & CELL_VISITED);
 }
 
 TEST(Search, StartOnTheEdgeOfTheGrid) {
@@ -55,21 +58,21 @@ TEST(Search, StartOnTheEdgeOfTheGrid) {
     for (const auto& rows : {std::vector<std::string>{"####", "S..#", "#..#", "####"},
                              std::vector<std::string>{"#S##", "#..#", "#..#", "####"}}) {
         load(rows);
-        const uint8_t before = cells[39];
+        const uint8_t before = loaded.cells[39];
         EXPECT_NE(search(1), "failed\n");
-        EXPECT_EQ(cells[39], before);
-        EXPECT_GT(solution_count, 0);
+        EXPECT_EQ(driven.board.cells[39], before);
+        EXPECT_GT(driven.solution_count, 0);
     }
 }
 
-TEST(Search, PrintMovesSkipsBadCodes) {
-    depth = 5;
+TEST(Search, ResultLinesSkipBadCodes) {
+    Search s;
+    s.depth = 5;
+    s.solution_count = 3;
     const int16_t path[5] = {DIR_RIGHT, DIR_UP, 7, DIR_LEFT, DIR_DOWN};
-    std::copy(path, path + 5, moves);
-    testing::internal::CaptureStdout();
-    print_moves();
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "desx\n");
+    std::copy(path, path + 5, s.moves);
+    EXPECT_EQ(stdout_of([&] { write_result_lines("q", s, 0); }), "OK[q]\ndesx\n");
+    EXPECT_EQ(stdout_of([&] { write_result_lines("q", s, 1); }), "OK(3)[q]\ndesx\n");
 }
 
 } // namespace

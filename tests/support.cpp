@@ -143,6 +143,7 @@ static RunResult run_binary(const std::string& binary, const std::vector<std::st
         for (const std::string& setting : options.env) putenv(strdup(setting.c_str()));
         if (options.address_space_limit) limit_resource(RLIMIT_AS, options.address_space_limit);
         if (options.stack_limit) limit_resource(RLIMIT_STACK, options.stack_limit);
+        if (options.data_limit) limit_resource(RLIMIT_DATA, options.data_limit);
         exec_binary(binary, args);
     }
     close(in_pipe[0]);

@@ -50,6 +50,7 @@ struct RunOptions {
     bool input_null = false;      // standard input is /dev/null instead
     std::vector<std::string> env; // extra NAME=VALUE settings
     long address_space_limit = 0; // RLIMIT_AS in bytes, 0 for none
+    long data_limit = 0;          // RLIMIT_DATA in bytes (the heap and private maps), 0 for none
     long stack_limit = 0;         // RLIMIT_STACK in bytes, 0 for none
 };
 

@@ -1,0 +1,484 @@
+// The Python module trazor: a Puzzle (read from a file, made from a text
+// picture or generated) and the questions about it as Python values. Every
+// question runs on a thread of its own while the calling thread waits with
+// the interpreter's lock released, so that other Python threads go on; the
+// waiting thread looks for signals now and then and turns Ctrl-C into the
+// question's stop request and a KeyboardInterrupt. paths() is an iterator
+// whose search hands its paths over through a small queue, so that no more
+// than a few hundred paths are ever held; closing it stops the search.
+// questions.cpp asks the solver and the maker; nothing here calls them.
+#include "python/questions.h"
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+namespace py = pybind11;
+
+// How often a waiting thread looks for signals and for a wait that cannot end.
+constexpr auto WAIT_SLICE = std::chrono::milliseconds(50);
+
+// The paths a walk may have found and not yet handed over.
+constexpr size_t WALK_QUEUE_PATHS = 256;
+
+// ---- Waiting without the interpreter's lock --------------------------------------
+
+// True while the interpreter ends.
+static bool interpreter_ending() {
+#if PY_VERSION_HEX >= 0x030D0000
+    return Py_IsFinalizing();
+#else
+    return _Py_IsFinalizing();
+#endif
+}
+
+// Runs wait() without the interpreter's lock and takes it back. A daemon
+// thread that asks for the lock while the interpreter ends is ended by
+// Python on the spot, which C++ code waiting on a question cannot survive: a
+// waiting thread that finds the interpreter ending stays where it is, without
+// the lock, until the process ends.
+template <typename Wait> static auto without_lock(Wait wait) {
+    PyThreadState* state = PyEval_SaveThread();
+    auto result = wait();
+    while (interpreter_ending()) std::this_thread::sleep_for(std::chrono::hours(1));
+    PyEval_RestoreThread(state);
+    return result;
+}
+
+// ---- One solver question at a time --------------------------------------------
+
+// Until the solver's engines are values, they keep their state in the process
+// (the Board in the reader's globals, the search's path and hooks): two
+// solver questions at once would share it. So they take turns, each holding
+// the engines from its start to its end; the maker's questions, values
+// already, never wait. A walk of paths() holds them until it is closed or
+// ends: a question on the thread that holds an open walk which waits for its
+// paths to be taken would wait for ever, so it is refused instead. This lock
+// is the one mutable global of the module, and goes when the engines are
+// values.
+struct EngineHolder {
+    std::atomic<bool> waits_for_room{false}; // a walk whose queue is full
+    std::atomic<unsigned long> consumer{0};  // the Python thread that takes its paths
+};
+
+struct EngineLock {
+    std::mutex mutex;
+    std::condition_variable freed;
+    EngineHolder* holder = nullptr;
+};
+static EngineLock engines;
+
+// Looks for a signal's handler to have raised (KeyboardInterrupt): thrown on.
+static void check_signals() {
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// How a try to take the engines went.
+enum Take { TAKEN, HELD, REFUSED };
+
+// Takes the engines for `me` if they are free, else waits a slice for them;
+// REFUSED when they are held by a walk that waits for this thread to take
+// its paths. Called without the interpreter's lock, which a thread that
+// holds the engines' mutex must never wait for.
+static Take try_engines(EngineHolder* me, unsigned long thread) {
+    std::unique_lock<std::mutex> lock(engines.mutex);
+    if (!engines.holder) {
+        engines.holder = me;
+        return TAKEN;
+    }
+    if (engines.holder->waits_for_room && engines.holder->consumer == thread) return REFUSED;
+    engines.freed.wait_for(lock, WAIT_SLICE);
+    return HELD;
+}
+
+static void take_engines(EngineHolder* me) {
+    unsigned long thread = PyThread_get_thread_ident();
+    for (;;) {
+        Take take = without_lock([&] { return try_engines(me, thread); });
+        if (take == TAKEN) return;
+        if (take == REFUSED)
+            throw std::runtime_error(
+                "a paths() iterator of this thread is open and waits for its paths to be "
+                "taken: close it first (the solver answers one question at a time)");
+        check_signals();
+    }
+}
+
+// Called without the interpreter's lock.
+static void give_engines_back() {
+    std::lock_guard<std::mutex> lock(engines.mutex);
+    engines.holder = nullptr;
+    engines.freed.notify_all();
+}
+
+// ---- A question on a thread of its own ----------------------------------------
+
+// What a question's thread and the thread that waits for it share: held by
+// both, so that the question's thread never reads the waiting thread's stack.
+template <typename Answer> struct QuestionRun {
+    EngineHolder holder;
+    StopRequest stop;
+    Answer answer{};
+    std::exception_ptr error;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+// A question's thread left behind by a waiting thread that unwinds without
+// waiting for it: asked to stop and detached.
+struct LeftBehind {
+    std::thread& thread;
+    StopRequest& stop;
+    ~LeftBehind() {
+        if (!thread.joinable()) return;
+        stop.requested = true;
+        thread.detach();
+    }
+};
+
+// Runs ask(stop) on a new thread until it returns (a solver's question with
+// the engines, which its thread gives back); the calling thread waits without
+// the interpreter's lock. A signal whose handler raises sets the stop
+// request, waits for the question to end and raises on. An exception of the
+// question (out of memory) is thrown on in the calling thread. `ask` holds
+// copies of what it asks about.
+template <typename Answer, typename Ask> static Answer run_question(Ask ask, bool solver) {
+    auto run = std::make_shared<QuestionRun<Answer>>();
+    if (solver) take_engines(&run->holder);
+    std::thread worker([run, ask, solver] {
+        try {
+            run->answer = ask(&run->stop);
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        if (solver) give_engines_back();
+        std::lock_guard<std::mutex> lock(run->mutex);
+        run->done = true;
+        run->ended.notify_all();
+    });
+    LeftBehind guard{worker, run->stop};
+    bool interrupted = false;
+    for (bool finished = false; !finished && !interrupted;) {
+        finished = without_lock([&] {
+            std::unique_lock<std::mutex> lock(run->mutex);
+            return run->ended.wait_for(lock, WAIT_SLICE, [&] { return run->done; });
+        });
+        interrupted = !finished && PyErr_CheckSignals() != 0;
+    }
+    run->stop.requested = true;
+    without_lock([&] {
+        worker.join();
+        return 0;
+    });
+    if (interrupted) throw py::error_already_set();
+    if (run->error) std::rethrow_exception(run->error);
+    return std::move(run->answer);
+}
+
+// ---- Errors -------------------------------------------------------------------
+
+// OSError(errno, message): Python makes it the subclass of the errno
+// (FileNotFoundError, PermissionError, ...).
+[[noreturn]] static void raise_os_error(int error, const std::string& message) {
+    PyErr_SetObject(PyExc_OSError, py::make_tuple(error, message).ptr());
+    throw py::error_already_set();
+}
+
+// A maker's question that ended without an answer; a stop was raised already.
+static void check_maker_status(MakerStatus status) {
+    if (status == MAKER_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (status == MAKER_UNDECIDED) throw std::runtime_error("no answer within the conflicts");
+}
+
+static void check_solver_end(SolverEnd end) {
+    if (end == SOLVER_STOPPED) throw std::runtime_error("stopped");
+}
+
+// ---- The Puzzle ---------------------------------------------------------------
+
+struct Puzzle {
+    Board board;
+};
+
+static Puzzle read_file(const py::object& path) {
+    std::string name = py::bytes(py::module_::import("os").attr("fsencode")(path));
+    Puzzle puzzle;
+    ReadOutcome read;
+    {
+        py::gil_scoped_release release;
+        read = read_board(name, puzzle.board);
+    }
+    if (read.open_error)
+        raise_os_error(read.open_error, read.message + ": " + std::strerror(read.open_error));
+    if (!read.ok) throw py::value_error(read.message);
+    return puzzle;
+}
+
+static Puzzle from_text(const std::string& text) {
+    Puzzle puzzle;
+    PictureOutcome made = board_of_picture(text, "picture", puzzle.board);
+    if (!made.ok) throw py::value_error(made.message);
+    for (const std::string& note : made.notes)
+        if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
+    return puzzle;
+}
+
+static py::object first_path(const Puzzle& puzzle) {
+    FirstPath first = run_question<FirstPath>(
+        [board = puzzle.board](StopRequest* stop) { return ask_first_path(board, stop); }, true);
+    check_solver_end(first.end);
+    if (!first.found) return py::none();
+    return py::str(first.path);
+}
+
+static bool exists(const Puzzle& puzzle) {
+    Existence answer = run_question<Existence>(
+        [board = puzzle.board](StopRequest* stop) { return ask_exists(board, stop); }, true);
+    check_solver_end(answer.end);
+    return answer.exists;
+}
+
+// The count as a Python int of any size, from its decimal text.
+static py::int_ count(const Puzzle& puzzle) {
+    PathCount answer = run_question<PathCount>(
+        [board = puzzle.board](StopRequest* stop) { return ask_count(board, stop); }, true);
+    check_solver_end(answer.end);
+    PyObject* number = PyLong_FromString(answer.decimal.c_str(), nullptr, 10);
+    if (!number) throw py::error_already_set();
+    return py::reinterpret_steal<py::int_>(number);
+}
+
+// A square by its board index as (row, column) of the picture, from 0.
+static py::tuple square_place(int index) {
+    return py::make_tuple(index / BOARD_WIDTH, index % BOARD_WIDTH);
+}
+
+static const char* answer_word(Answer answer) {
+    return answer == ANSWER_ONE ? "one" : answer == ANSWER_SEVERAL ? "several" : "none";
+}
+
+// The reasons as Reason(text, [(row, col), ...]).
+static py::list reason_values(const std::vector<Reason>& reasons) {
+    py::object reason_type = py::module_::import("trazor").attr("Reason");
+    py::list values;
+    for (const Reason& reason : reasons) {
+        py::list squares;
+        for (int index : reason.squares) squares.append(square_place(index));
+        values.append(reason_type(reason.text, squares));
+    }
+    return values;
+}
+
+static py::object unique(const Puzzle& puzzle) {
+    Uniqueness answer = run_question<Uniqueness>(
+        [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); }, false);
+    check_maker_status(answer.status);
+    py::object unique_type = py::module_::import("trazor").attr("Unique");
+    return unique_type(answer_word(answer.answer), py::cast(answer.paths),
+                       reason_values(answer.reasons));
+}
+
+static py::object hints(const Puzzle& puzzle) {
+    Hints answer = run_question<Hints>(
+        [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); }, false);
+    check_maker_status(answer.status);
+    py::list forced;
+    for (const Step& step : answer.forced)
+        forced.append(
+            py::make_tuple(square_place(step.square), std::string(1, DIR_LETTER[step.dir])));
+    py::object hints_type = py::module_::import("trazor").attr("Hints");
+    return hints_type(answer_word(answer.answer), answer.path, forced, answer.path.size(),
+                      reason_values(answer.reasons));
+}
+
+static Puzzle generate(int64_t width, int64_t height, uint64_t seed) {
+    if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
+        height > MAKER_MAX_HEIGHT)
+        throw py::value_error("a puzzle is " + std::to_string(MAKER_MIN_SIDE) + " to " +
+                              std::to_string(MAKER_MAX_WIDTH) + " squares wide and " +
+                              std::to_string(MAKER_MIN_SIDE) + " to " +
+                              std::to_string(MAKER_MAX_HEIGHT) + " high");
+    Generated made = run_question<Generated>(
+        [=](StopRequest* stop) {
+            return generate_rows(static_cast<int>(width), static_cast<int>(height), seed, stop);
+        },
+        false);
+    check_maker_status(made.status);
+    if (!made.found)
+        throw py::value_error("no puzzle with one path found for seed " + std::to_string(seed));
+    return Puzzle{board_of_rows(made.rows)};
+}
+
+// ---- paths() ------------------------------------------------------------------
+
+// A walk over every path: its search runs on a thread of its own, started at
+// the first next(), and hands its paths over through a queue of at most
+// WALK_QUEUE_PATHS; the taker takes them all at once and hands them out one
+// by one. Closing the walk (close(), the end of a with block, or its end as
+// an object) stops the search and waits for its thread.
+struct PathWalk {
+    Board board;
+    EngineHolder holder;
+    StopRequest stop;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue; // found, not yet taken
+    bool finished = false;
+    std::exception_ptr error;
+    std::deque<std::string> taken; // taken, not yet handed out
+    bool in_next = false;          // a thread is in next_path (under the interpreter's lock)
+    std::thread worker;
+
+    explicit PathWalk(const Board& puzzle_board) : board(puzzle_board) {}
+    ~PathWalk() { close(); }
+    PathWalk(const PathWalk&) = delete;
+    PathWalk& operator=(const PathWalk&) = delete;
+
+    void close() {
+        stop.requested = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.clear();
+            changed.notify_all();
+        }
+        if (!worker.joinable()) return;
+        py::gil_scoped_release release;
+        worker.join();
+    }
+};
+
+// The search's hand-over: waits while the queue is full; false when the walk
+// is to stop.
+static bool hand_over(void* context, const std::string& letters) {
+    PathWalk& walk = *static_cast<PathWalk*>(context);
+    std::unique_lock<std::mutex> lock(walk.mutex);
+    walk.holder.waits_for_room = walk.queue.size() >= WALK_QUEUE_PATHS;
+    walk.changed.wait(
+        lock, [&] { return walk.queue.size() < WALK_QUEUE_PATHS || walk.stop.requested.load(); });
+    walk.holder.waits_for_room = false;
+    if (walk.stop.requested) return false;
+    walk.queue.push_back(letters);
+    if (walk.queue.size() == 1) walk.changed.notify_all();
+    return true;
+}
+
+static void run_walk(PathWalk& walk) {
+    try {
+        walk_paths(walk.board, hand_over, &walk, &walk.stop);
+    } catch (...) {
+        walk.error = std::current_exception();
+    }
+    give_engines_back();
+    std::lock_guard<std::mutex> lock(walk.mutex);
+    walk.finished = true;
+    walk.changed.notify_all();
+}
+
+// What a wait for paths found.
+enum Found { FOUND_PATHS, FOUND_END, FOUND_NOTHING };
+
+// Waits a slice for paths or the walk's end; paths found are taken all at once.
+static Found wait_for_paths(PathWalk& walk) {
+    std::unique_lock<std::mutex> lock(walk.mutex);
+    walk.changed.wait_for(lock, WAIT_SLICE, [&] { return !walk.queue.empty() || walk.finished; });
+    if (!walk.queue.empty()) {
+        walk.taken.swap(walk.queue);
+        walk.changed.notify_all();
+        return FOUND_PATHS;
+    }
+    return walk.finished ? FOUND_END : FOUND_NOTHING;
+}
+
+// Waits for paths or the walk's end; true when paths were taken.
+static bool take_paths(PathWalk& walk) {
+    for (;;) {
+        Found found = without_lock([&] { return wait_for_paths(walk); });
+        if (found != FOUND_NOTHING) return found == FOUND_PATHS;
+        check_signals();
+    }
+}
+
+// The next path: the walk's thread is started at the first. One thread at a
+// time takes the walk's paths, as one runs a Python generator.
+static std::string next_path(PathWalk& walk) {
+    if (walk.in_next) throw py::value_error("paths() iterator already executing");
+    walk.in_next = true;
+    struct Leave {
+        PathWalk& walk;
+        ~Leave() { walk.in_next = false; }
+    } leave{walk};
+    walk.holder.consumer = PyThread_get_thread_ident();
+    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested) {
+        take_engines(&walk.holder);
+        walk.worker = std::thread(run_walk, std::ref(walk));
+    }
+    if (walk.taken.empty() && !walk.stop.requested && !take_paths(walk)) {
+        walk.stop.requested = true;
+        if (walk.error) std::rethrow_exception(walk.error);
+    }
+    if (walk.taken.empty()) throw py::stop_iteration();
+    std::string letters = std::move(walk.taken.front());
+    walk.taken.pop_front();
+    return letters;
+}
+
+// ---- The module ---------------------------------------------------------------
+
+static void define_results(py::module_& m) {
+    py::object namedtuple = py::module_::import("collections").attr("namedtuple");
+    m.attr("Reason") = namedtuple("Reason", "text squares");
+    m.attr("Unique") = namedtuple("Unique", "answer paths reasons");
+    m.attr("Hints") = namedtuple("Hints", "answer path forced steps reasons");
+}
+
+static void define_puzzle(py::module_& m) {
+    py::class_<Puzzle>(m, "Puzzle", "A one-stroke puzzle: floor squares, walls and a start.")
+        .def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
+        .def_static("from_text", &from_text, py::arg("text"),
+                    "Makes a puzzle of a text picture: '#' wall, '.' floor, 'S' start.")
+        .def("first_path", &first_path, "The letters of the first path, or None.")
+        .def(
+            "paths", [](const Puzzle& p) { return new PathWalk(p.board); },
+            "An iterator over every path's letters, in the solver's order.")
+        .def("count", &count, "The number of paths.")
+        .def("exists", &exists, "Whether there is a path.")
+        .def("unique", &unique, "Unique(answer, paths, reasons): one, several or no path.")
+        .def("hints", &hints, "Hints(answer, path, forced, steps, reasons): the forced steps.")
+        .def(
+            "to_text", [](const Puzzle& p) { return picture_of_board(p.board); },
+            "The text picture, '#' wall, '.' floor, 'S' start.")
+        .def(
+            "to_bytes", [](const Puzzle& p) { return py::bytes(bytes_of_board(p.board)); },
+            "The bytes of the puzzle file (Shift-JIS).");
+}
+
+static void define_walk(py::module_& m) {
+    py::class_<PathWalk>(m, "Paths", "Every path of a puzzle, found as they are taken.")
+        .def("__iter__", [](PathWalk& walk) -> PathWalk& { return walk; })
+        .def("__next__", &next_path)
+        .def("close", &PathWalk::close, "Stops the search.")
+        .def("__enter__", [](PathWalk& walk) -> PathWalk& { return walk; })
+        .def("__exit__", [](PathWalk& walk, const py::args&) { walk.close(); });
+}
+
+PYBIND11_MODULE(trazor, m) {
+    m.doc() = "Solves one-stroke grid puzzles and answers the puzzle maker's questions.";
+    prepare_questions();
+    define_results(m);
+    define_puzzle(m);
+    define_walk(m);
+    m.def("generate", &generate, py::arg("width"), py::arg("height"), py::arg("seed") = 0,
+          "A puzzle of width x height squares with exactly one path, the same for a seed.");
+}

@@ -1,0 +1,152 @@
+// The module's questions, each by one call of the solver or the maker, each
+// on its own Board, Search and stop request.
+#include "python/questions.h"
+
+#include "platform/platform.h"
+#include "sat/sat.h"
+#include "search/search.h"
+#include "solve/solve.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+void prepare_questions() {
+    hear_no_keys();
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+// The reader's message for the path, without its line end.
+static std::string read_message(const ReadRecord& record, const std::string& path) {
+    int length = std::snprintf(nullptr, 0, record.message, path.c_str());
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), record.message, path.c_str());
+    text.resize(static_cast<size_t>(length));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+ReadOutcome read_board(const std::string& path, Board& board) {
+    ReadRecord record;
+    if (read_puzzle(path.c_str(), board, record) == 0) return ReadOutcome{true, "", 0};
+    return ReadOutcome{false, read_message(record, path), record.open_error};
+}
+
+Board board_of_rows(const std::vector<std::string>& rows) {
+    std::vector<const char*> lines;
+    for (const std::string& row : rows) lines.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(lines.size()), lines.data(), board);
+    return board;
+}
+
+// A note as make writes it: the picture's name, its place when it has one.
+static std::string note_text(const std::string& name, const PictureNote& note) {
+    if (note.line == 0) return name + ": " + note.text;
+    return name + ":" + std::to_string(note.line) + ":" + std::to_string(note.col) + ": " +
+           note.text;
+}
+
+PictureOutcome board_of_picture(const std::string& text, const std::string& name, Board& board) {
+    MadePicture made = make_picture(text);
+    std::string message;
+    for (const PictureNote& fault : made.faults)
+        message += (message.empty() ? "" : "\n") + note_text(name, fault);
+    if (!made.made) return PictureOutcome{false, message, {}};
+    std::vector<std::string> notes;
+    for (const PictureNote& note : made.notes) notes.push_back(note_text(name, note));
+    board = board_of_rows(made.rows);
+    return PictureOutcome{true, "", notes};
+}
+
+std::string picture_of_board(const Board& board) {
+    return text_picture(board);
+}
+
+std::string bytes_of_board(const Board& board) {
+    return puzzle_bytes(make_picture(text_picture(board)).rows);
+}
+
+// ---- The solver's questions ---------------------------------------------------
+
+// A question's search and what its hooks need: the stop request, and where
+// a path found goes (the first path, or the walk's taker).
+struct Asking {
+    StopRequest* stop;
+    std::string* first;
+    PathTaker take;
+    void* context;
+};
+
+// The letters of the path the search holds.
+static std::string path_letters(const Search& s) {
+    std::string letters;
+    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
+    return letters;
+}
+
+static void keep_path(void* watcher, const Search& s) {
+    *static_cast<Asking*>(watcher)->first = path_letters(s);
+}
+
+// A path handed to the taker; one that takes no more stops the search.
+static void hand_path(void* watcher, const Search& s) {
+    Asking& asking = *static_cast<Asking*>(watcher);
+    if (!asking.take(asking.context, path_letters(s)) && asking.stop)
+        asking.stop->requested.store(true, std::memory_order_relaxed);
+}
+
+// Asks the solver with the hooks given, its search stopped by the question's
+// stop request; SOLVER_STOPPED when it was.
+static SolverEnd solve(const Board& board, Ask ask, Asking& asking,
+                       void (*found)(void*, const Search&), Verdict& verdict) {
+    auto search = std::make_unique<Search>();
+    SolveWatch watch{SearchHooks{&asking, nullptr, nullptr, found, nullptr}, nullptr};
+    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, default_settings(), watch,
+                           asking.stop, *search);
+    return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
+}
+
+FirstPath ask_first_path(const Board& board, StopRequest* stop) {
+    FirstPath first{SOLVER_ANSWERED, false, ""};
+    Asking asking{stop, &first.path, nullptr, nullptr};
+    Verdict verdict;
+    first.end = solve(board, ASK_FIRST_PATH, asking, keep_path, verdict);
+    first.found = first.end == SOLVER_ANSWERED && verdict.paths > 0;
+    return first;
+}
+
+Existence ask_exists(const Board& board, StopRequest* stop) {
+    Asking asking{stop, nullptr, nullptr, nullptr};
+    Verdict verdict;
+    SolverEnd end = solve(board, ASK_EXISTS, asking, nullptr, verdict);
+    return Existence{end, end == SOLVER_ANSWERED && verdict.paths > 0};
+}
+
+PathCount ask_count(const Board& board, StopRequest* stop) {
+    Asking asking{stop, nullptr, nullptr, nullptr};
+    Verdict verdict;
+    SolverEnd end = solve(board, ASK_COUNT, asking, nullptr, verdict);
+    return PathCount{end, end == SOLVER_ANSWERED ? verdict.paths_text : ""};
+}
+
+SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequest* stop) {
+    Asking asking{stop, nullptr, take, context};
+    Verdict verdict;
+    return solve(board, ASK_ALL_PATHS, asking, hand_path, verdict);
+}
+
+// ---- The maker's questions ----------------------------------------------------
+
+Uniqueness ask_uniqueness(const Board& board, StopRequest* stop) {
+    return ask_unique(board, MakerOptions{}, stop);
+}
+
+Hints ask_forced_steps(const Board& board, StopRequest* stop) {
+    return ask_hints(board, MakerOptions{}, stop);
+}
+
+Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop) {
+    return generate_puzzle(width, height, seed, MakerOptions{}, stop);
+}

@@ -1,0 +1,94 @@
+// The Python module's questions in plain C++: reading a puzzle, its text
+// picture and its file bytes, the solver's questions (first path, every path,
+// exists, count) and the maker's (unique, hints, generate). questions.cpp is
+// the only file of the module that calls the solver and the maker, so that a
+// change of their interfaces is a change of that one file; module.cpp turns
+// these answers into Python values and runs them with the interpreter's lock
+// released. Nothing here knows of Python.
+#pragma once
+
+#include "maker/maker.h"
+#include "puzzle/puzzle.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Made ready once, before the first question: the solver hears no keys, as
+// the terminal and its signals belong to the program that loaded the module.
+void prepare_questions();
+
+// ---- Reading ------------------------------------------------------------------
+
+// A puzzle file read as the solver reads it: ok, or the solver's message
+// ("can't open NAME", "not game file", ...; no line end) and, for a file that
+// could not be opened, the system's errno.
+struct ReadOutcome {
+    bool ok;
+    std::string message;
+    int open_error;
+};
+ReadOutcome read_board(const std::string& path, Board& board);
+
+// A text picture as trazor-pic make reads it ('#' wall, '.' floor, 'S' start,
+// a blank a wall, or the full-width characters in UTF-8): ok with the Board
+// and make's notes (a frame left out), or make's message of its faults, a
+// line each. The picture is named `name` in them, as make names its file.
+struct PictureOutcome {
+    bool ok;
+    std::string message;
+    std::vector<std::string> notes;
+};
+PictureOutcome board_of_picture(const std::string& text, const std::string& name, Board& board);
+
+// The Board as a text picture that board_of_picture reads back into the same
+// puzzle, and as the bytes of its puzzle file (Shift-JIS, as make writes).
+std::string picture_of_board(const Board& board);
+std::string bytes_of_board(const Board& board);
+
+// The rows of a generated puzzle, as a Board.
+Board board_of_rows(const std::vector<std::string>& rows);
+
+// ---- The solver's questions ---------------------------------------------------
+
+// How a solver's question ended: answered, or stopped by its stop request.
+enum SolverEnd : int16_t { SOLVER_ANSWERED, SOLVER_STOPPED };
+
+// Until the engines are values, the solver's questions share the process's
+// engines: the caller runs at most one of them at a time.
+
+// The first path in the turning order, its letters (DIR_LETTER) in path;
+// found false when there is none.
+struct FirstPath {
+    SolverEnd end;
+    bool found;
+    std::string path;
+};
+FirstPath ask_first_path(const Board& board, StopRequest* stop);
+
+// Whether there is a path.
+struct Existence {
+    SolverEnd end;
+    bool exists;
+};
+Existence ask_exists(const Board& board, StopRequest* stop);
+
+// The number of paths in decimal, whole.
+struct PathCount {
+    SolverEnd end;
+    std::string decimal;
+};
+PathCount ask_count(const Board& board, StopRequest* stop);
+
+// Every path in the solver's order, each handed to take(context, letters) as
+// it is found; the walk stops early when take returns false or the stop
+// request is seen.
+using PathTaker = bool (*)(void* context, const std::string& letters);
+SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequest* stop);
+
+// ---- The maker's questions ----------------------------------------------------
+
+// The maker's questions are values already: they may run side by side.
+Uniqueness ask_uniqueness(const Board& board, StopRequest* stop);
+Hints ask_forced_steps(const Board& board, StopRequest* stop);
+Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop);
