@@ -92,11 +92,11 @@ static bool count_by_sweep(const Board& board, const Settings& settings, const S
 //   the benchmark the engine took up to 391 ms with CaDiCaL's first phase,
 //   668 ms with the other, at most 201 ms for the first of the two.
 // - The first path: the guided walk against the walk of an engine of the
-//   other first phase (the walk's time on one room 0.3 s with one, 1.1 s
-//   with the other, and the other way round on the next) and the search in
-//   the turning order, which finds the first path itself. Each finds the
-//   same path, the turning order's first, so the letters do not depend on
-//   the threads.
+//   other first phase (the first path of rooms-31x37-5 took 0.5 s with
+//   CaDiCaL's phase, 1.8 s with the other; of rooms-30x37-10 0.7 s and 0.3
+//   s) and the search in the turning order, which finds the first path
+//   itself. Each finds the same path, the turning order's first, so the
+//   letters do not depend on the threads.
 
 constexpr int MOST_RACERS = 2;
 // Floor squares from which a race pays for its threads: the search answers
