@@ -25,17 +25,6 @@ constexpr int RUNS = 3;
 #endif
 constexpr int THREADS_A_QUESTION = 2;
 
-Board board_of(const std::vector<std::string>& picture) {
-    TempDir dir;
-    EXPECT_EQ(load_puzzle(dir.write("p", sjis_picture(picture))), 0);
-    return loaded;
-}
-
-Board board_of_file(const std::string& path) {
-    EXPECT_EQ(load_puzzle(path), 0);
-    return loaded;
-}
-
 // An open room of w x h squares, entered at its top left corner.
 std::vector<std::string> open_room(int w, int h) {
     std::vector<std::string> rows(static_cast<size_t>(h + 2), "#" + std::string(w, '.') + "#");
@@ -59,8 +48,8 @@ std::string solved(const Board& board, Ask ask, int threads = 1) {
     settings.count.parallel_from = 1; // the sweep's workers from its first square
     SolveWatch watch{SearchHooks{&out, nullptr, nullptr, keep_letters, nullptr}, nullptr};
     auto search = std::make_unique<Search>();
-    Verdict verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, nullptr,
-                                   *search);
+    Verdict verdict =
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, nullptr, *search);
     return out + verdict.paths_text + (verdict.stopped ? " stopped" : "");
 }
 
@@ -123,7 +112,8 @@ TEST(Concurrent, DifferentQuestionsAtOnceAnswerAsAlone) {
     for (std::thread& thread : threads) thread.join();
     for (size_t q = 0; q < questions.size(); q++)
         for (int t = 0; t < THREADS_A_QUESTION; t++)
-            for (const std::string& answer : answers[q * THREADS_A_QUESTION + static_cast<size_t>(t)])
+            for (const std::string& answer :
+                 answers[q * THREADS_A_QUESTION + static_cast<size_t>(t)])
                 EXPECT_EQ(answer, alone[q]) << "question " << q;
 }
 

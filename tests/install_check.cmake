@@ -50,8 +50,14 @@ endif()
 # Another project's program, built against the installed package and run.
 set(example_build ${PREFIX}-example)
 file(REMOVE_RECURSE ${example_build})
+# A library built with the sanitizers links only into a program built with them.
+set(example_flags "")
+if(SANITIZE)
+  set(example_flags -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined)
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${EXAMPLES}/library -B ${example_build}
-  -DCMAKE_PREFIX_PATH=${PREFIX} RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  -DCMAKE_PREFIX_PATH=${PREFIX} ${example_flags}
+  RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the example did not configure against the package: ${log}")
 endif()
