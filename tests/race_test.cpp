@@ -70,32 +70,17 @@ TEST(Race, TheRoomsGetTheLettersAndVerdictsOfOneThread) {
     EXPECT_GT(checked, 60);
 }
 
-// A picture without a path that keeps the search busy for minutes, with the
-// engines held to no conflicts but the racers' own: a stop set from another
-// thread 100 ms in ends both races within a moment, with a stopped verdict.
+// The open room where the search alone does not end for minutes. Asked for
+// the first path with the engine kept out (no budget of squares runs out),
+// every racer is a search: a stop set from another thread 100 ms in ends the
+// race within a moment, with a stopped verdict. Asked whether there is a
+// path, the racers' engines answer it in a moment, or the stop ends it.
 TEST(Race, AStopFromAnotherThreadEndsTheRace) {
-    const std::vector<std::string> crowded = {
-        "################################", "##.....#..#..................###",
-        "#........................#....##", "#............#............#....#",
-        "#...........##.................#", "#..#...........................#",
-        "#..#..............#......#.....#", "#....#..................#......#",
-        "#...................#..........#", "#..#...........................#",
-        "#.............#................#", "#...............#.......#....###",
-        "#..............#.............###", "#............................###",
-        "#.............#..........#.....#", "#.....##..#....#......##.......#",
-        "#............S.........#.......#", "#..........#..#...........#..#.#",
-        "#.............#....#...........#", "#..............................#",
-        "#.....###......................#", "###...###..............#.......#",
-        "################################"};
-    TempDir dir;
-    ASSERT_EQ(load_puzzle(dir.write("p", sjis_picture(crowded))), 0);
+    ASSERT_EQ(load_puzzle(examples_dir() + "/../bench/families/rooms/rooms-31x37-10.txt"), 0);
     for (Ask ask : {ASK_FIRST_PATH, ASK_EXISTS}) {
         Settings settings = default_settings();
         settings.count.threads = 3;
-        // The walk's racer and the search's own engine give up at once; the
-        // existence racers' engines are unbounded but the picture keeps
-        // them, too, past the stop.
-        settings.sat.conflict_budget = 0;
+        settings.search.engine_search_budget = INT64_MAX;
         StopRequest stop;
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -108,12 +93,12 @@ TEST(Race, AStopFromAnotherThreadEndsTheRace) {
         auto took = std::chrono::steady_clock::now() - begin;
         stopper.join();
         delete search;
-        if (!verdict.stopped) {
-            // An unbounded racer refuted it before the stop: the right verdict.
-            EXPECT_EQ(verdict.paths, 0) << ask;
-            continue;
-        }
         EXPECT_LT(took, std::chrono::seconds(10)) << ask << ": the search alone takes minutes";
+        if (ask == ASK_FIRST_PATH) {
+            EXPECT_TRUE(verdict.stopped);
+        } else if (!verdict.stopped) {
+            EXPECT_EQ(verdict.paths, 1);
+        }
     }
 }
 
