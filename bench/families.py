@@ -27,15 +27,31 @@ first path is hardest to find in the turning order:
           seeds one wall shuts a corner square off into a pocket of the
           colour that cannot end the path, so they have none.
 
-The runner also times the pictures of bench/puzzles (the `puzzles` family).
+Four more from 20 x 24 to 31 x 38, the shapes of the large pictures on
+which the first path or the verdict was slow:
+
+  spirals rings of walls inside one another, each ring opened at one
+          corner (the corners turn in turn), so that the floor is one
+          corridor winding inward, 1-3 squares wide;
+  combs   teeth of walls from one side, 1-3 squares apart, over a spine
+          along the other side;
+  mazes   a maze carved depth first in cells of 1 or 2 squares, with none,
+          a tenth or a third of its inner walls knocked out afterwards;
+  open    open rooms as the rooms family, with 0-12 walls.
+
+Each is repaired as the walls family is (one region, the colours balanced).
+The runner also times the pictures of bench/puzzles (the `puzzles` family)
+and of bench/fixtures (`fixtures`: pictures an issue was about).
 For every picture it runs `trazor -c FILE`, `trazor FILE` and
 `gringo path.lp FACTS | clasp`, each under a timeout; it checks that the
 first path printed is a covering path and that the verdicts agree, and
 prints a table per family with the max, the median and how many pictures
-meet the targets (-c under 0.2 s, the first path under 1 s). On the rooms,
-where trazor_bench is built beside trazor, it also prints the SAT engine's
-time to find any path and the first path's time as a multiple of it, both
-measured inside trazor_bench (`trazor_bench --engine FILE`).
+meet the targets (-c under 0.2 s, the first path under 1 s), and at the end
+one line per family of the max and median of each. On the rooms, the open
+rooms and the fixtures, where trazor_bench is built beside trazor, it also
+prints the SAT engine's time to find any path and the first path's time as
+a multiple of it, both measured inside trazor_bench (`trazor_bench --engine
+FILE`). --threads sets TRAZOR_THREADS and --pin runs trazor under taskset.
 """
 import argparse
 import concurrent.futures
@@ -58,7 +74,13 @@ ENCODING = os.path.join(HERE, 'path.lp')
 
 SIZES = ((12, 12), (16, 16), (20, 20), (24, 24), (28, 28), (31, 38))
 SEEDS = 5
-FAMILIES = ('walked', 'pocket', 'walls', 'rooms')
+FAMILIES = ('walked', 'pocket', 'walls', 'rooms', 'spirals', 'combs', 'mazes', 'open')
+SHAPE_SIZES = ((20, 24), (25, 30), (31, 38))
+OPEN_SIZES = ((24, 28), (28, 34), (31, 38))
+OPEN_WALLS = 13  # 0-12 walls
+# The families whose pictures also get the engine's time to any path.
+ENGINE_FAMILIES = ('rooms', 'open', 'fixtures')
+FIXTURE_DIR = os.path.join(HERE, 'fixtures')
 ROOM_SIZES = ((25, 30), (27, 32), (29, 34), (30, 36), (30, 37), (31, 37), (31, 38))
 ROOM_SEEDS = 11  # the seed is also the number of walls
 CHECK_TARGET_MS = 200
@@ -292,13 +314,14 @@ def walls_grid(seed, width, height, percent):
     raise RuntimeError('no balanced picture for seed %d' % seed)
 
 
-def room_grid(seed, width, height):
-    """An open room with `seed % ROOM_SEEDS` single walls, none touching
-    another, and the start on a random square, drawn until the colours
-    balance and the floor is one region. On seeds 3 and 7 the first wall
-    shuts off the corner square of the colour that cannot end the path."""
-    walls = seed % ROOM_SEEDS
-    pocket = walls in (3, 7)
+def room_grid(seed, width, height, walls=None):
+    """An open room with `seed % ROOM_SEEDS` single walls (or `walls`), none
+    touching another, and the start on a random square, drawn until the
+    colours balance and the floor is one region. On seeds 3 and 7 of the
+    rooms family the first wall shuts off the corner square of the colour
+    that cannot end the path."""
+    pocket = walls is None and seed % ROOM_SEEDS in (3, 7)
+    walls = seed % ROOM_SEEDS if walls is None else walls
     inside = [(r, c) for r in range(1, height + 1) for c in range(1, width + 1)]
     for attempt in range(1000):
         rng = random.Random(seed * 1000 + attempt)
@@ -324,6 +347,130 @@ def room_grid(seed, width, height):
             continue
         return grid
     raise RuntimeError('no room for seed %d' % seed)
+
+
+def repaired(grid, rng):
+    """The grid made one region with the start on it and balanced colours,
+    as walls_grid repairs its pictures; None when the colours cannot be
+    balanced by opening wall squares."""
+    height, width = len(grid) - 2, len(grid[0]) - 2
+    inside = [(r, c) for r in range(1, height + 1) for c in range(1, width + 1)]
+    regions, seen = [], set()
+    for sq in inside:
+        if grid[sq[0]][sq[1]] == '.' and sq not in seen:
+            regions.append(region(grid, sq))
+            seen |= regions[-1]
+    keep = max(regions, key=len)
+    for r, c in inside:
+        if (r, c) not in keep:
+            grid[r][c] = '#'
+    sr, sc = rng.choice(sorted(keep))
+    grid[sr][sc] = 'S'
+    own = (sr + sc) % 2
+    while True:
+        floor = [(r, c) for r, c in inside if grid[r][c] == '.']
+        surplus = sum((r + c) % 2 != own for r, c in floor) * 2 - len(floor)
+        if surplus in (0, 1):
+            return grid
+        wanted = own if surplus > 1 else 1 - own
+        sites = [(r, c) for r, c in inside if grid[r][c] == '#' and (r + c) % 2 == wanted
+                 and open_neighbours(grid, r, c) >= 2]
+        if not sites:
+            return None
+        r, c = rng.choice(sorted(sites))
+        grid[r][c] = '.'
+
+
+def spiral_grid(seed, width, height, gap):
+    """Rings of walls `gap` squares apart inside the frame, each opened at
+    one corner, the corners turning in turn."""
+    for attempt in range(100):
+        rng = random.Random(seed * 100 + attempt)
+        grid = make_puzzles.framed(width, height)
+        top, left, bottom, right = gap + 1, gap + 1, height - gap, width - gap
+        corner = 0
+        while bottom - top >= 2 and right - left >= 2:
+            ring = [(top, c) for c in range(left, right + 1)] + \
+                   [(bottom, c) for c in range(left, right + 1)] + \
+                   [(r, left) for r in range(top, bottom + 1)] + \
+                   [(r, right) for r in range(top, bottom + 1)]
+            for r, c in ring:
+                grid[r][c] = '#'
+            # The opening: `gap` squares beside the corner of this turn.
+            r0 = top if corner in (0, 1) else bottom
+            c0 = left if corner in (0, 3) else right
+            for k in range(1, gap + 1):
+                grid[r0][c0 + (k if c0 == left else -k)] = '.'
+            corner = (corner + 1) % 4
+            top, left, bottom, right = top + gap + 1, left + gap + 1, bottom - gap - 1, \
+                right - gap - 1
+        done = repaired(grid, rng)
+        if done:
+            return done
+    raise RuntimeError('no spiral for seed %d' % seed)
+
+
+def comb_grid(seed, width, height, gap):
+    """Teeth of walls `gap` squares apart from the top, over a spine of
+    `gap` rows along the bottom."""
+    for attempt in range(100):
+        rng = random.Random(seed * 100 + attempt)
+        grid = make_puzzles.framed(width, height)
+        for c in range(gap + 1, width + 1, gap + 1):
+            for r in range(1, height - gap + 1):
+                grid[r][c] = '#'
+        done = repaired(grid, rng)
+        if done:
+            return done
+    raise RuntimeError('no comb for seed %d' % seed)
+
+
+def maze_grid(seed, width, height, cell, knocked):
+    """A maze carved depth first in cells of `cell` squares with walls of
+    one between them; then `knocked` percent of the walls left between two
+    cells are knocked out."""
+    for attempt in range(100):
+        rng = random.Random(seed * 100 + attempt)
+        grid = make_puzzles.framed(width, height, '#')
+        step = cell + 1
+        cells = [(r, c) for r in range(1, height - cell + 2, step)
+                 for c in range(1, width - cell + 2, step)]
+        cell_set = set(cells)
+        for r, c in cells:
+            for dr in range(cell):
+                for dc in range(cell):
+                    grid[r + dr][c + dc] = '.'
+
+        def open_between(a, b):
+            (r1, c1), (r2, c2) = a, b
+            if r1 == r2:
+                for dr in range(cell):
+                    grid[r1 + dr][min(c1, c2) + cell] = '.'
+            else:
+                for dc in range(cell):
+                    grid[min(r1, r2) + cell][c1 + dc] = '.'
+
+        first = rng.choice(cells)
+        todo, seen = [first], {first}
+        while todo:
+            here = todo[-1]
+            nexts = [(here[0] + dr * step, here[1] + dc * step) for dr, dc in SIDES]
+            nexts = [n for n in nexts if n in cell_set and n not in seen]
+            if not nexts:
+                todo.pop()
+                continue
+            there = rng.choice(nexts)
+            open_between(here, there)
+            seen.add(there)
+            todo.append(there)
+        for a in cells:
+            for b in ((a[0], a[1] + step), (a[0] + step, a[1])):
+                if b in cell_set and rng.random() * 100 < knocked:
+                    open_between(a, b)
+        done = repaired(grid, rng)
+        if done:
+            return done
+    raise RuntimeError('no maze for seed %d' % seed)
 
 
 def corner_cannot_end(picture, corner):
@@ -356,6 +503,23 @@ def family_pictures():
         for seed in range(ROOM_SEEDS):
             tag = '%dx%d-%d' % (width, height, seed)
             yield 'rooms', 'rooms-' + tag, room_grid(index * ROOM_SEEDS + seed, width, height)
+    for index, (width, height) in enumerate(SHAPE_SIZES):
+        for gap in (1, 2, 3):
+            for seed in range(2):
+                tag = '%dx%d-%d-%d' % (width, height, gap, seed)
+                number = index * 10 + gap * 2 + seed
+                yield 'spirals', 'spirals-' + tag, spiral_grid(number, width, height, gap)
+                yield 'combs', 'combs-' + tag, comb_grid(number, width, height, gap)
+        for cell in (1, 2):
+            for knocked in (0, 10, 33):
+                tag = '%dx%d-%d-%d' % (width, height, cell, knocked)
+                yield 'mazes', 'mazes-' + tag, maze_grid(index * 100 + cell * 10 + knocked,
+                                                         width, height, cell, knocked)
+    for index, (width, height) in enumerate(OPEN_SIZES):
+        for walls in range(OPEN_WALLS):
+            tag = '%dx%d-%d' % (width, height, walls)
+            yield 'open', 'open-' + tag, room_grid(5000 + index * OPEN_WALLS + walls, width,
+                                                   height, walls)
 
 
 def generate(folder):
@@ -384,13 +548,30 @@ class Result:
         return self.inner_path_ms / max(self.engine_ms, 0.001)
 
 
+# How trazor runs: the threads it is given (TRAZOR_THREADS, None: its
+# default) and the processors it is pinned to (taskset -c, None: any).
+RUN_THREADS = None
+RUN_PIN = None
+
+
+def trazor_argv(argv):
+    return ['taskset', '-c', RUN_PIN] + argv if RUN_PIN else argv
+
+
+def trazor_env():
+    env = dict(os.environ)
+    if RUN_THREADS:
+        env['TRAZOR_THREADS'] = str(RUN_THREADS)
+    return env
+
+
 def timed(argv, timeout):
     """(milliseconds, standard output, exit status) of one run, or (None,
     None, None) past the timeout."""
     begin = time.perf_counter()
     try:
-        done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=timeout)
+        done = subprocess.run(trazor_argv(argv), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout, env=trazor_env())
     except subprocess.TimeoutExpired:
         return None, None, None
     return (time.perf_counter() - begin) * 1000, done.stdout.decode('latin-1'), done.returncode
@@ -538,6 +719,26 @@ def print_table(family, rows, timeout, use_clasp):
     sys.stdout.flush()
 
 
+def print_summary(summaries, timeout):
+    """One line per family: -c and the first path, max and median; where
+    measured, the engine's any-path time and the first path's multiple of it."""
+    print('\n%-9s %4s %9s %9s %9s %9s %9s %9s %7s %7s' % (
+        'family', 'n', '-c max', '-c med', 'path max', 'path med', 'eng max', 'eng med',
+        'x med', 'x max'))
+    for family, results in summaries:
+        check = summary([r.check_ms for r in results], timeout)
+        path = summary([r.path_ms for r in results], timeout)
+        engine = [r.engine_ms for r in results if r.engine_ms is not None]
+        ratios = sorted(r.ratio() for r in results if r.ratio() is not None)
+        print('%-9s %4d %9s %9s %9s %9s %9s %9s %7s %7s' % (
+            family, len(results), check[0], check[1], path[0], path[1],
+            '%.1f' % max(engine) if engine else '-',
+            '%.1f' % statistics.median_low(engine) if engine else '-',
+            '%.2f' % statistics.median_low(ratios) if ratios else '-',
+            '%.2f' % ratios[-1] if ratios else '-'))
+    sys.stdout.flush()
+
+
 def ratio_columns(result):
     if result.engine_ms is None:
         return ' %9s %6s' % ('?', '?')
@@ -546,7 +747,8 @@ def ratio_columns(result):
 
 
 def family_files(family):
-    folder = PUZZLE_DIR if family == 'puzzles' else os.path.join(FAMILY_DIR, family)
+    folder = PUZZLE_DIR if family == 'puzzles' else FIXTURE_DIR if family == 'fixtures' else \
+        os.path.join(FAMILY_DIR, family)
     names = sorted(os.listdir(folder), key=natural_key)
     return [(name[:-4], os.path.join(folder, name)) for name in names if name.endswith('.txt')]
 
@@ -569,21 +771,27 @@ def run(args):
     trazor_bench = os.path.join(os.path.dirname(trazor), 'bench', 'trazor_bench')
     if not os.access(trazor_bench, os.X_OK):
         trazor_bench = None
-    print('trazor: %s; clasp: %s; %d cores, load %.1f' % (
+    global RUN_THREADS, RUN_PIN
+    RUN_THREADS, RUN_PIN = args.threads, args.pin
+    print('trazor: %s; clasp: %s; %d cores, load %.1f; threads %s, pinned to %s' % (
         trazor, 'off' if not use_clasp else 'with the colour rule' if args.colours else
-        'plain encoding', os.cpu_count(), os.getloadavg()[0]))
+        'plain encoding', os.cpu_count(), os.getloadavg()[0], args.threads or 'default',
+        args.pin or 'none'))
     faults = 0
+    summaries = []
     begin = time.perf_counter()
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for family in args.families:
             files = family_files(family)
-            bench = trazor_bench if family == 'rooms' else None
+            bench = trazor_bench if family in ENGINE_FAMILIES else None
             jobs = [pool.submit(measure, trazor, path, args.timeout, use_clasp,
                                 args.colours, bench)
                     for _, path in files]
             rows = [(name,) + job.result() for (name, _), job in zip(files, jobs)]
             print_table(family, rows, args.timeout, use_clasp)
+            summaries.append((family, [r for _, _, r in rows]))
             faults += sum(len(r.faults) for _, _, r in rows)
+    print_summary(summaries, args.timeout)
     print('\n%d pictures in %.0f s, %d jobs at a time' % (
         sum(len(family_files(f)) for f in args.families), time.perf_counter() - begin, args.jobs))
     if faults:
@@ -613,15 +821,18 @@ def main(argv):
     timing.add_argument('--jobs', type=int, default=1,
                         help='pictures measured at the same time (1)')
     timing.add_argument('--no-clasp', action='store_true', help='time trazor alone')
+    timing.add_argument('--threads', type=int, help='TRAZOR_THREADS for trazor (its default)')
+    timing.add_argument('--pin', metavar='CPUS',
+                        help='run trazor under taskset -c CPUS, such as 0,1 (not pinned)')
     timing.add_argument('--colours', action='store_true',
                         help='give clasp the colour rule as well (path.lp, colours=1)')
     timing.add_argument('families', nargs='*', metavar='family',
-                        help='walked, pocket, walls, rooms, puzzles (all by default)')
+                        help='%s, puzzles, fixtures (all by default)' % ', '.join(FAMILIES))
     args = timing.parse_intermixed_args(argv[1:])
     for family in args.families:
-        if family not in FAMILIES + ('puzzles',):
+        if family not in FAMILIES + ('puzzles', 'fixtures'):
             timing.error('no family %s' % family)
-    args.families = args.families or list(FAMILIES) + ['puzzles']
+    args.families = args.families or list(FAMILIES) + ['puzzles', 'fixtures']
     return run(args)
 
 if __name__ == '__main__':

@@ -115,6 +115,20 @@ class Generators(unittest.TestCase):
         smallest = dict(pictures)['rooms-25x30-0']
         self.assertEqual(len(smallest.open_squares()), 25 * 30)
 
+    def test_shapes_and_open_rooms_are_one_region_with_balanced_colours(self):
+        counts = {'spirals': 18, 'combs': 18, 'mazes': 18,
+                  'open': len(families.OPEN_SIZES) * families.OPEN_WALLS}
+        for family, count in counts.items():
+            pictures = committed(family)
+            self.assertEqual(len(pictures), count, family)
+            for name, pic in pictures:
+                self.assertTrue(connected(pic), name)
+                self.assertTrue(families.colour_balanced(pic), name)
+        for name, pic in committed('open'):
+            width, height = map(int, name.split('-')[1].split('x'))
+            walls = width * height - len(pic.open_squares())
+            self.assertEqual(walls, int(name.split('-')[2]), name)
+
     def test_walled_pictures_are_repaired(self):
         for name, pic in committed('walls'):
             self.assertTrue(all(open_neighbours(pic, sq) >= 2 for sq in pic.floor), name)

@@ -7,6 +7,7 @@
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +37,12 @@ uint64_t physical_memory() {
                          : 0;
     uint64_t limit = group_memory_limit();
     return limit && (bytes == 0 || limit < bytes) ? limit : bytes;
+}
+
+uint64_t address_space_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 int processor_count() {

@@ -73,6 +73,10 @@ uint64_t physical_memory();
 // cgroup cpusets narrow it), at least 1.
 int processor_count();
 
+// The bound on the run's address space (ulimit -v) in bytes, or 0 when there
+// is none.
+uint64_t address_space_limit();
+
 // ---- Memory ---------------------------------------------------------------
 
 // Blocks of a megabyte and more taken from the system and given back to it

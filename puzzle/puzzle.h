@@ -77,7 +77,6 @@ ColourCounts path_square_colours(const Board& board);
 // far end when the counts allow a path, else -1.
 int far_end_colour(const Board& board);
 
-
 // Open neighbours of a square by its four shut bits: the clear ones.
 constexpr int8_t OPEN_SIDES[16] = {4, 3, 3, 2, 3, 2, 2, 1, 3, 2, 2, 1, 2, 1, 1, 0};
 constexpr int open_sides(uint8_t cell) {
@@ -161,8 +160,6 @@ int read_puzzle(const char* path, Board& board, ReadRecord& record);
 // make a puzzle, 1 when the reader would refuse them.
 int lay_puzzle(int count, const char* const* rows, Board& board);
 
-
-
 // ---- Stopping a question ------------------------------------------------------
 
 // A request to stop a question: set from any thread (a caller's cancel), or
@@ -172,11 +169,18 @@ int lay_puzzle(int count, const char* const* rows, Board& board);
 struct StopRequest {
     std::atomic<bool> requested{false};
     int (*poll)() = nullptr;
+    // A request this one follows: when that one is due, so is this one. Its
+    // poll is asked too, so a request asked on another thread than the
+    // caller's must not follow one with a poll.
+    StopRequest* parent = nullptr;
 };
 
-// 1 when the question is to stop: the poll is asked first. Null: never.
+// 1 when the question is to stop: the poll is asked first, then the parent.
+// Null: never.
 inline bool stop_due(StopRequest* stop) {
     if (!stop) return false;
     if (stop->poll && stop->poll()) stop->requested.store(true, std::memory_order_relaxed);
+    if (stop->parent && stop_due(stop->parent))
+        stop->requested.store(true, std::memory_order_relaxed);
     return stop->requested.load(std::memory_order_relaxed);
 }

@@ -8,8 +8,10 @@
 // edge leaves this set of squares", which every covering path satisfies, so
 // the clauses stay for good and the solver is asked again. The same solver
 // then answers the questions of the guided walk (see search.cpp) under
-// assumptions, keeping what it has learnt. An engine that runs out of memory
-// gives up for good: every later question is unknown, and the search answers.
+// assumptions, keeping what it has learnt; a question it is stuck on goes to
+// a fresh solver with the same formula and the steps fixed so far (see
+// sat_renew). An engine that runs out of memory gives up for good: every
+// later question is unknown, and the search answers.
 // All of an engine's state is its SatEngine; the functions take it first.
 #include "sat/sat.h"
 
@@ -321,15 +323,18 @@ static int gather_piece(SatEngine& e, int first, int piece, int at) {
     return end;
 }
 
-// "Some edge leaves the squares of this piece."
+// "Some edge leaves the squares of this piece", kept for a renewed solver
+// first: when memory runs out the solver has none of it.
 static void add_cut(SatEngine& e, int piece, int first, int end) {
+    size_t begin = e.kept_cuts.size();
     for (int i = first; i < end; i++)
         for (int dir = 0; dir < 4; dir++) {
             int next = neighbour(e, e.piece_squares[i], dir);
             if (next >= 0 && e.piece_of[next] != piece)
-                e.engine->add(edge_var(e, e.piece_squares[i], dir));
+                e.kept_cuts.push_back(edge_var(e, e.piece_squares[i], dir));
         }
-    e.engine->add(0);
+    e.kept_cuts.push_back(0);
+    for (size_t i = begin; i < e.kept_cuts.size(); i++) e.engine->add(e.kept_cuts[i]);
 }
 
 // The model's steps from the start square to the far end.
@@ -424,9 +429,12 @@ SatEngine* sat_new(const Board& board, const SatOptions& options, StopRequest* s
     return e;
 }
 
-// Lets go of the solver and what it has learnt.
+// Lets go of the solver and what it has learnt. A solver that ran out of
+// memory midway through its work may have its clauses half linked, and its
+// destructor then follows a dangling pointer: it is left as it is, its
+// memory lost, as the question that met the limit ends soon after.
 static void release_solver(SatEngine& e) {
-    delete e.engine;
+    if (!e.out_of_memory) delete e.engine;
     delete e.watch;
     e.engine = nullptr;
     e.watch = nullptr;
@@ -449,6 +457,7 @@ static void build_formula(SatEngine& e) {
     e.engine = new CaDiCaL::Solver;
     e.watch = new EngineWatch(&e);
     e.engine->set("quiet", 1); // it writes nothing of its own
+    e.engine->set("phase", e.options.first_phase);
     e.engine->connect_terminator(e.watch);
     e.engine->connect_learner(e.watch);
     number_variables(e);
@@ -470,7 +479,8 @@ static int prepare_engine(SatEngine& e, int64_t conflicts) {
     if (e.stopped) return SAT_STOPPED;
     e.sat_conflicts = 0;
     e.out_of_memory = false;
-    e.assumed_count = 0;
+    e.assumed_count = e.fixed_count = 0;
+    e.kept_cuts.clear();
     limit_call(e, conflicts, e.options.conflict_budget);
     std::fill(std::begin(e.on_fixed_path), std::end(e.on_fixed_path), false);
     std::fill(std::begin(e.model_step), std::end(e.model_step), int8_t{-1});
@@ -546,12 +556,27 @@ void sat_fix_step(SatEngine* e, int square, int dir, int taken) {
     if (!e || !e->engine) return;
     int var = edge_var(*e, square, dir);
     if (!var || e->out_of_memory) return;
+    e->fixed_literals[e->fixed_count++] = taken ? var : -var;
     try {
         add_clause(*e, {taken ? var : -var});
     } catch (const std::bad_alloc&) {
         e->out_of_memory = true;
     }
     if (taken) e->on_fixed_path[square] = true;
+}
+
+// The formula of the Board, its cuts and the fixed steps; the flow's fixed
+// squares and the last path stay as they are.
+void sat_renew(SatEngine* e) {
+    if (!e || !e->engine || e->out_of_memory) return;
+    release_solver(*e);
+    try {
+        build_formula(*e);
+        for (int literal : e->kept_cuts) e->engine->add(literal);
+        for (int i = 0; i < e->fixed_count; i++) add_clause(*e, {e->fixed_literals[i]});
+    } catch (const std::bad_alloc&) {
+        e->out_of_memory = true;
+    }
 }
 
 // ---- The puzzle maker's questions ---------------------------------------------

@@ -9,6 +9,7 @@
 #include "puzzle/puzzle.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace CaDiCaL {
 class Solver;
@@ -27,6 +28,11 @@ struct SatOptions {
     // all its calls (INT64_MAX: no bound; the program keeps one, as the
     // search answers where the engine gives up).
     int64_t conflict_budget = 200000;
+    // The value the solver tries first for a variable it has not set yet: 1
+    // (CaDiCaL's own), or 0, every edge left out until it must be taken. The
+    // two take wildly different times on the same picture, so a race of the
+    // two answers far sooner than either.
+    int first_phase = 1;
 };
 
 // One engine's state: the formula's variables by square, the degree flow, the
@@ -77,6 +83,13 @@ struct SatEngine {
     int assumed[MAX_FLOOR + 1];
     int assumed_count;
     int refuted_steps; // after a refuted question, the steps its refutation used
+
+    // What a renewed solver gets again: the steps fixed so far, as the unit
+    // literals of their edges (each step out of a square at most once), and
+    // the cuts added, each ended by a 0.
+    int fixed_literals[4 * BOARD_CELLS];
+    int fixed_count;
+    std::vector<int> kept_cuts;
 };
 
 // A new engine for the Board (which it copies: the caller's may change), with
@@ -110,6 +123,12 @@ int sat_try_steps(SatEngine* e, const int* squares, const int8_t* dirs, int coun
 int sat_refuted_steps(const SatEngine* e);
 // Fixes a step as taken or not taken for every later question.
 void sat_fix_step(SatEngine* e, int square, int dir, int taken);
+// Goes on with a fresh solver: the same formula, cuts and fixed steps,
+// without the clauses learnt and the scores. A question the walk's solver is
+// stuck on for minutes, what it learnt on the earlier questions steering it
+// into the wrong corner, a fresh one often answers in milliseconds. The last
+// path found stays.
+void sat_renew(SatEngine* e);
 
 // The puzzle maker's questions, on an engine of its own with the budget it
 // chooses.

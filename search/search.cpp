@@ -365,24 +365,45 @@ static int plan_run(Search& s, int dir) {
     return count;
 }
 
-// An open step out of the head settled by the search and the engine in
+// The engine's conflicts so far on this picture (0 without an engine).
+static int64_t engine_conflicts(const Search& s) {
+    return s.sat ? s.sat->sat_conflicts : 0;
+}
+
+// The conflicts a question may spend: its bound, or what is left of the
+// walk's (at least 0).
+static int64_t walk_conflicts(const Search& s, int64_t bound) {
+    return std::max<int64_t>(std::min(bound, s.walk_spent_at - engine_conflicts(s)), 0);
+}
+
+static bool walk_spent(const Search& s) {
+    return engine_conflicts(s) >= s.walk_spent_at;
+}
+
+// An open step out of the head settled by the engine and the search in
 // turns, each turn with twice the budget of the one before: 1 when the
 // search found the path, 0 when no path takes the step, WALK_TAKEN when one
-// does (and 0 when stopped). An engine that has given up for good leaves it
-// to the search alone.
+// does, WALK_GAVE_UP when the walk's bound is spent (and 0 when stopped).
+// The engine goes first, on a fresh solver: the one that left the step open
+// has often learnt its way into a corner where the step takes it minutes,
+// while a fresh one answers in milliseconds (and the search, with the
+// turning order's squares left, mostly wanders). An engine that has given
+// up for good leaves the step to the search alone.
 static int settle_step(Search& s, int dir) {
     int64_t conflicts = std::max<int64_t>(s.options.guided_question_budget, 1);
+    sat_renew(s.sat);
     for (;;) {
         conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
+        int head = walk_head(s);
+        int8_t step = static_cast<int8_t>(dir);
+        int verdict = heard(s, sat_try_steps(s.sat, &head, &step, 1, walk_conflicts(s, conflicts)));
+        if (s.stopped) return 0;
+        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
+        if (walk_spent(s)) return WALK_GAVE_UP;
         int64_t squares = sat_broken(s.sat) ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
         int tried = probe(s, s.walk_col, s.walk_row, dir, squares);
         if (s.stopped) return 0;
         if (tried != WALK_GAVE_UP) return tried;
-        int head = walk_head(s);
-        int8_t step = static_cast<int8_t>(dir);
-        int verdict = heard(s, sat_try_steps(s.sat, &head, &step, 1, conflicts));
-        if (s.stopped) return 0;
-        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
     }
 }
 
@@ -396,7 +417,7 @@ static int ask_about_run(Search& s, int count, int& refuted) {
     int asked = count;
     for (;;) {
         int verdict = heard(s, sat_try_steps(s.sat, s.run_squares, s.run_dirs, asked,
-                                             s.options.guided_question_budget));
+                                             walk_conflicts(s, s.options.guided_question_budget)));
         if (s.stopped) return taken;
         bool refuted_last = verdict == SAT_NO_PATH;
         if (verdict == SAT_PATH)
@@ -417,7 +438,8 @@ static int ask_about_run(Search& s, int count, int& refuted) {
 
 // The run out of the head asked of the engine: the steps it settles are
 // taken, and the first step without a path is refuted. Returns 1 when the
-// search found the path while settling a step left open.
+// search found the path while settling a step left open, WALK_GAVE_UP when
+// the walk's bound is spent.
 static int ask_run(Search& s, int dir) {
     int count = plan_run(s, dir);
     int refuted = 0;
@@ -426,6 +448,7 @@ static int ask_run(Search& s, int dir) {
     s.run_length = taken == count ? std::min(s.run_length * 2, RUN_MOST) : RUN_FIRST;
     for (int i = 0; i < taken; i++) walk_on(s, s.run_dirs[i]);
     if (taken == count) return 0;
+    if (walk_spent(s)) return WALK_GAVE_UP;
     int next = s.run_dirs[taken];
     bool next_refuted = refuted == taken + 1;
     s.walk_questions_open += !next_refuted;
@@ -435,11 +458,12 @@ static int ask_run(Search& s, int dir) {
         walk_on(s, next);
     else if (settled == 0)
         refute(s, next);
-    return settled == 1;
+    return settled == WALK_GAVE_UP ? WALK_GAVE_UP : settled == 1;
 }
 
 // One step of the walk, or one direction out of the head ruled out; 1 when
-// the path was found and reported.
+// the path was found and reported, WALK_GAVE_UP when the walk's bound is
+// spent.
 static int guided_step(Search& s) {
     int cell = s.board.cells[walk_head(s)], first = first_direction(s);
     for (int i = 0; i < 4; i++) {
@@ -461,18 +485,38 @@ static int guided_step(Search& s) {
     return 0; // not reached: the engine's last path goes on
 }
 
+// Takes the walk's squares off the board, the head first.
+static void leave_walk(Search& s) {
+    int16_t col = s.walk_col, row = s.walk_row;
+    for (int i = s.depth - 1; i >= s.search_start_depth; i--) {
+        unmark_visited(s, col, row);
+        int back = (s.moves[i] + 2) & 3;
+        col = step_col(col, back), row = step_row(row, back);
+    }
+    unmark_visited(s, col, row);
+    s.depth = s.search_start_depth;
+}
+
 // The first path in the turning order, step by step from the start square,
 // once the engine has found that one exists; reported at the end. Stopped,
-// it leaves the walk so far on the board.
+// it leaves the walk so far on the board; past the walk's bound it returns
+// WALK_GAVE_UP, the board as it found it.
 static int guided_walk(Search& s, int16_t col, int16_t row) {
     s.walk_col = col, s.walk_row = row;
     s.head_refuted = 0;
     s.run_length = RUN_FIRST;
+    int64_t spent = engine_conflicts(s), bound = s.options.guided_walk_budget;
+    s.walk_spent_at = bound >= INT64_MAX - spent ? INT64_MAX : spent + bound;
     mark_visited(s, col, row);
     while (s.depth < s.board.floor_count) {
         if (stop_due(s.stop)) s.stopped = true;
         if (s.stopped) return 0;
-        if (guided_step(s)) return 1;
+        int stepped = guided_step(s);
+        if (stepped == 1) return 1;
+        if (stepped == WALK_GAVE_UP) {
+            leave_walk(s);
+            return WALK_GAVE_UP;
+        }
     }
     return report_solution(s);
 }
@@ -491,6 +535,7 @@ static int search_with_engine(Search& s, int16_t col, int16_t row) {
     int verdict = heard(s, sat_begin(s.sat, INT64_MAX));
     s.engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !s.search_all);
     if (verdict == SAT_PATH && !s.search_all) found = guided_walk(s, col, row);
+    if (found == WALK_GAVE_UP) s.engine_answered = 0;
     end_engine(s);
     if (s.stopped) return 0;
     if (verdict == SAT_NO_PATH) return 0;

@@ -53,6 +53,10 @@ struct SearchOptions {
     // open so is settled by the search and the engine in turns, with twice as
     // much each turn.
     int64_t guided_question_budget = 20000;
+    // The conflicts the whole walk may spend, its questions and the engine's
+    // turns at the steps they leave open together; once they are spent the
+    // walk gives up and the search answers alone (INT64_MAX: no bound).
+    int64_t guided_walk_budget = INT64_MAX;
 };
 
 // How a search runs:
@@ -125,6 +129,7 @@ struct Search {
     SatEngine* sat;
     int16_t walk_col, walk_row;
     uint8_t head_refuted;
+    int64_t walk_spent_at; // the engine's conflicts at which the walk gives up
     int run_length;
     int run_squares[RUN_MOST];
     int8_t run_dirs[RUN_MOST];

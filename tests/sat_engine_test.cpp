@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -56,6 +60,7 @@ std::optional<std::string> run(const std::string& path, const Mode& mode, bool o
         options.original = original;
         options.search = search;
         options.sat = sat;
+        options.count.threads = 1; // the engine and its walk, not the race of solve/
         if (no_sweep) options.count.memory_bound = 0;
         if (original) options.search.visit_limit = ORIGINAL_LIMIT;
         last = drive(options);
@@ -197,6 +202,63 @@ TEST(EngineTest, ARoomWhoseQuestionsHitTheirBoundGetsTheSamePath) {
     bounded.guided_question_budget = 300;
     ASSERT_EQ(run(room, MODES[0], false, bounded), unbounded);
     EXPECT_GT(driven.walk_questions_open, 5);
+}
+
+// The open room of bench/fixtures/cliff.txt: 31 x 38 with nine walls, where
+// one step deep in the walk kept the walk's solver busy for minutes (a fresh
+// solver refutes it at once). The first path is a covering path, found by
+// the walk across that step; with questions bounded to a few hundred
+// conflicts, many more steps are settled so, and the letters are the same.
+TEST(EngineTest, TheCliffRoomGetsItsFirstPath) {
+    std::string cliff = examples_dir() + "/../bench/fixtures/cliff.txt";
+    std::optional<std::string> first = run(cliff, MODES[0], false);
+    ASSERT_EQ(last.answered_by, BY_SAT);
+    EXPECT_GE(driven.walk_questions_open, 1);
+    ASSERT_EQ(first->rfind("OK[p]\n", 0), 0u) << *first;
+    std::string letters = first->substr(6, first->size() - 7);
+    std::ifstream file(cliff, std::ios::binary);
+    std::vector<std::string> picture =
+        ascii_picture(std::string(std::istreambuf_iterator<char>(file), {}));
+    std::vector<std::pair<int, int>> squares = path_squares(picture, letters);
+    std::set<std::pair<int, int>> covered(squares.begin(), squares.end());
+    int floor = 0;
+    for (const std::string& row : picture)
+        floor += static_cast<int>(std::count(row.begin(), row.end(), '.'));
+    EXPECT_EQ(squares.size(), letters.size() + 1);
+    EXPECT_EQ(covered.size(), squares.size());
+    EXPECT_EQ(static_cast<int>(squares.size()), floor + 1);
+    for (auto [col, row] : squares) ASSERT_NE(picture[row][col], '#') << col << "," << row;
+    SearchOptions bounded;
+    bounded.guided_question_budget = 300;
+    EXPECT_EQ(run(cliff, MODES[0], false, bounded), first);
+    EXPECT_GT(driven.walk_questions_open, 5);
+    EXPECT_EQ(run(cliff, MODES[2], false), "p OK\n");
+}
+
+// A walk whose bound is spent gives up, the board as it found it, and the
+// search answers alone: the same first path, with no bound at all or after a
+// few hundred conflicts.
+TEST(EngineTest, AWalkPastItsBoundLeavesThePathToTheSearch) {
+    std::mt19937 rng(26);
+    TempDir dir;
+    int gave_up = 0, walked = 0;
+    for (int i = 0; i < 300 / SCALE; i++) {
+        std::vector<std::string> picture =
+            i % 3 ? random_picture(rng, 8, 8, i % 12) : random_picture(rng, 12, 10, i % 10);
+        std::string path = dir.write("p", sjis_picture(picture));
+        std::optional<std::string> original = run(path, MODES[0], true);
+        if (!original || original->rfind("OK[", 0) != 0) continue;
+        for (int64_t bound : {0, 200}) {
+            SearchOptions bounded = engine_at_once(0);
+            bounded.guided_walk_budget = bound;
+            ASSERT_EQ(run(path, MODES[0], false, bounded), *original) << "bound " << bound << "\n"
+                                                                      << sjis_picture(picture);
+            gave_up += last.answered_by == BY_SEARCH;
+            walked += last.answered_by == BY_SAT;
+        }
+    }
+    EXPECT_GT(gave_up, 50 / SCALE);
+    EXPECT_GT(walked, 20 / SCALE);
 }
 
 // An engine out of conflicts gives up: the search answers, with the same
