@@ -119,10 +119,12 @@ TEST(StudioAnswers, SolveGivesTheSolversFirstPathAndTheCount) {
     };
     for (const SolveCase& c : cases) {
         Studio studio;
+        // Time enough for the 10 x 10 count also in a slow build.
+        studio.state.bounds.solve = QuestionBound{200000, 60000};
         json solved = studio.ask("/api/solve", picture(c.picture));
         EXPECT_EQ(solved["answer"], "path") << c.what;
-        EXPECT_EQ(solved["path"], c.path) << c.what;
-        EXPECT_EQ(solved["count"], c.count) << c.what;
+        EXPECT_EQ(solved["path"], std::string(c.path)) << c.what;
+        EXPECT_EQ(solved["count"], std::string(c.count)) << c.what;
     }
     Studio studio;
     json none = studio.ask("/api/solve", picture("S.#.\n"));
