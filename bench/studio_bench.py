@@ -50,6 +50,7 @@ def client(port, jobs, times, answers, lock):
         with lock:
             times[question].append(elapsed)
             answers[question][answer] += 1
+    connection.close()
 
 
 def main():
@@ -69,6 +70,8 @@ def main():
         connection.request("POST", "/api/generate", json.dumps(body),
                            {"Content-Type": "application/json"})
         reply = json.loads(connection.getresponse().read())
+        # Closed, so that no idle connection holds one of the server's threads.
+        connection.close()
         if reply["answer"] == "done":
             made.append(reply["picture"])
     pictures = made + [room(rng.randint(4, 20), rng.randint(4, 20), rng.randint(0, 30), rng)
