@@ -57,7 +57,7 @@ std::vector<Entry> read_set(const std::string& list) {
 enum class Mode { literal, original, fast_path, fast_check };
 
 struct Measure {
-    int64_t visits = 0; // the search's visit_count
+    int64_t visit_count = 0; // squares the search entered
     int64_t solutions = 0;
     std::string count;  // the number of paths as decimal text, however large
     int64_t states = 0; // states the sweep took through its squares, when it counted
@@ -102,7 +102,7 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();
         runs++;
-        result.visits = verdict.visit_count;
+        result.visit_count = verdict.visit_count;
     } while (total < 200 && runs < 1000);
     std::fclose(stdout);
     stdout = console;
@@ -111,7 +111,7 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     if (mode == Mode::fast_check && all) result.states = verdict.states;
     result.ms = total / runs;
     result.capped =
-        cap && result.visits >= cap && (mode == Mode::literal || mode == Mode::original);
+        cap && result.visit_count >= cap && (mode == Mode::literal || mode == Mode::original);
     return result;
 }
 
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
                 "puzzle", "floor", "task", "literal", "ms", "original", "ms", "x lit", "default",
                 "ms", "x orig", "-c", "ms", "peak KB", "result");
     double literal_ms = 0, original_ms = 0, default_ms = 0;
-    int64_t literal_visits = 0, original_visits = 0;
+    int64_t literal_visit_count = 0, original_visit_count = 0;
     bool same = true;
     long peak = 0;
     // The program's own peaks first, while this process is small: a child
@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
         Measure orig = measure(path, Mode::original, entry.all, entry.cap);
         Measure fast = measure(path, entry.all ? Mode::fast_check : Mode::fast_path, entry.all, 0);
         Measure check = measure(path, Mode::fast_check, false, 0);
-        same &= lit.visits == orig.visits && lit.solutions == orig.solutions;
+        same &= lit.visit_count == orig.visit_count && lit.solutions == orig.solutions;
         literal_ms += lit.ms, original_ms += orig.ms, default_ms += fast.ms;
-        literal_visits += lit.visits, original_visits += orig.visits;
+        literal_visit_count += lit.visit_count, original_visit_count += orig.visit_count;
         long row_peak = peaks[row++];
         peak = std::max(peak, row_peak);
         std::string name = entry.file.substr(0, entry.file.find('.'));
@@ -209,16 +209,17 @@ int main(int argc, char** argv) {
         if (!orig.capped) std::snprintf(ratio, sizeof ratio, "%6.1f", orig.ms / fast.ms);
         std::printf("%-13s %5d %4s | %10" PRId64 "%s %9.2f | %11" PRId64 " %8.3f %6.0f | %9" PRId64
                     " %8.3f %s | %7" PRId64 " %7.3f | %7ld | %s%s\n",
-                    name.c_str(), board.floor_count, entry.all ? "all" : "path", lit.visits,
-                    lit.capped ? "*" : " ", lit.ms, orig.visits, orig.ms, lit.ms / orig.ms,
-                    fast.visits, fast.ms, ratio, check.visits, check.ms, row_peak,
+                    name.c_str(), board.floor_count, entry.all ? "all" : "path", lit.visit_count,
+                    lit.capped ? "*" : " ", lit.ms, orig.visit_count, orig.ms, lit.ms / orig.ms,
+                    fast.visit_count, fast.ms, ratio, check.visit_count, check.ms, row_peak,
                     verdict(fast, entry.all).c_str(),
-                    lit.visits == orig.visits ? "" : "  NODES DIFFER");
+                    lit.visit_count == orig.visit_count ? "" : "  NODES DIFFER");
         std::fflush(stdout);
     }
     std::printf("\nliteral %" PRId64 " squares in %.0f ms; original tests the same %" PRId64
                 " squares in %.1f ms: %.0f times faster\n",
-                literal_visits, literal_ms, original_visits, original_ms, literal_ms / original_ms);
+                literal_visit_count, literal_ms, original_visit_count, original_ms,
+                literal_ms / original_ms);
     std::printf("default search %.1f ms over the set\n", default_ms);
     std::printf("peak resident memory of trazor over the set: %ld KB\n", peak);
     std::printf("* capped: both searches of the original tests gave up after that many squares\n");

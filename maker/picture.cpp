@@ -33,6 +33,8 @@ struct PictureChar {
     const char* text;
     uint8_t square;
 };
+// A constant; its pointers to the characters' texts put it in a data section
+// of its own (nm shows it as data), never written.
 constexpr PictureChar PICTURE_CHARS[] = {
     {"#", SQUARE_WALL},
     {" ", SQUARE_WALL},

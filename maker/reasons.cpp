@@ -159,11 +159,10 @@ static void cut_square_reason(ReasonContext& context) {
 // have the other colour as the start's, or one more.
 static void colours_reason(ReasonContext& context) {
     const Board& board = context.board;
-    int own = 0, other = 0, colour = square_colour(start_index(board));
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (is_path_square(board, index) && index != start_index(board))
-            (square_colour(index) == colour ? own : other)++;
-    if (other == own || other == own + 1) return;
+    int colour = square_colour(start_index(board));
+    ColourCounts counts = path_square_colours(board);
+    int own = counts.of[colour] - 1, other = counts.of[colour ^ 1];
+    if (far_end_colour(board) >= 0) return;
     add_reason(context,
                "colours: " + std::to_string(own) + " floor square" + (own == 1 ? "" : "s") +
                    " of the start's colour and " + std::to_string(other) +

@@ -36,7 +36,7 @@ static void note(int line, int column, const char* format, ...) {
 }
 
 // The reader takes a line in pieces of at most this many bytes, each a row.
-constexpr size_t READ_PIECE_BYTES = 127;
+constexpr size_t READ_PIECE_BYTES = READ_LINE_BUFFER - 1;
 
 // The bytes of each row as the reader took them from the file. The record
 // sees a row's text only up to its first NUL byte, as the reader's buffer
@@ -205,7 +205,8 @@ static int check_starts() {
         int r = read_record.start_rows[i];
         note(row_line[r], column_of(r, read_record.start_cols[i]),
              "another start square; the last one, at %d:%d, counts and this one is a wall",
-             row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
+             row_line[puzzle_read.start_row],
+             column_of(puzzle_read.start_row, puzzle_read.start_col));
     }
     if (count - 1 > READ_MAX_STARTS)
         note(0, 0, "%d more start squares are walls", count - 1 - READ_MAX_STARTS);
@@ -280,10 +281,11 @@ static int find_problems() {
 
 static void print_summary(const char* path) {
     std::printf("%s: %d row%s, %d column%s, %d floor square%s", path, read_record.rows,
-                plural(read_record.rows), picture_cols(), plural(picture_cols()), puzzle_read.floor_count,
-                plural(puzzle_read.floor_count));
+                plural(read_record.rows), picture_cols(), plural(picture_cols()),
+                puzzle_read.floor_count, plural(puzzle_read.floor_count));
     if (puzzle_read.start_row >= 0)
-        std::printf(", start at %d:%d\n", row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col));
+        std::printf(", start at %d:%d\n", row_line[puzzle_read.start_row],
+                    column_of(puzzle_read.start_row, puzzle_read.start_col));
     else
         std::printf(", no start\n");
 }
@@ -397,8 +399,8 @@ static std::string json_reasons(const Findings& found) {
 
 static std::string json_start() {
     if (puzzle_read.start_row < 0) return "null";
-    return "{\"line\": " + std::to_string(row_line[puzzle_read.start_row]) +
-           ", \"column\": " + std::to_string(column_of(puzzle_read.start_row, puzzle_read.start_col)) + "}";
+    return "{\"line\": " + std::to_string(row_line[puzzle_read.start_row]) + ", \"column\": " +
+           std::to_string(column_of(puzzle_read.start_row, puzzle_read.start_col)) + "}";
 }
 
 static void print_json(const char* file, const Findings& found) {
@@ -408,8 +410,8 @@ static void print_json(const char* file, const Findings& found) {
                 "\"colours\": %s, \"no_path\": %s}\n",
                 json_string(file).c_str(), found.refused || found.bad ? "false" : "true", verdict,
                 found.refused ? json_string(refusal()).c_str() : "null", read_record.rows,
-                picture_cols(), puzzle_read.floor_count, json_start().c_str(), json_problems().c_str(),
-                json_colours(found).c_str(), json_reasons(found).c_str());
+                picture_cols(), puzzle_read.floor_count, json_start().c_str(),
+                json_problems().c_str(), json_colours(found).c_str(), json_reasons(found).c_str());
 }
 
 // The line of a file that could not be opened or read, with the system's reason.

@@ -199,7 +199,6 @@ size_t command_tail(int argc, char* const* argv, char* out);
 constexpr uint8_t FIND_READ_ONLY = 0x01;
 constexpr uint8_t FIND_HIDDEN = 0x02;
 constexpr uint8_t FIND_SYSTEM = 0x04;
-constexpr uint8_t FIND_LABEL = 0x08;
 constexpr uint8_t FIND_DIRECTORY = 0x10;
 constexpr uint8_t FIND_ARCHIVE = 0x20;
 

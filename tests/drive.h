@@ -8,10 +8,14 @@
 #include "display/display.h"
 #include "solve/solve.h"
 #include "tests/literal_search.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The puzzle the test read last, as the program reads a file.
 inline Board loaded;
@@ -20,6 +24,19 @@ inline Board loaded;
 inline int load_puzzle(const std::string& path) {
     ReadRecord record;
     return read_puzzle(path.c_str(), loaded, record);
+}
+
+// The Board of a picture or of a puzzle file, read on the calling thread
+// (through `loaded`: the tests read their Boards before they start threads).
+inline Board board_of(const std::vector<std::string>& picture) {
+    TempDir dir;
+    EXPECT_EQ(load_puzzle(dir.write("p", sjis_picture(picture))), 0);
+    return loaded;
+}
+
+inline Board board_of_file(const std::string& path) {
+    EXPECT_EQ(load_puzzle(path), 0);
+    return loaded;
 }
 
 // The driver's options, which search answers, and the engines' options for

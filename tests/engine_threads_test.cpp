@@ -7,6 +7,7 @@
 #include "sat/sat.h"
 #include "search/search.h"
 #include "tests/drive.h"
+#include "tests/random_picture.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@ constexpr int RUNS = 1; // each thread's job, so many times over
 constexpr int RUNS = 4;
 #endif
 
-// The Board of a picture, read on this thread.
-Board board_of(const std::vector<std::string>& picture) {
-    TempDir dir;
-    EXPECT_EQ(load_puzzle(dir.write("p", sjis_picture(picture))), 0);
-    return loaded;
-}
-
-Board board_of_file(const std::string& path) {
-    EXPECT_EQ(load_puzzle(path), 0);
-    return loaded;
-}
 
 std::string letters_of(const int16_t* moves, int count) {
     std::string letters;
@@ -161,20 +151,7 @@ void stop_at_progress(void* watcher, const Search&) {
     static_cast<StopRequest*>(watcher)->requested.store(true);
 }
 
-// A picture without a path that keeps the rounds of -c busy for minutes.
-const std::vector<std::string> CROWDED_PICTURE = {
-    "################################", "##.....#..#..................###",
-    "#........................#....##", "#............#............#....#",
-    "#...........##.................#", "#..#...........................#",
-    "#..#..............#......#.....#", "#....#..................#......#",
-    "#...................#..........#", "#..#...........................#",
-    "#.............#................#", "#...............#.......#....###",
-    "#..............#.............###", "#............................###",
-    "#.............#..........#.....#", "#.....##..#....#......##.......#",
-    "#............S.........#.......#", "#..........#..#...........#..#.#",
-    "#.............#....#...........#", "#..............................#",
-    "#.....###......................#", "###...###..............#.......#",
-    "################################"};
+
 
 // Searches that would not end within any test's lifetime (every path of an
 // open square of 10 x 10, also after the engine has found one; the rounds of

@@ -46,3 +46,28 @@ if(PYTHON)
     message(FATAL_ERROR "installed Python module gave ${result}: ${out}")
   endif()
 endif()
+
+# Another project's program, built against the installed package and run.
+set(example_build ${PREFIX}-example)
+file(REMOVE_RECURSE ${example_build})
+# A library built with the sanitizers links only into a program built with them.
+set(example_flags "")
+if(SANITIZE)
+  set(example_flags -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${EXAMPLES}/library -B ${example_build}
+  -DCMAKE_PREFIX_PATH=${PREFIX} ${example_flags}
+  RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the example did not configure against the package: ${log}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${example_build}
+  RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the example did not build against the package: ${log}")
+endif()
+execute_process(COMMAND ${example_build}/puzzle_facts worked.txt WORKING_DIRECTORY ${EXAMPLES}
+  OUTPUT_VARIABLE out RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT out STREQUAL "first path: dxs\npaths: 2\nunique: several\n")
+  message(FATAL_ERROR "the example built on the package gave ${result}: ${out}")
+endif()

@@ -174,10 +174,11 @@ std::string read_file(const std::string& path) {
 
 // ---- The round trip on the bundled examples -----------------------------------
 
+// The bundled puzzles (the folder's files; its folders hold programs).
 std::vector<std::string> example_names() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(examples_dir()))
-        names.push_back(entry.path().filename().string());
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -254,22 +254,8 @@ TEST(EngineTest, GuidedFirstPathOnTheBenchmarkSet) {
     EXPECT_GT(walked, 16 / (SCALE == 1 ? 1 : 2));
 }
 
-// A picture without a path that keeps the search busy for minutes: the counts
-// of its colours fit, but not square by square. Every mode writes its "no
-// path" at once, as the search would.
-const std::vector<std::string> CROWDED_PICTURE = {
-    "################################", "##.....#..#..................###",
-    "#........................#....##", "#............#............#....#",
-    "#...........##.................#", "#..#...........................#",
-    "#..#..............#......#.....#", "#....#..................#......#",
-    "#...................#..........#", "#..#...........................#",
-    "#.............#................#", "#...............#.......#....###",
-    "#..............#.............###", "#............................###",
-    "#.............#..........#.....#", "#.....##..#....#......##.......#",
-    "#............S.........#.......#", "#..........#..#...........#..#.#",
-    "#.............#....#...........#", "#..............................#",
-    "#.....###......................#", "###...###..............#.......#",
-    "################################"};
+// CROWDED_PICTURE (tests/random_picture.h) keeps the search busy for minutes:
+// every mode writes its "no path" at once, as the search would.
 
 TEST(EngineProgram, NoPathInEveryMode) {
     TempDir dir;

@@ -29,7 +29,7 @@ enum class Searcher { literal, original, extra };
 struct Outcome {
     std::string out; // standard output, the driver's verdict included
     std::string err; // the drawing
-    int64_t visits = 0;
+    int64_t visit_count = 0;
     bool capped = false;
 };
 
@@ -51,9 +51,9 @@ Outcome run(const std::string& path, Searcher search, int16_t all, int16_t check
         run.search.visit_limit = limit;
         if (first_round) run.search.first_round_budget = first_round;
         run.count.memory_bound = memory_bound;
-        result.visits = drive(run).visit_count;
+        result.visit_count = drive(run).visit_count;
     });
-    result.capped = search != Searcher::extra && result.visits >= limit;
+    result.capped = search != Searcher::extra && result.visit_count >= limit;
     if (trace || replay) result.err = testing::internal::GetCapturedStderr();
     return result;
 }
@@ -121,7 +121,7 @@ TEST(Differential, CheckVerdictsAfterRoundsGivenUp) {
         Outcome extra = run(path, Searcher::extra, 0, 1, 0, 0, 1 + i % 5);
         ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
         compared++;
-        restarted += extra.visits > 1 + i % 5;
+        restarted += extra.visit_count > 1 + i % 5;
         if (!driven.solution_count) {
             ASSERT_TRUE(std::equal(std::begin(driven.board.cells), std::end(driven.board.cells),
                                    after_original))
@@ -177,8 +177,8 @@ TEST(Differential, OriginalTestsEnterTheSquaresOfTheLiteralSearch) {
         int16_t trace = i % 3 == 0;
         Outcome literal_run = run(path, Searcher::literal, mode.all, mode.check, trace);
         Outcome original = run(path, Searcher::original, mode.all, mode.check, trace);
-        ASSERT_EQ(original.visits, literal_run.visits) << mode.name << "\n"
-                                                       << sjis_picture(picture);
+        ASSERT_EQ(original.visit_count, literal_run.visit_count) << mode.name << "\n"
+                                                                 << sjis_picture(picture);
         ASSERT_EQ(original.out, literal_run.out) << mode.name << "\n" << sjis_picture(picture);
         ASSERT_EQ(original.err, literal_run.err) << mode.name << "\n" << sjis_picture(picture);
         compared += trace && !original.capped;
@@ -240,8 +240,8 @@ TEST(Differential, ExtraTestsEnterFewerSquares) {
     Outcome extra = run(path, Searcher::extra, 1, 1, 0, 0, 0, 0);
     EXPECT_EQ(extra.out, "p 0\n");
     EXPECT_EQ(original.out, "p 0\n");
-    EXPECT_EQ(extra.visits, 1);
-    EXPECT_GT(original.visits, 10);
+    EXPECT_EQ(extra.visit_count, 1);
+    EXPECT_GT(original.visit_count, 10);
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
 TEST(Terminal, TrazorPicHearsNoKeys) {
     TempDir dir;
     std::string large = examples_dir() + "/large.txt";
-    RunResult generated = run_pic({"generate", "20", "20", "--seed", "1"});
+    RunResult generated = run_pic({"generate", "12", "12", "--seed", "1", "-o", "-"});
     ASSERT_EQ(generated.status, 0);
     const struct {
         std::vector<std::string> args;
@@ -245,7 +245,7 @@ TEST(Terminal, TrazorPicHearsNoKeys) {
         int exit_status; // -1: ends by SIGINT
         std::string said;
     } cases[] = {
-        {{"generate", "20", "20", "--seed", "1", "-o", "g"}, "k", 0, ""},
+        {{"generate", "12", "12", "--seed", "1", "-o", "g"}, "k", 0, ""},
         {{"unique", large}, "k", 3, large + ": at least two paths\r\n"},
         {{"hints", large}, "k", 0, large + ": 40 of 599 steps are forced\r\n"},
         {{"generate", "31", "38", "--seed", "5", "-o", "g2"}, "\x03", -1, ""},

@@ -1,8 +1,8 @@
 // Any bytes as a puzzle file. The reader either refuses the file with one of
-// its messages, or accepts it and leaves a Board that the search can walk
-// without bounds tests: floor squares framed by non-floor cells, shut bits
+// its messages (kept in the record, never written), or accepts it and leaves a Board that the search can walk
+// without bounds tests: floor squares framed by non-floor board.cells, shut bits
 // that say exactly which neighbours are floor, a start square that is no floor
-// square, and a count and extents that agree with the cells.
+// square, and a count and extents that agree with the board.cells.
 #include "puzzle/puzzle.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -10,6 +10,7 @@
 #include <string>
 
 static std::string puzzle_path;
+static Board board;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     puzzle_path = fuzz_scratch_dir() + "/puzzle";
@@ -17,14 +18,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 static bool is_floor(int row, int col) {
-    return !(cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
+    return !(board.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
 }
 
 static void check_board() {
     int floor = 0, last_row = -1, last_col = -1;
     for (int row = 0; row < BOARD_HEIGHT; row++) {
         for (int col = 0; col < BOARD_WIDTH; col++) {
-            uint8_t cell = cells[row * BOARD_WIDTH + col];
+            uint8_t cell = board.cells[row * BOARD_WIDTH + col];
             FUZZ_CHECK(!(cell & ~(CELL_SHUT_ALL | CELL_NOT_FLOOR)));
             for (int dir = 0; dir < 4; dir++) {
                 int r = row + (dir == DIR_DOWN) - (dir == DIR_UP);
@@ -42,11 +43,11 @@ static void check_board() {
             if (col > last_col) last_col = col;
         }
     }
-    FUZZ_CHECK(floor == floor_count && floor >= 1 && floor <= MAX_FLOOR);
-    FUZZ_CHECK(row_extent == last_row + 1 && row_extent >= 2 && row_extent <= 39);
-    FUZZ_CHECK(col_extent == last_col + 1 && col_extent >= 2 && col_extent <= 32);
-    FUZZ_CHECK(start_row >= 0 && start_row <= 38 && start_col >= 0 && start_col <= 31);
-    FUZZ_CHECK(!is_floor(start_row, start_col));
+    FUZZ_CHECK(floor == board.floor_count && floor >= 1 && floor <= MAX_FLOOR);
+    FUZZ_CHECK(board.row_extent == last_row + 1 && board.row_extent >= 2 && board.row_extent <= 39);
+    FUZZ_CHECK(board.col_extent == last_col + 1 && board.col_extent >= 2 && board.col_extent <= 32);
+    FUZZ_CHECK(board.start_row >= 0 && board.start_row <= 38 && board.start_col >= 0 && board.start_col <= 31);
+    FUZZ_CHECK(!is_floor(board.start_row, board.start_col));
 }
 
 static bool is_reader_message(const std::string& message) {
@@ -55,7 +56,7 @@ static bool is_reader_message(const std::string& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_file(puzzle_path, data, size);
-    // The reader's message is caught in memory instead of standard error.
+    // The reader writes nothing: anything on standard error is a fault.
     char* message = nullptr;
     size_t message_size = 0;
     FILE* caught = open_memstream(&message, &message_size);
@@ -63,16 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* saved = stderr;
     stderr = caught;
     int fd_before = lowest_free_descriptor();
-    int refused = read_puzzle(puzzle_path.c_str());
+    ReadRecord record;
+    int refused = read_puzzle(puzzle_path.c_str(), board, record);
     stderr = saved;
     FUZZ_CHECK(std::fclose(caught) == 0);
     FUZZ_CHECK(lowest_free_descriptor() == fd_before);
     std::string said(message, message_size);
     std::free(message);
+    FUZZ_CHECK(said.empty());
     if (refused) {
-        FUZZ_CHECK(refused == 1 && is_reader_message(said));
+        FUZZ_CHECK(refused == 1 && record.message && is_reader_message(record.message));
     } else {
-        FUZZ_CHECK(said.empty());
+        FUZZ_CHECK(!record.message);
         check_board();
     }
     return 0;
