@@ -7,9 +7,9 @@
 // released. Nothing here knows of Python.
 #pragma once
 
-#include "count/count.h"
 #include "maker/maker.h"
 #include "puzzle/puzzle.h"
+#include "solve/solve.h"
 
 #include <cstdint>
 #include <optional>
