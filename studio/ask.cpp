@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
+#include <new>
 #include <thread>
 
 using json = nlohmann::json;
@@ -192,11 +193,21 @@ json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
     Settings settings = solve_settings(bound);
     TimeWatch watch(run, bound.milliseconds);
     // The count on a thread of its own beside the first path: both within
-    // the same time, each answered or open on its own.
-    Solved counted;
-    std::thread counter([&] { counted = solve_one(board, ASK_COUNT, settings, run); });
-    Solved first = solve_one(board, ASK_FIRST_PATH, settings, run);
-    counter.join();
+    // the same time, each answered or open on its own. A count the system
+    // refuses memory is open, as one out of time; the counter is joined
+    // however the first path ends.
+    Solved counted{};
+    counted.verdict.stopped = true;
+    Solved first{};
+    {
+        std::jthread counter([&] {
+            try {
+                counted = solve_one(board, ASK_COUNT, settings, run);
+            } catch (const std::bad_alloc&) {
+            }
+        });
+        first = solve_one(board, ASK_FIRST_PATH, settings, run);
+    }
     if (run.superseded) return json{{"answer", "stopped"}};
     bool path_known = !first.verdict.stopped, count_known = !counted.verdict.stopped;
     if ((path_known && first.verdict.paths == 0) || (count_known && counted.verdict.paths == 0))
