@@ -3,7 +3,8 @@
 at once, each on its own thread and connection, every question of the API on
 pictures up to 20 x 20 (open rooms, rooms with random walls, generated
 puzzles) and generate up to 20 x 20. Prints the median and the largest time
-of each question, in seconds, and how its answers fell.
+of each question, in seconds, and how its answers fell (for solve, also
+whether its count was done in time).
 
 usage: studio_bench.py TRAZOR-PIC [ROUNDS]
 """
@@ -41,11 +42,15 @@ def client(port, jobs, times, answers, lock):
         connection.request("POST", "/api/" + question, json.dumps(body),
                            {"Content-Type": "application/json"})
         reply = connection.getresponse()
-        answer = json.loads(reply.read()).get("answer", f"status {reply.status}")
+        got = json.loads(reply.read())
+        answer = got.get("answer", f"status {reply.status}")
+        if question == "solve" and answer != "none" and got.get("count") is None:
+            answer += " (count open)"
         elapsed = time.monotonic() - start
         with lock:
             times[question].append(elapsed)
             answers[question][answer] += 1
+    connection.close()
 
 
 def main():
@@ -65,6 +70,8 @@ def main():
         connection.request("POST", "/api/generate", json.dumps(body),
                            {"Content-Type": "application/json"})
         reply = json.loads(connection.getresponse().read())
+        # Closed, so that no idle connection holds one of the server's threads.
+        connection.close()
         if reply["answer"] == "done":
             made.append(reply["picture"])
     pictures = made + [room(rng.randint(4, 20), rng.randint(4, 20), rng.randint(0, 30), rng)

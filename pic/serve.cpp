@@ -99,6 +99,9 @@ int serve_command(int argc, char** argv) {
     server.new_task_queue = [] { return new httplib::ThreadPool(SERVE_THREADS); };
     server.set_payload_max_length(STUDIO_MAX_BODY);
     server.set_read_timeout(READ_SECONDS, 0);
+    // An answer goes out as its headers and then its body: without this the
+    // body waits for the client's delayed acknowledgement, 40 ms a request.
+    server.set_tcp_nodelay(true);
     StudioState state;
     route_everything(server, state);
     int port = options.port == 0

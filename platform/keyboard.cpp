@@ -203,11 +203,6 @@ void exit_on_key() {
     std::exit(255);
 }
 
-void hear_no_keys() {
-    restore_terminal();
-    stdin_kind = STDIN_NEVER;
-}
-
 void set_leave_sequence(const char* bytes, size_t length) {
     if (length > LEAVE_SEQUENCE_MAX) length = 0;
     // Emptied first, so that a signal meanwhile never writes half of it.

@@ -26,12 +26,6 @@ void key_poll_soon();
 // waiting input of a terminal first, so it does not reach the shell.
 [[noreturn]] void exit_on_key();
 
-// From now on no key ever waits: key_pending answers 0 without asking the
-// system, and the terminal keeps its own modes. For a front end that lives in
-// another program's process (the Python module): the terminal and its
-// signals belong to that program, and its questions stop only when asked to.
-void hear_no_keys();
-
 // ---- Way out ----------------------------------------------------------------
 
 // Sets the bytes (at most LEAVE_SEQUENCE_MAX) that go to standard error on

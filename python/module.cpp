@@ -3,7 +3,9 @@
 // question runs on a thread of its own while the calling thread waits with
 // the interpreter's lock released, so that other Python threads go on; the
 // waiting thread looks for signals now and then and turns Ctrl-C into the
-// question's stop request and a KeyboardInterrupt. paths() is an iterator
+// question's stop request and a KeyboardInterrupt. The questions share
+// nothing, so any number of them run at once, on as many Python threads, and
+// an open paths() iterator holds back no other question. paths() is an iterator
 // whose search hands its paths over through a small queue, so that no more
 // than a few hundred paths are ever held; closing it stops the search.
 // questions.cpp asks the solver and the maker; nothing here calls them.
@@ -12,7 +14,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -56,70 +58,9 @@ template <typename Wait> static auto without_lock(Wait wait) {
     return result;
 }
 
-// ---- One solver question at a time --------------------------------------------
-
-// Until the solver's engines are values, they keep their state in the process
-// (the Board in the reader's globals, the search's path and hooks): two
-// solver questions at once would share it. So they take turns, each holding
-// the engines from its start to its end; the maker's questions, values
-// already, never wait. A walk of paths() holds them until it is closed or
-// ends: a question on the thread that holds an open walk which waits for its
-// paths to be taken would wait for ever, so it is refused instead. This lock
-// is the one mutable global of the module, and goes when the engines are
-// values.
-struct EngineHolder {
-    std::atomic<bool> waits_for_room{false}; // a walk whose queue is full
-    std::atomic<unsigned long> consumer{0};  // the Python thread that takes its paths
-};
-
-struct EngineLock {
-    std::mutex mutex;
-    std::condition_variable freed;
-    EngineHolder* holder = nullptr;
-};
-static EngineLock engines;
-
 // Looks for a signal's handler to have raised (KeyboardInterrupt): thrown on.
 static void check_signals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-}
-
-// How a try to take the engines went.
-enum Take { TAKEN, HELD, REFUSED };
-
-// Takes the engines for `me` if they are free, else waits a slice for them;
-// REFUSED when they are held by a walk that waits for this thread to take
-// its paths. Called without the interpreter's lock, which a thread that
-// holds the engines' mutex must never wait for.
-static Take try_engines(EngineHolder* me, unsigned long thread) {
-    std::unique_lock<std::mutex> lock(engines.mutex);
-    if (!engines.holder) {
-        engines.holder = me;
-        return TAKEN;
-    }
-    if (engines.holder->waits_for_room && engines.holder->consumer == thread) return REFUSED;
-    engines.freed.wait_for(lock, WAIT_SLICE);
-    return HELD;
-}
-
-static void take_engines(EngineHolder* me) {
-    unsigned long thread = PyThread_get_thread_ident();
-    for (;;) {
-        Take take = without_lock([&] { return try_engines(me, thread); });
-        if (take == TAKEN) return;
-        if (take == REFUSED)
-            throw std::runtime_error(
-                "a paths() iterator of this thread is open and waits for its paths to be "
-                "taken: close it first (the solver answers one question at a time)");
-        check_signals();
-    }
-}
-
-// Called without the interpreter's lock.
-static void give_engines_back() {
-    std::lock_guard<std::mutex> lock(engines.mutex);
-    engines.holder = nullptr;
-    engines.freed.notify_all();
 }
 
 // ---- A question on a thread of its own ----------------------------------------
@@ -127,7 +68,6 @@ static void give_engines_back() {
 // What a question's thread and the thread that waits for it share: held by
 // both, so that the question's thread never reads the waiting thread's stack.
 template <typename Answer> struct QuestionRun {
-    EngineHolder holder;
     StopRequest stop;
     Answer answer{};
     std::exception_ptr error;
@@ -148,22 +88,19 @@ struct LeftBehind {
     }
 };
 
-// Runs ask(stop) on a new thread until it returns (a solver's question with
-// the engines, which its thread gives back); the calling thread waits without
-// the interpreter's lock. A signal whose handler raises sets the stop
+// Runs ask(stop) on a new thread until it returns; the calling thread waits
+// without the interpreter's lock. A signal whose handler raises sets the stop
 // request, waits for the question to end and raises on. An exception of the
 // question (out of memory) is thrown on in the calling thread. `ask` holds
 // copies of what it asks about.
-template <typename Answer, typename Ask> static Answer run_question(Ask ask, bool solver) {
+template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
     auto run = std::make_shared<QuestionRun<Answer>>();
-    if (solver) take_engines(&run->holder);
-    std::thread worker([run, ask, solver] {
+    std::thread worker([run, ask] {
         try {
             run->answer = ask(&run->stop);
         } catch (...) {
             run->error = std::current_exception();
         }
-        if (solver) give_engines_back();
         std::lock_guard<std::mutex> lock(run->mutex);
         run->done = true;
         run->ended.notify_all();
@@ -237,7 +174,7 @@ static Puzzle from_text(const std::string& text) {
 
 static py::object first_path(const Puzzle& puzzle) {
     FirstPath first = run_question<FirstPath>(
-        [board = puzzle.board](StopRequest* stop) { return ask_first_path(board, stop); }, true);
+        [board = puzzle.board](StopRequest* stop) { return ask_first_path(board, stop); });
     check_solver_end(first.end);
     if (!first.found) return py::none();
     return py::str(first.path);
@@ -245,15 +182,36 @@ static py::object first_path(const Puzzle& puzzle) {
 
 static bool exists(const Puzzle& puzzle) {
     Existence answer = run_question<Existence>(
-        [board = puzzle.board](StopRequest* stop) { return ask_exists(board, stop); }, true);
+        [board = puzzle.board](StopRequest* stop) { return ask_exists(board, stop); });
     check_solver_end(answer.end);
     return answer.exists;
 }
 
-// The count as a Python int of any size, from its decimal text.
-static py::int_ count(const Puzzle& puzzle) {
-    PathCount answer = run_question<PathCount>(
-        [board = puzzle.board](StopRequest* stop) { return ask_count(board, stop); }, true);
+// An optional keyword argument: None, or a whole number from low to high
+// (a Python int of any size is compared whole); else TypeError or ValueError
+// naming it.
+static std::optional<uint64_t> whole_number(const py::object& value, const char* name, uint64_t low,
+                                            uint64_t high) {
+    if (value.is_none()) return std::nullopt;
+    if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
+        throw py::type_error(std::string(name) + " must be an int or None");
+    py::int_ number(value);
+    if (number < py::int_(low) || number > py::int_(high))
+        throw py::value_error(std::string(name) + " must be from " + std::to_string(low) + " to " +
+                              std::to_string(high));
+    return number.cast<uint64_t>();
+}
+
+// The count as a Python int of any size, from its decimal text; memory and
+// threads as TRAZOR_MEMORY (in bytes) and TRAZOR_THREADS set them for trazor.
+static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::object& threads) {
+    CountLimits limits;
+    limits.memory = whole_number(memory, "memory", 0, UINT64_MAX);
+    if (auto given = whole_number(threads, "threads", 1, MAX_COUNT_THREADS))
+        limits.threads = static_cast<int>(*given);
+    PathCount answer = run_question<PathCount>([board = puzzle.board, limits](StopRequest* stop) {
+        return ask_count(board, limits, stop);
+    });
     check_solver_end(answer.end);
     PyObject* number = PyLong_FromString(answer.decimal.c_str(), nullptr, 10);
     if (!number) throw py::error_already_set();
@@ -283,7 +241,7 @@ static py::list reason_values(const std::vector<Reason>& reasons) {
 
 static py::object unique(const Puzzle& puzzle) {
     Uniqueness answer = run_question<Uniqueness>(
-        [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); }, false);
+        [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); });
     check_maker_status(answer.status);
     py::object unique_type = py::module_::import("trazor").attr("Unique");
     return unique_type(answer_word(answer.answer), py::cast(answer.paths),
@@ -292,7 +250,7 @@ static py::object unique(const Puzzle& puzzle) {
 
 static py::object hints(const Puzzle& puzzle) {
     Hints answer = run_question<Hints>(
-        [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); }, false);
+        [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); });
     check_maker_status(answer.status);
     py::list forced;
     for (const Step& step : answer.forced)
@@ -310,11 +268,9 @@ static Puzzle generate(int64_t width, int64_t height, uint64_t seed) {
                               std::to_string(MAKER_MAX_WIDTH) + " squares wide and " +
                               std::to_string(MAKER_MIN_SIDE) + " to " +
                               std::to_string(MAKER_MAX_HEIGHT) + " high");
-    Generated made = run_question<Generated>(
-        [=](StopRequest* stop) {
-            return generate_rows(static_cast<int>(width), static_cast<int>(height), seed, stop);
-        },
-        false);
+    Generated made = run_question<Generated>([=](StopRequest* stop) {
+        return generate_rows(static_cast<int>(width), static_cast<int>(height), seed, stop);
+    });
     check_maker_status(made.status);
     if (!made.found)
         throw py::value_error("no puzzle with one path found for seed " + std::to_string(seed));
@@ -330,7 +286,6 @@ static Puzzle generate(int64_t width, int64_t height, uint64_t seed) {
 // an object) stops the search and waits for its thread.
 struct PathWalk {
     Board board;
-    EngineHolder holder;
     StopRequest stop;
     std::mutex mutex;
     std::condition_variable changed;
@@ -364,10 +319,8 @@ struct PathWalk {
 static bool hand_over(void* context, const std::string& letters) {
     PathWalk& walk = *static_cast<PathWalk*>(context);
     std::unique_lock<std::mutex> lock(walk.mutex);
-    walk.holder.waits_for_room = walk.queue.size() >= WALK_QUEUE_PATHS;
     walk.changed.wait(
         lock, [&] { return walk.queue.size() < WALK_QUEUE_PATHS || walk.stop.requested.load(); });
-    walk.holder.waits_for_room = false;
     if (walk.stop.requested) return false;
     walk.queue.push_back(letters);
     if (walk.queue.size() == 1) walk.changed.notify_all();
@@ -380,7 +333,6 @@ static void run_walk(PathWalk& walk) {
     } catch (...) {
         walk.error = std::current_exception();
     }
-    give_engines_back();
     std::lock_guard<std::mutex> lock(walk.mutex);
     walk.finished = true;
     walk.changed.notify_all();
@@ -419,11 +371,8 @@ static std::string next_path(PathWalk& walk) {
         PathWalk& walk;
         ~Leave() { walk.in_next = false; }
     } leave{walk};
-    walk.holder.consumer = PyThread_get_thread_ident();
-    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested) {
-        take_engines(&walk.holder);
+    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested)
         walk.worker = std::thread(run_walk, std::ref(walk));
-    }
     if (walk.taken.empty() && !walk.stop.requested && !take_paths(walk)) {
         walk.stop.requested = true;
         if (walk.error) std::rethrow_exception(walk.error);
@@ -452,7 +401,9 @@ static void define_puzzle(py::module_& m) {
         .def(
             "paths", [](const Puzzle& p) { return new PathWalk(p.board); },
             "An iterator over every path's letters, in the solver's order.")
-        .def("count", &count, "The number of paths.")
+        .def("count", &count, py::arg("memory") = py::none(), py::arg("threads") = py::none(),
+             "The number of paths; memory: the counting sweep's bound in bytes (0: walk every "
+             "path), threads: its threads (1 to 64); None: the programs' defaults.")
         .def("exists", &exists, "Whether there is a path.")
         .def("unique", &unique, "Unique(answer, paths, reasons): one, several or no path.")
         .def("hints", &hints, "Hints(answer, path, forced, steps, reasons): the forced steps.")
@@ -475,7 +426,6 @@ static void define_walk(py::module_& m) {
 
 PYBIND11_MODULE(trazor, m) {
     m.doc() = "Solves one-stroke grid puzzles and answers the puzzle maker's questions.";
-    prepare_questions();
     define_results(m);
     define_puzzle(m);
     define_walk(m);

@@ -2,7 +2,6 @@
 // on its own Board, Search and stop request.
 #include "python/questions.h"
 
-#include "platform/platform.h"
 #include "sat/sat.h"
 #include "search/search.h"
 #include "solve/solve.h"
@@ -10,10 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-void prepare_questions() {
-    hear_no_keys();
-}
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -99,12 +94,12 @@ static void hand_path(void* watcher, const Search& s) {
 
 // Asks the solver with the hooks given, its search stopped by the question's
 // stop request; SOLVER_STOPPED when it was.
-static SolverEnd solve(const Board& board, Ask ask, Asking& asking,
+static SolverEnd solve(const Board& board, Ask ask, const Settings& settings, Asking& asking,
                        void (*found)(void*, const Search&), Verdict& verdict) {
     auto search = std::make_unique<Search>();
     SolveWatch watch{SearchHooks{&asking, nullptr, nullptr, found, nullptr}, nullptr};
-    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, default_settings(), watch,
-                           asking.stop, *search);
+    verdict =
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, asking.stop, *search);
     return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
 }
 
@@ -112,7 +107,7 @@ FirstPath ask_first_path(const Board& board, StopRequest* stop) {
     FirstPath first{SOLVER_ANSWERED, false, ""};
     Asking asking{stop, &first.path, nullptr, nullptr};
     Verdict verdict;
-    first.end = solve(board, ASK_FIRST_PATH, asking, keep_path, verdict);
+    first.end = solve(board, ASK_FIRST_PATH, default_settings(), asking, keep_path, verdict);
     first.found = first.end == SOLVER_ANSWERED && verdict.paths > 0;
     return first;
 }
@@ -120,21 +115,24 @@ FirstPath ask_first_path(const Board& board, StopRequest* stop) {
 Existence ask_exists(const Board& board, StopRequest* stop) {
     Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
-    SolverEnd end = solve(board, ASK_EXISTS, asking, nullptr, verdict);
+    SolverEnd end = solve(board, ASK_EXISTS, default_settings(), asking, nullptr, verdict);
     return Existence{end, end == SOLVER_ANSWERED && verdict.paths > 0};
 }
 
-PathCount ask_count(const Board& board, StopRequest* stop) {
+PathCount ask_count(const Board& board, const CountLimits& limits, StopRequest* stop) {
+    Settings settings = default_settings();
+    if (limits.memory) settings.count.memory_bound = *limits.memory;
+    if (limits.threads) settings.count.threads = *limits.threads;
     Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
-    SolverEnd end = solve(board, ASK_COUNT, asking, nullptr, verdict);
+    SolverEnd end = solve(board, ASK_COUNT, settings, asking, nullptr, verdict);
     return PathCount{end, end == SOLVER_ANSWERED ? verdict.paths_text : ""};
 }
 
 SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequest* stop) {
     Asking asking{stop, nullptr, take, context};
     Verdict verdict;
-    return solve(board, ASK_ALL_PATHS, asking, hand_path, verdict);
+    return solve(board, ASK_ALL_PATHS, default_settings(), asking, hand_path, verdict);
 }
 
 // ---- The maker's questions ----------------------------------------------------

@@ -9,14 +9,12 @@
 
 #include "maker/maker.h"
 #include "puzzle/puzzle.h"
+#include "solve/solve.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
-
-// Made ready once, before the first question: the solver hears no keys, as
-// the terminal and its signals belong to the program that loaded the module.
-void prepare_questions();
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -51,11 +49,13 @@ Board board_of_rows(const std::vector<std::string>& rows);
 
 // ---- The solver's questions ---------------------------------------------------
 
+// Every question runs on its own Board, Search and stop request, with the
+// program's default settings: any number of them may run side by side. None
+// hears keys (its stop request has no poll): the terminal belongs to the
+// program that loaded the module.
+
 // How a solver's question ended: answered, or stopped by its stop request.
 enum SolverEnd : int16_t { SOLVER_ANSWERED, SOLVER_STOPPED };
-
-// Until the engines are values, the solver's questions share the process's
-// engines: the caller runs at most one of them at a time.
 
 // The first path in the turning order, its letters (DIR_LETTER) in path;
 // found false when there is none.
@@ -73,12 +73,19 @@ struct Existence {
 };
 Existence ask_exists(const Board& board, StopRequest* stop);
 
-// The number of paths in decimal, whole.
+// The number of paths in decimal, whole. The sweep's memory bound in bytes (0
+// leaves the count to the search, which walks every path) and its threads
+// (1 to MAX_COUNT_THREADS), the defaults of the programs where not given;
+// past its bound the sweep leaves the count to the search, as in trazor.
+struct CountLimits {
+    std::optional<uint64_t> memory;
+    std::optional<int> threads;
+};
 struct PathCount {
     SolverEnd end;
     std::string decimal;
 };
-PathCount ask_count(const Board& board, StopRequest* stop);
+PathCount ask_count(const Board& board, const CountLimits& limits, StopRequest* stop);
 
 // Every path in the solver's order, each handed to take(context, letters) as
 // it is found; the walk stops early when take returns false or the stop

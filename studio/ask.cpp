@@ -1,16 +1,19 @@
-// The studio's questions: each asks the maker library with the conflicts of
-// its bound and a stop request that a watch sets when its time is up, so that
-// no question runs on past its bound; a question stopped so, or past its
-// conflicts, answers "open", and one that a newer question of the same page
-// replaced answers "stopped" (the page has moved on and drops it). Squares go
-// out as [row, column] of the picture, counted from 0, the frame included.
+// The studio's questions: each asks the maker library, or the solver, with
+// the conflicts of its bound and a stop request that a watch sets when its
+// time is up, so that no question runs on past its bound; a question stopped
+// so, or past its conflicts, answers "open", and one that a newer question of
+// the same page replaced answers "stopped" (the page has moved on and drops
+// it). Squares go out as [row, column] of the picture, counted from 0, the
+// frame included.
 #include "studio/ask.h"
 
-#include "count/count.h"
+#include "solve/solve.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
+#include <new>
 #include <thread>
 
 using json = nlohmann::json;
@@ -27,6 +30,13 @@ struct TimeWatch {
     std::thread watcher;
 
     TimeWatch(QuestionRun& r, int milliseconds) : run(r) {
+        // No time at all: stopped before the question starts, not whenever
+        // the watcher's thread gets going.
+        if (milliseconds <= 0) {
+            run.timed_out = true;
+            run.stop.requested = true;
+            return;
+        }
         watcher = std::thread([this, milliseconds] {
             std::unique_lock<std::mutex> held(lock);
             if (ended.wait_for(held, std::chrono::milliseconds(milliseconds),
@@ -42,7 +52,7 @@ struct TimeWatch {
             done = true;
         }
         ended.notify_one();
-        watcher.join();
+        if (watcher.joinable()) watcher.join();
     }
 };
 
@@ -100,17 +110,39 @@ json apart(const Board& board, const std::vector<std::string>& paths) {
     return out;
 }
 
-// The sweep counts a picture at once when the narrower side of its squares'
-// box is this short: its frontier holds few states.
-constexpr int CHEAP_COUNT_SIDE = 8;
+// trazor-pic serve answers eight requests at once: a count holds at most its
+// share of the default memory bound. Past it the solver leaves the count
+// to the search, which the time bound stops.
+constexpr uint64_t COUNT_MEMORY_SHARE = 8;
 
-json cheap_count(const Board& board, StopRequest* stop) {
-    SquareBox box = path_square_box(board);
-    if (std::min(box.bottom - box.top, box.right - box.left) + 1 > CHEAP_COUNT_SIDE) return nullptr;
-    CountResult counted =
-        count_paths(board, CountOptions{default_memory_bound(), default_thread_count()}, stop);
-    if (counted.status != COUNT_DONE) return nullptr;
-    return counted.text;
+// What a solver's question found: answered or stopped, the verdict, and the
+// letters of the first path.
+struct Solved {
+    Verdict verdict;
+    std::string path;
+};
+
+void keep_path(void* watcher, const Search& s) {
+    std::string& letters = *static_cast<std::string*>(watcher);
+    letters.clear();
+    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
+}
+
+// One solver's question on the board, stopped by the run's stop request.
+Solved solve_one(const Board& board, Ask ask, const Settings& settings, QuestionRun& run) {
+    Solved solved;
+    auto search = std::make_unique<Search>();
+    SolveWatch watch{SearchHooks{&solved.path, nullptr, nullptr, keep_path, nullptr}, nullptr};
+    solved.verdict =
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, &run.stop, *search);
+    return solved;
+}
+
+Settings solve_settings(const QuestionBound& bound) {
+    Settings settings = default_settings();
+    settings.sat.conflict_budget = bound.conflicts;
+    settings.count.memory_bound /= COUNT_MEMORY_SHARE;
+    return settings;
 }
 
 } // namespace
@@ -158,16 +190,34 @@ json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
 }
 
 json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+    Settings settings = solve_settings(bound);
     TimeWatch watch(run, bound.milliseconds);
-    Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
-    if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
-    if (u.answer == ANSWER_NONE)
+    // The count on a thread of its own beside the first path: both within
+    // the same time, each answered or open on its own. A count the system
+    // refuses memory is open, as one out of time; the counter is joined
+    // however the first path ends.
+    Solved counted{};
+    counted.verdict.stopped = true;
+    Solved first{};
+    {
+        std::jthread counter([&] {
+            try {
+                counted = solve_one(board, ASK_COUNT, settings, run);
+            } catch (const std::bad_alloc&) {
+            }
+        });
+        first = solve_one(board, ASK_FIRST_PATH, settings, run);
+    }
+    if (run.superseded) return json{{"answer", "stopped"}};
+    bool path_known = !first.verdict.stopped, count_known = !counted.verdict.stopped;
+    if ((path_known && first.verdict.paths == 0) || (count_known && counted.verdict.paths == 0))
         return json{{"answer", "none"},
+                    {"path", nullptr},
                     {"count", "0"},
-                    {"reasons", reasons_json(u.reasons)},
-                    {"shown_by_engine", u.shown_by_engine}};
-    json count = u.answer == ANSWER_ONE ? json("1") : cheap_count(board, &run.stop);
-    return json{{"answer", "path"}, {"path", u.paths[0]}, {"count", count}};
+                    {"reasons", reasons_json(no_path_reasons(board, true))}};
+    return json{{"answer", path_known ? "path" : "open"},
+                {"path", path_known ? json(first.path) : json(nullptr)},
+                {"count", count_known ? json(counted.verdict.paths_text) : json(nullptr)}};
 }
 
 json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,

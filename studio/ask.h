@@ -1,5 +1,5 @@
-// The studio's questions, asked of the maker library (and of the counting
-// sweep) on a Board, each within its bound, and their answers as the JSON the
+// The studio's questions, asked of the maker library (and of the solver) on
+// a Board, each within its bound, and their answers as the JSON the
 // page reads. Shared by the studio's files only.
 #pragma once
 
@@ -26,8 +26,8 @@ nlohmann::json check_answer(const Board& board, const MadePicture& picture);
 nlohmann::json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
-// A path and, where the sweep counts the picture at once, the number of
-// paths.
+// The solver's first path in the turning order and the number of paths,
+// side by side within the bound; each part not done in time is open.
 nlohmann::json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
 nlohmann::json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,

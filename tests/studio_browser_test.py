@@ -2,7 +2,8 @@
 """The studio in a real browser: headless Chromium, driven by selenium, uses
 the page that `trazor-pic serve --port 0` serves, as a puzzle maker would. It
 draws a puzzle by clicks and sees the verdict go from at least two paths to
-exactly one as a wall is added, undoes that, shows hints, plays the path,
+exactly one as a wall is added, with the number of paths the solver counts,
+undoes that, shows hints, plays the path,
 marks the squares of a picture without a path, generates a puzzle, opens a
 text picture from disk, and saves the puzzle file, which the solver then
 counts (`trazor -c -a`: one path).
@@ -125,6 +126,13 @@ class Studio:
         return box.get_attribute("data-answer"), self.browser.find_element(
             "id", "verdict-word").text
 
+    def wait_for_count(self):
+        """The number of paths shown for the latest edit, once it has come."""
+        self.wait(lambda: self.js("return document.getElementById('count-summary')"
+                                  ".dataset.edit == S.edit"),
+                  "the count")
+        return self.browser.find_element("id", "count-summary").text
+
     def new_grid(self, width, height):
         self.set_number("width", width)
         self.set_number("height", height)
@@ -154,9 +162,13 @@ def draw_two_then_one(studio):
            "the two paths are drawn")
     expect(studio.js("return document.querySelectorAll('#marks circle').length") > 0,
            "the squares where the paths part are marked")
+    count = studio.wait_for_count()
+    expect(count == "Paths in all: 2", f"the ring's paths counted: {count!r}")
     studio.click_square(0, 1)
     answer, words = studio.wait_for_verdict()
     expect(answer == "one" and words.startswith("Exactly one path"), f"a line: {answer} {words!r}")
+    count = studio.wait_for_count()
+    expect(count == "Paths in all: 1", f"the line's path counted: {count!r}")
     studio.screenshot("one-path")
 
 
@@ -192,6 +204,8 @@ def no_path_marked(studio):
         studio.click_square(row, col)
     answer, words = studio.wait_for_verdict()
     expect(answer == "none" and words == "No path", f"a walled-in square: {answer} {words!r}")
+    count = studio.wait_for_count()
+    expect(count == "Paths in all: 0", f"no path counted: {count!r}")
     reasons = studio.browser.find_element("id", "reasons").text
     # Named by line and column of the picture saved, whose first line and
     # column are the frame.
@@ -211,6 +225,8 @@ def generate_and_save(studio, trazor):
     answer, _ = studio.wait_for_verdict()
     expect(answer == "one", f"a generated puzzle has one path: {answer}")
     expect(studio.js("return [S.w, S.h]") == [7, 6], "the generated size")
+    count = studio.wait_for_count()
+    expect(count == "Paths in all: 1", f"a generated puzzle's count: {count!r}")
     studio.screenshot("generated")
     studio.click("save-puzzle")
     saved = os.path.join(studio.downloads, "puzzle.txt")
@@ -243,6 +259,9 @@ def large_edit_time(studio):
         answer, _ = studio.wait_for_verdict()
         expect(answer in ("one", "several", "none", "open"), f"an answer on 31 x 38: {answer}")
         slowest = max(slowest, studio.js("return S.answeredInMs") / 1000)
+        count = studio.wait_for_count()
+        expect(count.startswith("Paths in all: ") and (count[14:].isdigit() or "open" in count),
+               f"a count or an open one on 31 x 38: {count!r}")
     studio.screenshot("largest")
     # Far above the target of 0.2 s: this catches a page that hangs, the
     # benchmark reports the figure.

@@ -92,15 +92,59 @@ TEST(StudioAnswers, HintsAreTheForcedSteps) {
     EXPECT_EQ(studio.ask("/api/hints", picture("S.#.\n"))["answer"], "none");
 }
 
-TEST(StudioAnswers, SolveGivesAPathAndTheCount) {
+// An open room of width x height floor squares, the start at its top left.
+std::string open_room(int width, int height) {
+    std::string text;
+    for (int row = 0; row < height; row++)
+        text += (row == 0 ? "S" : ".") + std::string(static_cast<size_t>(width - 1), '.') + "\n";
+    return text;
+}
+
+struct SolveCase {
+    const char* what;
+    std::string picture;
+    const char* path;  // as trazor prints it, the first in the turning order
+    const char* count; // as trazor -c -a prints it
+};
+
+TEST(StudioAnswers, SolveGivesTheSolversFirstPathAndTheCount) {
+    const SolveCase cases[] = {
+        {"a 3 x 2 room", "S..\n...\n", "ddxss", "3"},
+        {"a 10 x 10 room, wider than the sweep's cheap side", open_room(10, 10),
+         "dxsxxxxxxxxdddddddddeeeeeeeeesssssssxxsxxxxxxdddddddeeeeeeesssssxxsxxxxdddddeeeeesssxxsx"
+         "xdddeeesxxs",
+         "29805993260994"},
+        {"two walls", "S...#....\n.........\n...#.....\n.........\n",
+         "dxsxxddddddddeeesssxddxsssesesxxs", "632"},
+    };
+    for (const SolveCase& c : cases) {
+        Studio studio;
+        // Time enough for the 10 x 10 count also in a slow build.
+        studio.state.bounds.solve = QuestionBound{200000, 60000};
+        json solved = studio.ask("/api/solve", picture(c.picture));
+        EXPECT_EQ(solved["answer"], "path") << c.what;
+        EXPECT_EQ(solved["path"], std::string(c.path)) << c.what;
+        EXPECT_EQ(solved["count"], std::string(c.count)) << c.what;
+    }
     Studio studio;
-    json room = studio.ask("/api/solve", picture("S..\n...\n"));
-    EXPECT_EQ(room["answer"], "path");
-    EXPECT_EQ(room["path"].get<std::string>().size(), 5u);
-    EXPECT_EQ(room["count"], "3");
     json none = studio.ask("/api/solve", picture("S.#.\n"));
     EXPECT_EQ(none["answer"], "none");
+    EXPECT_TRUE(none["path"].is_null());
     EXPECT_EQ(none["count"], "0");
+    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({1, 3})}));
+}
+
+TEST(StudioBounds, ThePartOfSolveNotDoneInTimeIsOpen) {
+    // The largest room's first path comes at once, its count takes minutes.
+    Studio studio;
+    studio.state.bounds.solve = QuestionBound{200000, 2000};
+    json path_only = studio.ask("/api/solve", picture(largest_room()));
+    EXPECT_EQ(path_only["answer"], "path");
+    EXPECT_EQ(path_only["path"].get<std::string>().size(), size_t{MAX_FLOOR - 1});
+    EXPECT_TRUE(path_only["count"].is_null());
+    studio.state.bounds.solve = QuestionBound{200000, 0};
+    json neither = studio.ask("/api/solve", picture(largest_room()));
+    EXPECT_EQ(neither, json::parse(R"({"answer": "open", "path": null, "count": null})"));
 }
 
 TEST(StudioAnswers, CheckReadsThePictureAsTheSolverDoes) {
@@ -304,25 +348,44 @@ TEST(StudioBounds, ANewerQuestionOfThePageStopsTheOlder) {
     EXPECT_TRUE(studio.state.running.empty());
 }
 
+struct AtOnce {
+    const char* question;
+    std::string picture;
+    const char* answer;
+    json count; // of /api/solve
+};
+
 TEST(StudioBounds, ManyQuestionsAtOnceEachGetTheirOwnAnswer) {
     Studio studio;
     // Time enough for the largest room also in a slow build.
     studio.state.bounds.unique = QuestionBound{INT64_MAX, 60000};
-    const std::vector<std::pair<std::string, std::string>> pictures = {{"S..\n", "one"},
-                                                                       {"S..\n...\n", "several"},
-                                                                       {"S.#.\n", "none"},
-                                                                       {largest_room(), "several"}};
+    studio.state.bounds.solve = QuestionBound{200000, 60000};
+    const std::vector<AtOnce> cases = {
+        {"/api/unique", "S..\n", "one", nullptr},
+        {"/api/unique", "S..\n...\n", "several", nullptr},
+        {"/api/unique", "S.#.\n", "none", nullptr},
+        {"/api/unique", largest_room(), "several", nullptr},
+        {"/api/solve", "S..\n...\n", "path", "3"},
+        {"/api/solve", "S.#.\n", "none", "0"},
+        {"/api/solve", open_room(10, 10), "path", "29805993260994"},
+        {"/api/solve", open_room(12, 4), "path", "204996"},
+    };
     std::vector<std::thread> threads;
-    std::vector<std::string> answers(16);
+    std::vector<json> answers(4 * cases.size());
     for (size_t k = 0; k < answers.size(); k++)
         threads.emplace_back([&, k] {
-            StudioReply reply =
-                studio.request("POST", "/api/unique", picture(pictures[k % 4].first).dump());
-            answers[k] = json::parse(reply.body)["answer"];
+            const AtOnce& c = cases[k % cases.size()];
+            answers[k] =
+                json::parse(studio.request("POST", c.question, picture(c.picture).dump()).body);
         });
     for (std::thread& thread : threads) thread.join();
-    for (size_t k = 0; k < answers.size(); k++)
-        EXPECT_EQ(answers[k], pictures[k % 4].second) << "question " << k;
+    for (size_t k = 0; k < answers.size(); k++) {
+        const AtOnce& c = cases[k % cases.size()];
+        EXPECT_EQ(answers[k]["answer"], c.answer) << "question " << k;
+        if (c.question == std::string("/api/solve")) {
+            EXPECT_EQ(answers[k]["count"], c.count) << "question " << k;
+        }
+    }
 }
 
 } // namespace

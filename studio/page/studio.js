@@ -1,7 +1,8 @@
 // The studio's page: a grid of floor, walls and one start square that the
 // puzzle maker paints with the mouse or the keys, and after every edit the
-// questions to the server (/api/unique, and /api/hints when hints are shown)
-// about the picture as the solver reads it. A new edit aborts the questions
+// questions to the server (/api/unique, /api/solve for the number of paths,
+// and /api/hints when hints are shown) about the picture as the solver reads
+// it. A new edit aborts the questions
 // under way, and an answer to an older edit is dropped. Everything is drawn
 // in one SVG: the squares, the marks of the verdict, the forced steps and the
 // path, which can be played square by square.
@@ -23,6 +24,7 @@ const S = {
   session: Math.random().toString(36).slice(2, 12),
   asking: {},        // question -> AbortController of the one under way
   unique: null,      // the last answer of /api/unique
+  solve: null,       // the last answer of /api/solve
   hints: null,
   path: null,        // the path shown: {letters, points}
   play: { timer: null, shown: 0 },
@@ -334,6 +336,7 @@ function editedSoon() {
 
 function askAll() {
   askUnique();
+  askSolve();
   if ($("hints").checked) askHints();
 }
 
@@ -401,6 +404,21 @@ async function askHints() {
   $("hints-summary").textContent = text;
   $("hints-summary").dataset.edit = S.edit;
   drawHints();
+}
+
+// The number of paths, from the solver's count; open when it ran past its
+// bound, as on a large open room.
+async function askSolve() {
+  const got = await ask("solve", { picture: framedText() });
+  if (!got) return;
+  const j = got.json;
+  if (j.answer === "stopped") return;
+  S.solve = got.status === 200 ? j : null;
+  let text = "";
+  if (got.status === 200)
+    text = j.count !== null ? "Paths in all: " + j.count : "Paths in all: still open (the count ran past its bound).";
+  $("count-summary").textContent = text;
+  $("count-summary").dataset.edit = S.edit;
 }
 
 // ---- Playing the path ---------------------------------------------------------

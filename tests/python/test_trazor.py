@@ -155,8 +155,8 @@ class SolverTest(Scratch):
         self.assertEqual(count, trazor_count(path))
 
     def test_the_paths_come_while_the_search_goes_on(self):
-        # An open 7 x 7 has about 100 million paths: walking them all would
-        # take minutes, so the first ones come while the search goes on, and
+        # An open 7 x 7 has about 1.5 million paths: walking them all takes
+        # seconds, so the first ones come while the search goes on, and
         # closing the iterator stops it.
         puzzle = trazor.Puzzle.from_text(room(7, 7))
         began = time.monotonic()
@@ -172,17 +172,89 @@ class SolverTest(Scratch):
             self.assertEqual(next(again), first)
         self.assertEqual(trazor.Puzzle.from_text(room(3, 3)).count(), 8)
 
-    def test_an_open_walk_of_this_thread_is_named_not_waited_for(self):
-        # Until the solver's engines are values, an open walk holds them; a
-        # question of the thread that should take its paths would wait for
-        # ever, and is refused instead.
-        puzzle = trazor.Puzzle.read(EXAMPLES / "open6.txt")
+    def test_an_open_walk_holds_back_no_question_of_its_thread(self):
+        # The walk of an open 7 x 7 waits, its queue full, for its paths to
+        # be taken; meanwhile the same thread asks other questions, also of
+        # the same puzzle, and the walk then goes on where it stood.
+        puzzle = trazor.Puzzle.from_text(room(7, 7))
+        with puzzle.paths() as alone:
+            expected = list(itertools.islice(alone, 1000))
         paths = puzzle.paths()
-        next(paths)
-        with self.assertRaisesRegex(RuntimeError, "close it first"):
-            puzzle.count()
+        some = list(itertools.islice(paths, 500))
+        time.sleep(0.1)
+        self.assertEqual(puzzle.count(), 1510446)
+        self.assertEqual(puzzle.first_path(), expected[0])
+        self.assertEqual(list(trazor.Puzzle.read(EXAMPLES / "worked.txt").paths()), ["dxs", "xde"])
+        self.assertEqual(trazor.Puzzle.read(EXAMPLES / "corridor.txt").unique().answer, "one")
+        some += itertools.islice(paths, 500)
         paths.close()
-        self.assertEqual(puzzle.count(), 22144)
+        self.assertEqual(some, expected)
+
+    def test_count_takes_the_sweeps_memory_and_threads(self):
+        # The same count whatever the bound and the threads: memory 0 and a
+        # bound the sweep runs past leave it to the search, which walks
+        # every path.
+        cases = [{}, {"memory": 0}, {"memory": 1000}, {"memory": 2**64 - 1}, {"threads": 1},
+                 {"threads": 64}, {"memory": None, "threads": None}]
+        for name in ("open6.txt", "room4.txt", "blocked.txt"):
+            path = EXAMPLES / name
+            for limits in cases:
+                with self.subTest(name, **limits):
+                    self.assertEqual(trazor.Puzzle.read(path).count(**limits), trazor_count(path))
+
+    def test_count_limits_outside_their_range_are_refused(self):
+        puzzle = trazor.Puzzle.read(EXAMPLES / "worked.txt")
+        cases = [({"memory": -1}, ValueError, "memory must be from 0 to 18446744073709551615"),
+                 ({"memory": 2**64}, ValueError, "memory"),
+                 ({"threads": 0}, ValueError, "threads must be from 1 to 64"),
+                 ({"threads": 65}, ValueError, "threads must be from 1 to 64"),
+                 ({"threads": 1.5}, TypeError, "threads must be an int or None"),
+                 ({"memory": "8G"}, TypeError, "memory must be an int or None"),
+                 ({"threads": True}, TypeError, "threads")]
+        for limits, error, words in cases:
+            with self.subTest(**limits):
+                with self.assertRaisesRegex(error, words):
+                    puzzle.count(**limits)
+
+    def test_count_without_memory_walks_every_path(self):
+        # The sweep counts an open 8 x 8 at once; without memory the search
+        # walks its paths (minutes), until Ctrl-C stops it.
+        puzzle = trazor.Puzzle.from_text(room(8, 8))
+        began = time.monotonic()
+        self.assertEqual(puzzle.count(), trazor_count(self.puzzle_file(room(8, 8))))
+        self.assertLess(time.monotonic() - began, 10)
+        timer = threading.Timer(1.0, os.kill, (os.getpid(), signal.SIGINT))
+        began = time.monotonic()
+        timer.start()
+        with self.assertRaises(KeyboardInterrupt):
+            puzzle.count(memory=0)
+        took = time.monotonic() - began
+        self.assertGreater(took, 0.9)
+        self.assertLess(took, 20)
+
+    def test_count_runs_the_sweep_on_the_threads_given(self):
+        # The threads of the process while the sweep of an open 13 x 13 runs
+        # (over a second): the Python threads, the question's, and those the
+        # sweep starts.
+        def most_threads(**limits):
+            puzzle, most, done = trazor.Puzzle.from_text(room(13, 13)), [0], threading.Event()
+
+            def look():
+                while not done.is_set():
+                    most[0] = max(most[0], len(os.listdir("/proc/self/task")))
+                    time.sleep(0.002)
+
+            looker = threading.Thread(target=look)
+            looker.start()
+            try:
+                puzzle.count(**limits)
+            finally:
+                done.set()
+                looker.join()
+            return most[0]
+
+        one, four = most_threads(threads=1), most_threads(threads=4)
+        self.assertEqual(four - one, 3, (one, four))
 
     def test_ctrl_c_stops_a_long_count(self):
         # The sweep of an open 15 x 15 takes many seconds.
@@ -336,25 +408,82 @@ class PictureTest(Scratch):
 
 class ThreadsTest(unittest.TestCase):
     def test_questions_side_by_side_answer_as_one_at_a_time(self):
-        puzzles = [trazor.Puzzle.read(EXAMPLES / name) for name in WALKED]
+        # Every kind of question on different puzzles, each asked three
+        # times over, all on threads of their own that start together;
+        # large.txt is not counted (minutes).
+        large = trazor.Puzzle.read(EXAMPLES / "large.txt")
+        puzzles = [trazor.Puzzle.read(EXAMPLES / name) for name in WALKED] + [large]
         puzzles += [trazor.generate(7, 6, seed) for seed in range(3)]
-        questions = [(puzzle, ask) for puzzle in puzzles
-                     for ask in (lambda p: p.first_path(), lambda p: list(p.paths()),
-                                 lambda p: p.count(), lambda p: p.exists(),
-                                 lambda p: p.unique(), lambda p: p.hints())]
-        alone = [ask(puzzle) for puzzle, ask in questions]
-        side_by_side = [None] * len(questions)
+        puzzles += [trazor.generate(12, 12, 1), trazor.Puzzle.from_text(room(11, 11))]
+        asks = {"first_path": lambda p: p.first_path(),
+                "paths": lambda p: list(itertools.islice(p.paths(), 3000)),
+                "count": lambda p: p.count(), "exists": lambda p: p.exists(),
+                "unique": lambda p: p.unique(), "hints": lambda p: p.hints()}
+        questions = [(k, name) for k in range(len(puzzles)) for name in asks
+                     if not (name == "count" and puzzles[k] is large)]
+        alone = {(k, name): asks[name](puzzles[k]) for k, name in questions}
+        together = [(k, name) for k, name in questions for _ in range(3)]
+        answers = [None] * len(together)
+        start = threading.Barrier(len(together))
 
-        def answer(k):
-            puzzle, ask = questions[k]
-            side_by_side[k] = ask(puzzle)
+        def answer(n):
+            k, name = together[n]
+            start.wait()
+            answers[n] = asks[name](puzzles[k])
 
-        threads = [threading.Thread(target=answer, args=(k,)) for k in range(len(questions))]
+        threads = [threading.Thread(target=answer, args=(n,)) for n in range(len(together))]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
-        self.assertEqual(side_by_side, alone)
+        for n, question in enumerate(together):
+            with self.subTest(question):
+                self.assertEqual(answers[n], alone[question])
+
+    def test_two_slow_counts_run_at_the_same_time(self):
+        # Two counts of an open 13 x 13 on one thread each, over a second
+        # apiece: side by side, each runs while the other runs (each starts
+        # before the other ends), and the process spends more processor time
+        # than the wall clock takes, as it cannot when they take turns.
+        puzzle = trazor.Puzzle.from_text(room(13, 13))
+        expected = puzzle.count(threads=1)
+        times, counts = {}, {}
+
+        def count(name):
+            began = time.monotonic()
+            counts[name] = puzzle.count(threads=1)
+            times[name] = (began, time.monotonic())
+
+        threads = [threading.Thread(target=count, args=(name,)) for name in "ab"]
+        wall, processor = time.monotonic(), time.process_time()
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        wall, processor = time.monotonic() - wall, time.process_time() - processor
+        self.assertEqual(counts, {"a": expected, "b": expected})
+        (a_began, a_ended), (b_began, b_ended) = times["a"], times["b"]
+        self.assertTrue(a_began < b_ended and b_began < a_ended, times)
+        self.assertGreater(processor, 1.3 * wall, (processor, wall))
+
+    def test_questions_go_on_while_another_thread_holds_a_walk_open(self):
+        # A walk left open on one thread, its search waiting for room in its
+        # queue, holds back no question of another thread.
+        puzzle = trazor.Puzzle.from_text(room(7, 7))
+        walk = puzzle.paths()
+        first = next(walk)
+        answers = {}
+        other = threading.Thread(target=lambda: answers.update(
+            count=puzzle.count(), first=puzzle.first_path(),
+            worked=list(trazor.Puzzle.read(EXAMPLES / "worked.txt").paths()),
+            hints=trazor.Puzzle.read(EXAMPLES / "corridor.txt").hints().answer))
+        other.start()
+        other.join(60)
+        self.assertFalse(other.is_alive(), "the questions waited for the open walk")
+        self.assertEqual(answers, {"count": 1510446, "first": first, "worked": ["dxs", "xde"],
+                                   "hints": "one"})
+        self.assertEqual(len(set(itertools.islice(walk, 1000))), 1000)
+        walk.close()
 
     def test_python_threads_run_while_a_question_works(self):
         puzzle = trazor.Puzzle.from_text(room(13, 13))
@@ -370,16 +499,15 @@ class ThreadsTest(unittest.TestCase):
         self.assertLess(longest_gap, took / 2)
 
     def test_python_ends_while_a_daemon_thread_waits_for_a_question(self):
-        # The count walks every path of an open 7 x 7 (no memory for the
+        # The count walks every path of an open 8 x 8 (no memory for the
         # sweep), far longer than the script runs.
         script = ("import threading, time, trazor\n"
-                  f"p = trazor.Puzzle.from_text({room(7, 7)!r})\n"
-                  "threading.Thread(target=p.count, daemon=True).start()\n"
+                  f"p = trazor.Puzzle.from_text({room(8, 8)!r})\n"
+                  "threading.Thread(target=lambda: p.count(memory=0), daemon=True).start()\n"
                   "threading.Thread(target=lambda: list(p.paths()), daemon=True).start()\n"
                   "time.sleep(0.3)\n"
                   "print('done')\n")
-        ended = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60,
-                               env=dict(os.environ, TRAZOR_MEMORY="0"))
+        ended = subprocess.run([sys.executable, "-c", script], capture_output=True, timeout=60)
         self.assertEqual((ended.returncode, ended.stdout, ended.stderr), (0, b"done\n", b""))
 
 
