@@ -2,8 +2,6 @@
 // on its own Board, Search and stop request.
 #include "python/questions.h"
 
-#include "sat/sat.h"
-#include "search/search.h"
 #include "solve/solve.h"
 
 #include <cstdio>
