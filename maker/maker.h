@@ -30,6 +30,9 @@ struct MakerOptions {
     // Conflicts the SAT engine may spend on one picture's question (INT64_MAX:
     // no bound, the question is always answered unless stopped).
     int64_t conflicts = INT64_MAX;
+    // Threads a question may run on at once (generate's tries); its answer
+    // is the same at any number.
+    int threads = 1;
 };
 
 // A question's verdict on the number of paths.

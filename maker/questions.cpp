@@ -2,15 +2,20 @@
 // on the Board given. A second path is a path that leaves out an edge of the
 // first (every covering path has as many edges), so a picture with many
 // paths is answered at once and only a unique one needs a proof. A step of
-// the path is forced when no path exists without it; one incremental engine
-// answers every step in turn, and a path it finds without one step clears
-// every step that path also leaves out. An engine that runs out of memory,
+// the path is forced when no path exists without it; an incremental engine
+// answers step after step, and a path it finds without one step clears
+// every step that path also leaves out; with threads, engines of their own
+// take the steps side by side. An engine that runs out of memory,
 // runs past its conflicts or is stopped gives no answer, and neither does the
 // question: its unknown is never read as a verdict.
 #include "maker/maker.h"
 #include "sat/sat.h"
 
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 // A question's engine, the Board it was made from, and how the question
 // stands: MAKER_ANSWERED until an answer of the engine is none.
@@ -125,31 +130,96 @@ static std::vector<PathStep> path_steps(const EngineQuestion& question) {
     return steps;
 }
 
-// Asks for a path without each step in turn; a path found clears every step
-// it leaves out too. False when the engine gave no answer (the status set).
-static bool find_forced(EngineQuestion& question, std::vector<PathStep>& steps) {
-    for (PathStep& step : steps) {
-        if (step.cleared) continue;
-        int answer = sat_try_without_step(question.engine, step.step.square, step.step.dir);
-        if (!answered(question, answer)) return false;
+// The steps of one hints question as its workers share them: each step open,
+// forced or cleared (a path without it was found), the next step a worker
+// takes, and how the question stands (the first worker without an answer
+// sets it). Which steps are forced does not depend on the order the workers
+// take them in: a step is forced when no path exists without it.
+constexpr uint8_t STEP_OPEN = 0;
+constexpr uint8_t STEP_FORCED = 1;
+constexpr uint8_t STEP_CLEARED = 2;
+
+struct ForcedSteps {
+    const std::vector<PathStep>& steps;
+    std::vector<std::atomic<uint8_t>> state;
+    std::atomic<size_t> next{0};
+    std::atomic<int16_t> status{MAKER_ANSWERED};
+};
+
+// One worker on its engine: asks for a path without each step it takes;
+// a path found clears every step it leaves out too.
+static void find_forced(ForcedSteps& shared, SatEngine* engine) {
+    const std::vector<PathStep>& steps = shared.steps;
+    for (size_t i; (i = shared.next++) < steps.size();) {
+        // 1. A step cleared meanwhile needs no question; a failed worker
+        // ends every other.
+        if (shared.status.load() != MAKER_ANSWERED) return;
+        if (shared.state[i].load() != STEP_OPEN) continue;
+        int answer = sat_try_without_step(engine, steps[i].step.square, steps[i].step.dir);
         if (answer == SAT_NO_PATH) {
-            step.forced = true;
+            shared.state[i].store(STEP_FORCED);
             continue;
         }
-        for (PathStep& other : steps)
-            if (!other.forced && !model_has(question.engine, other.step)) other.cleared = true;
+        if (answer != SAT_PATH) {
+            int16_t ok = MAKER_ANSWERED;
+            shared.status.compare_exchange_strong(ok, status_without_answer(engine, answer));
+            return;
+        }
+        // 2. The path found leaves these steps out: none of them is forced.
+        for (size_t j = 0; j < steps.size(); j++) {
+            uint8_t open = STEP_OPEN;
+            if (!model_has(engine, steps[j].step))
+                shared.state[j].compare_exchange_strong(open, STEP_CLEARED);
+        }
     }
+}
+
+// A worker of its own engine, made from the Board, with a first path.
+static void find_forced_on_new_engine(ForcedSteps& shared, const Board& board,
+                                      const MakerOptions& options, StopRequest* stop) {
+    MakerStatus status = MAKER_ANSWERED;
+    SatEngine* engine = new_engine(board, options, stop, status);
+    if (!engine) return;
+    try {
+        if (sat_begin(engine, INT64_MAX) == SAT_PATH) find_forced(shared, engine);
+    } catch (const std::bad_alloc&) {
+        // This worker leaves the steps to the others.
+    }
+    sat_free(engine);
+}
+
+// The forced steps, asked on the question's engine and on options.threads - 1
+// engines more on threads of their own (as many as start); false when the
+// engines gave no answer (the status set).
+static bool find_forced(EngineQuestion& question, const MakerOptions& options, StopRequest* stop,
+                        std::vector<PathStep>& steps) {
+    ForcedSteps shared{steps, std::vector<std::atomic<uint8_t>>(steps.size())};
+    std::vector<std::thread> workers;
+    for (int t = 1; t < options.threads && steps.size() > 1; t++) {
+        try {
+            workers.emplace_back(
+                [&] { find_forced_on_new_engine(shared, question.board, options, stop); });
+        } catch (const std::system_error&) {
+            break; // the threads that started do the work
+        }
+    }
+    find_forced(shared, question.engine);
+    for (std::thread& worker : workers) worker.join();
+    question.status = static_cast<MakerStatus>(shared.status.load());
+    if (question.status != MAKER_ANSWERED) return false;
+    for (size_t i = 0; i < steps.size(); i++) steps[i].forced = shared.state[i] == STEP_FORCED;
     return true;
 }
 
-static void hints_answer(EngineQuestion& question, Hints& hints) {
+static void hints_answer(EngineQuestion& question, const MakerOptions& options, StopRequest* stop,
+                         Hints& hints) {
     FirstPath first = first_path(question);
     hints.reasons = std::move(first.reasons);
     hints.shown_by_engine = first.shown_by_engine;
     if (!first.path) return;
     hints.path = model_letters(question);
     std::vector<PathStep> steps = path_steps(question);
-    if (!find_forced(question, steps)) return;
+    if (!find_forced(question, options, stop, steps)) return;
     for (const PathStep& step : steps)
         if (step.forced) hints.forced.push_back(step.step);
     hints.answer = hints.forced.size() == steps.size() ? ANSWER_ONE : ANSWER_SEVERAL;
@@ -161,7 +231,7 @@ Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* st
     if (!engine) return hints;
     EngineQuestion question{board, engine, MAKER_ANSWERED};
     try {
-        hints_answer(question, hints);
+        hints_answer(question, options, stop, hints);
     } catch (const std::bad_alloc&) {
         question.status = MAKER_OUT_OF_MEMORY;
     }

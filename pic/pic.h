@@ -73,6 +73,10 @@ const char* plural(int n);
 using SquareName = std::string (*)(int row, int col);
 std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
 
+// The threads a question may run on: TRAZOR_THREADS where it reads as a
+// number of threads, else the processors the run may use.
+int question_threads();
+
 // ---- The puzzle read last ----------------------------------------------------
 
 // Every command works on one puzzle at a time: the one it read last, and how

@@ -131,7 +131,9 @@ static void print_hints(const NamedPuzzle& puzzle, const Hints& hints, bool svg)
 
 static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
     bool svg = *static_cast<const bool*>(options);
-    Hints hints = ask_hints(puzzle.board, MakerOptions{}, nullptr);
+    MakerOptions maker_options;
+    maker_options.threads = question_threads();
+    Hints hints = ask_hints(puzzle.board, maker_options, nullptr);
     if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
     if (json)
         print_hints_json(puzzle, hints);

@@ -164,11 +164,16 @@ TEST(MakerUnique, NoPathShownByTheEngine) {
 
 // ---- hints ----------------------------------------------------------------------
 
+// Asked on one thread and on several (engines of their own taking the steps
+// side by side), the forced steps are those every path takes.
 TEST(MakerHints, ForcedStepsAreThoseOfEveryPath) {
     int compared = 0, with_forced = 0, with_free = 0;
+    int round = 0;
     for (const Board& board : random_boards(42, 300)) {
         std::vector<std::string> paths = every_path(board);
-        Hints hints = ask_hints(board, MakerOptions{}, nullptr);
+        MakerOptions options;
+        options.threads = 1 + round++ % 4;
+        Hints hints = ask_hints(board, options, nullptr);
         ASSERT_EQ(hints.status, MAKER_ANSWERED);
         if (paths.empty()) {
             EXPECT_EQ(hints.answer, ANSWER_NONE);
