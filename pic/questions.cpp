@@ -7,7 +7,9 @@
 #include "pic/pic.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -223,12 +225,27 @@ static int read_generate_words(int argc, char** argv, GenerateWords& words) {
     return PIC_OK;
 }
 
+// The most threads generate runs on, as for the count.
+constexpr int GENERATE_MAX_THREADS = 64;
+
+// The threads generate may run on: TRAZOR_THREADS when it is a whole number
+// from 1 to GENERATE_MAX_THREADS, else the processors the run may use.
+static int generate_threads() {
+    const char* text = std::getenv("TRAZOR_THREADS");
+    char* end = nullptr;
+    long threads = text && *text >= '1' && *text <= '9' ? std::strtol(text, &end, 10) : 0;
+    if (end && !*end && threads >= 1 && threads <= GENERATE_MAX_THREADS)
+        return static_cast<int>(threads);
+    return std::min(processor_count(), GENERATE_MAX_THREADS);
+}
+
 int generate_command(int argc, char** argv) {
     GenerateWords words{0, 0, 1, nullptr};
     if (int status = read_generate_words(argc, argv, words)) return status;
     try {
-        Generated made =
-            generate_puzzle(words.width, words.height, words.seed, MakerOptions{}, nullptr);
+        MakerOptions options;
+        options.threads = generate_threads();
+        Generated made = generate_puzzle(words.width, words.height, words.seed, options, nullptr);
         if (made.status != MAKER_ANSWERED) return no_answer("generate", made.status);
         if (!made.found) {
             pic_error("no puzzle with one path found for seed %llu",
