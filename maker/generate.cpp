@@ -133,7 +133,8 @@ static bool start_fits(const Room& room, int square) {
 
 // The square the start is to stand on, -1 for wherever the scramble leaves
 // it. A path of an odd room has both ends on the colour that has one square
-// more; for a start of the other colour the tail gives up its last square.
+// more; for a start of the other colour the tail gives up its last square,
+// and the path is turned so that its head is of the start's colour.
 static int start_target(Room& room) {
     int target = -1;
     if (room.shape.start == START_AT) {
@@ -150,12 +151,17 @@ static int start_target(Room& room) {
         room.open[static_cast<size_t>(room.path.back())] = 0;
         room.path.pop_back();
     }
+    // Moves at the head keep its colour and never reach the tail: for a
+    // target of the other colour, or on the tail, the tail becomes the head.
+    if (target >= 0 && (square_colour(target) != square_colour(room.path[0]) ||
+                        target == room.path.back()))
+        std::reverse(room.path.begin(), room.path.end());
     return target;
 }
 
 static void scramble(Room& room) {
-    std::vector<int> position = positions(room);
     int target = start_target(room);
+    std::vector<int> position = positions(room);
     size_t walk = START_WALK_MOVES * room.path.size();
     for (size_t move = 0; target >= 0 && room.path[0] != target && move < walk; move++)
         backbite(room, position, false);
