@@ -153,8 +153,8 @@ static int start_target(Room& room) {
     }
     // Moves at the head keep its colour and never reach the tail: for a
     // target of the other colour, or on the tail, the tail becomes the head.
-    if (target >= 0 && (square_colour(target) != square_colour(room.path[0]) ||
-                        target == room.path.back()))
+    if (target >= 0 &&
+        (square_colour(target) != square_colour(room.path[0]) || target == room.path.back()))
         std::reverse(room.path.begin(), room.path.end());
     return target;
 }
@@ -319,12 +319,76 @@ static bool other_in_sight(const Room& room, const std::vector<uint8_t>& open,
     return false;
 }
 
+// Another path found near the squares a try opened: the path's runs of
+// squares inside a window around them are laid again, each from its first
+// square to its last (the last run of the path to any square), over every
+// floor square of the window. Another way of laying them is another path of
+// the whole room; the search gives up after a budget of steps.
+constexpr int WINDOW_REACH = 2;
+constexpr int WINDOW_STEPS = 4000;
+
+struct Window {
+    std::vector<uint8_t> in;        // by board index: a floor square of the window
+    std::vector<int> firsts, lasts; // each run's first and last square
+    std::vector<uint8_t> used;      // by board index, while laying
+    int squares = 0, laid = 0, found = 0, steps = 0;
+    bool free_end = false; // the path's last run ends where it may
+};
+
+static bool lay_run(Window& w, size_t run, int square);
+
+// The next run from its first square, or the end: a laying of every square.
+static bool next_run(Window& w, size_t run) {
+    if (run == w.firsts.size()) return w.laid == w.squares && ++w.found >= 2;
+    return lay_run(w, run, w.firsts[run]);
+}
+
+static bool lay_run(Window& w, size_t run, int square) {
+    if (w.used[static_cast<size_t>(square)]) return false; // a run's first, taken by another
+    if (++w.steps > WINDOW_STEPS) return true;             // given up: found stays below 2
+    w.used[static_cast<size_t>(square)] = 1, w.laid++;
+    bool last = run + 1 == w.firsts.size();
+    bool done = false;
+    if (square == w.lasts[run] || (last && w.free_end)) done = next_run(w, run + 1);
+    for (int dir = 0; dir < 4 && !done && square != w.lasts[run]; dir++) {
+        int next = square + DIR_OFFSET[dir];
+        if (w.in[static_cast<size_t>(next)] && !w.used[static_cast<size_t>(next)])
+            done = lay_run(w, run, next);
+    }
+    w.used[static_cast<size_t>(square)] = 0, w.laid--;
+    return done;
+}
+
+static bool other_nearby(const Room& room, const std::vector<uint8_t>& open,
+                         const std::vector<int>& opened, const std::vector<int>& path) {
+    Window w;
+    w.in.assign(BOARD_CELLS, 0), w.used.assign(BOARD_CELLS, 0);
+    for (int square : opened)
+        for (int dr = -WINDOW_REACH; dr <= WINDOW_REACH; dr++)
+            for (int dc = -WINDOW_REACH; dc <= WINDOW_REACH; dc++) {
+                int near = square + dr * BOARD_WIDTH + dc;
+                if (inside(room, near) && open[static_cast<size_t>(near)] &&
+                    !w.in[static_cast<size_t>(near)])
+                    w.in[static_cast<size_t>(near)] = 1, w.squares++;
+            }
+    for (size_t k = 0; k < path.size(); k++) {
+        if (!w.in[static_cast<size_t>(path[k])]) continue;
+        if (k == 0 || !w.in[static_cast<size_t>(path[k - 1])]) w.firsts.push_back(path[k]);
+        if (k + 1 == path.size() || !w.in[static_cast<size_t>(path[k + 1])])
+            w.lasts.push_back(path[k]);
+    }
+    w.free_end = w.in[static_cast<size_t>(path.back())];
+    if (w.free_end) w.lasts.back() = -1;
+    next_run(w, 0);
+    return w.found >= 2;
+}
+
 // Whether the room with these squares open has the given path only.
 static bool only_path(const Room& room, const std::vector<int>& opened,
                       const std::vector<int>& path, Trial& trial) {
     std::vector<uint8_t> open = room.open;
     for (int square : opened) open[static_cast<size_t>(square)] = 1;
-    if (other_in_sight(room, open, path)) return false;
+    if (other_in_sight(room, open, path) || other_nearby(room, open, opened, path)) return false;
     std::array<int8_t, BOARD_CELLS> steps = steps_of(path);
     SatEngine* engine = sat_new(board_of(room, open), SatOptions{REOPEN_CONFLICTS}, room.stop);
     int answer = sat_begin_other(engine, steps.data());

@@ -1315,7 +1315,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
                               "       trazor-pic unique PUZZLE\n"
                               "       trazor-pic hints [--svg] PUZZLE\n"
-                              "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                              "       trazor-pic generate WIDTH HEIGHT [OPTION...]\n"
                               "       trazor-pic grade [--explain] PUZZLE\n"
                               "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"
