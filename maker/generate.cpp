@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -445,7 +446,9 @@ static bool beside_open(const Room& room, int index) {
 }
 
 // Tries walls[from ..] against the same room, `count` of them, on the
-// threads the options allow; trials[i] for walls[from + i].
+// threads the options allow; trials[i] for walls[from + i]. A try that runs
+// out of memory says so in its trial; threads the system will not start
+// leave their share to this one (the trials are the same either way).
 static void try_batch(const Room& room, const std::vector<int>& walls, size_t from, size_t count,
                       std::vector<Trial>& trials) {
     std::vector<int> position = positions(room);
@@ -453,14 +456,24 @@ static void try_batch(const Room& room, const std::vector<int>& walls, size_t fr
     auto work = [&](size_t first, size_t step) {
         for (size_t i = first; i < count; i += step) {
             int wall = walls[from + i];
-            if (closed_wall(room, wall) && beside_open(room, wall))
-                trials[i] = try_wall(room, position, wall);
+            try {
+                if (closed_wall(room, wall) && beside_open(room, wall))
+                    trials[i] = try_wall(room, position, wall);
+            } catch (const std::bad_alloc&) {
+                trials[i].status = MAKER_OUT_OF_MEMORY;
+            }
         }
     };
     size_t threads = std::min(count, static_cast<size_t>(std::max(1, room.options.threads)));
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; t++) helpers.emplace_back(work, t, threads);
+    helpers.reserve(threads); // no allocation once a thread runs
+    size_t started = 1;
+    try {
+        for (; started < threads; started++) helpers.emplace_back(work, started, threads);
+    } catch (const std::system_error&) {
+    }
     work(0, threads);
+    for (size_t t = started; t < threads; t++) work(t, threads);
     for (std::thread& helper : helpers) helper.join();
 }
 
