@@ -595,6 +595,32 @@ static Generated make_room(Room& room, uint64_t seed) {
                      room_walls(room)};
 }
 
+// The most walls in 100 squares of a room of MAKER_SPREAD_FROM squares and
+// more, unless more are asked for; a room that grew back to fewer squares
+// is made again from another path, ROOM_ATTEMPTS times at most, and the one
+// with the fewest walls kept. (20 x 20 seed 18 grew back to 32.5 %.)
+constexpr int MOST_WALLS_PERCENT = 30;
+constexpr int MAKER_SPREAD_FROM = 12;
+constexpr int ROOM_ATTEMPTS = 8;
+
+static bool too_many_walls(const Room& room, const Generated& made) {
+    int most = std::max(MOST_WALLS_PERCENT, room.shape.walls_percent + 3);
+    return made.found && room.width * room.height >= MAKER_SPREAD_FROM &&
+           made.walls * 100 > most * room.width * room.height;
+}
+
+// The attempts' seeds: the seed itself, then others drawn from it.
+static Generated make_spread_room(Room& room, uint64_t seed) {
+    std::mt19937_64 seeds(seed);
+    Generated best = make_room(room, seed);
+    for (int attempt = 1; attempt < ROOM_ATTEMPTS && too_many_walls(room, best); attempt++) {
+        Generated made = make_room(room, seeds());
+        if (made.status != MAKER_ANSWERED) return made;
+        if (made.found && (!best.found || made.walls < best.walls)) best = std::move(made);
+    }
+    return best;
+}
+
 Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
                           StopRequest* stop, const GenerateOptions& shape) {
     if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
@@ -602,7 +628,7 @@ Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptio
         return Generated{MAKER_ANSWERED, false, {}, 0};
     Room room{width, height, {}, {}, {}, options, shape, stop, MAKER_ANSWERED};
     try {
-        return make_room(room, seed);
+        return make_spread_room(room, seed);
     } catch (const std::bad_alloc&) {
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
