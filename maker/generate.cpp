@@ -5,7 +5,8 @@
 //    scrambled by backbite moves (an end of the path is joined to a square
 //    beside it and the part behind that square reversed). The path's head is
 //    the start: moves at the head walk it to the square asked for, then only
-//    the tail moves.
+//    the tail moves. Of a large room's path only the first 300 squares are
+//    kept (the rest walls): step 2 would cut it down to a few dozen anyway.
 // 2. Walls until the path is the only one. The SAT engine is asked for a path
 //    other than this one, steered toward it, so that the two part only where
 //    they must. Near a square where they part, the path gives up the middle
@@ -46,6 +47,8 @@ constexpr int SCRAMBLE_MOVES = 20;
 // Moves at the head, per square of the room, to walk it to the start asked
 // for; the head reaches any square of its colour long before.
 constexpr int START_WALK_MOVES = 400;
+// The most squares of the random path the walls phase starts from.
+constexpr size_t FIRST_PATH_MOST = 300;
 // Conflicts the engine may spend to show that a room with a wall reopened
 // still has one path; past them the wall stays.
 constexpr int64_t REOPEN_CONFLICTS = 20000;
@@ -168,6 +171,12 @@ static void scramble(Room& room) {
         backbite(room, position, false);
     for (size_t move = 0; move < SCRAMBLE_MOVES * room.path.size(); move++)
         backbite(room, position, target >= 0 || (room.rng() & 1));
+    // The walls phase would cut a large room's path down to a few dozen
+    // squares; a head of it gives the same start at a fraction of the cost.
+    while (room.path.size() > FIRST_PATH_MOST) {
+        room.open[static_cast<size_t>(room.path.back())] = 0;
+        room.path.pop_back();
+    }
 }
 
 // The picture of a room: a frame of walls, left open on the right or at the
