@@ -21,6 +21,13 @@
 //    open walls, each trying again only the walls near a square opened since
 //    their last try: what opens a wall is a change beside it. (On large rooms
 //    step 2 leaves a short path, and step 3 grows nearly the whole puzzle.)
+//    Most tries fail, and most for a reason near the squares they open: the
+//    tail beside another floor square, a 2 x 2 block crossed twice the same
+//    way, or the path's runs near them laid another way by a small search.
+//    Those tries are refused without the engine.
+// 4. Asked for more walls than that, U-turns give up their squares while the
+//    path left is still the only one. A room that grew back to more than 3
+//    walls in 10 is made again from another path (a few times at most).
 // Step 3 is where the time goes, and its tries are independent: a batch of
 // them is tried on threads against the same room, each on its own engine,
 // and the first that opens a wall, in the batch's fixed order, is kept; the
@@ -436,12 +443,13 @@ static Trial try_wall(const Room& room, const std::vector<int>& position, int wa
         int next = wall + DIR_OFFSET[dir];
         if (!is_open(room, next)) continue;
         size_t k = static_cast<size_t>(position[static_cast<size_t>(next)]);
-        for (size_t m : {k, k - 1}) { // the path's step out of next, or into it
-            if (m + 1 >= room.path.size() || (m == k - 1 && k == 0)) continue;
-            int step = room.path[m + 1] - room.path[m], other = m == k ? wall + step : wall - step;
+        for (bool out : {true, false}) { // the path's step out of next, or into it
+            if ((out && k + 1 >= room.path.size()) || (!out && k == 0)) continue;
+            size_t m = out ? k : k - 1;
+            int step = room.path[m + 1] - room.path[m], other = out ? wall + step : wall - step;
             if (!closed_wall(room, other)) continue;
             std::vector<int> longer =
-                m == k ? detour(room.path, m, wall, other) : detour(room.path, m, other, wall);
+                out ? detour(room.path, m, wall, other) : detour(room.path, m, other, wall);
             if (only_path(room, {wall, other}, longer, trial)) return trial;
         }
     }
