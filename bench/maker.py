@@ -5,13 +5,17 @@ generate` at three sizes, each generated puzzle counted by `trazor -c -a`,
 and `trazor-pic grade` on generated puzzles up to 31 x 38 and on the open
 rooms of bench/puzzles.
 
-  maker.py BUILD [--timeout S]   BUILD: the build folder (trazor and
-                                 trazor-pic in it)
+  maker.py BUILD [--timeout S] [--seeds K] [--generate]
+                                 BUILD: the build folder (trazor and
+                                 trazor-pic in it); K seeds a size for
+                                 generate (3); --generate: that table only
 
 unique: the answer (one, many, none) and its time; the targets are under 1 s
 for every picture with two paths or more, under 5 s for a picture with one
 path up to 20 x 20. hints: pictures up to 20 x 20 inside the frame, under 5 s.
-generate: 10 x 10 under 1 s, 20 x 20 under 10 s, 30 x 30 under 60 s.
+generate: 10 x 10, 20 x 20, 30 x 30 and 31 x 38, every puzzle with one path
+and at most 3 walls in 10 squares; 10 x 10 under 1 s, the others under 5 s
+(on the threads TRAZOR_THREADS gives, else every processor).
 grade: every puzzle under 1 s.
 """
 import os
@@ -99,31 +103,53 @@ def table_hints(pic, timeout):
            ms_text(statistics.median(times)), misses))
 
 
-def table_generate(pic, trazor, timeout):
-    print('generate, each counted by trazor -c -a (timeout %g s)' % timeout)
-    print('%7s %5s %10s %8s %7s %10s %10s' % ('size', 'seed', 'ms', 'walls', 'count', 'unique ms',
-                                              'hints ms'))
-    for side, limit in ((10, 1000), (20, 10000), (30, 60000)):
-        for seed in (1, 2, 3):
-            out = os.path.join('/tmp', 'maker-bench-%d-%d.txt' % (side, seed))
-            ms, status, _ = run([pic, 'generate', str(side), str(side), '--seed', str(seed),
+def wall_share(path, width, height):
+    """The walls inside the frame, as a share of the room's squares."""
+    with open(path, 'rb') as f:
+        rows = [line for line in f.read().split(b'\n') if line]
+    walls = 0
+    for row in range(1, height + 1):
+        for col in range(1, width + 1):
+            line = rows[row] if row < len(rows) else b''
+            walls += 2 * col + 1 >= len(line) or line[2 * col + 1] == 0xA1
+    return walls / (width * height)
+
+
+GENERATE_SIZES = ((10, 10, 1000), (20, 20, 5000), (30, 30, 5000), (31, 38, 5000))
+
+
+def table_generate(pic, trazor, timeout, seeds):
+    print('generate, %d seeds a size; one path by trazor-pic unique (and trazor -c -a up to '
+          '20 x 20); targets: at most 3 walls in 10, 31 x 38 within 5 s (timeout %g s)' %
+          (seeds, timeout))
+    print('%7s %5s %10s %7s %7s %10s' % ('size', 'seed', 'ms', 'walls', 'count', 'unique ms'))
+    for width, height, limit in GENERATE_SIZES:
+        times, shares, misses = [], [], 0
+        for seed in range(1, seeds + 1):
+            out = os.path.join('/tmp', 'maker-bench-%d-%d-%d.txt' % (width, height, seed))
+            ms, status, _ = run([pic, 'generate', str(width), str(height), '--seed', str(seed),
                                  '-o', out], timeout)
-            count = walls = unique_ms = hints_ms = '-'
+            count, share, unique_ms, answer = '-', None, '-', None
             if status == 0:
-                with open(out, 'rb') as f:
-                    data = f.read()
-                walls = str(sum(1 for line in data.split(b'\n')[1:-2]
-                                for k in range(2, len(line) - 2, 2) if line[k + 1] == 0xA1))
-                _, _, counted = run([trazor, '-c', '-a', out], timeout)
-                count = counted.decode().split()[-1] if counted else 'timeout'
+                share = wall_share(out, width, height)
+                if width * height <= 400:
+                    counted = run([trazor, '-c', '-a', out], timeout)[2]
+                    count = counted.decode().split()[-1] if counted else 'timeout'
                 u_ms, u_status, _ = run([pic, 'unique', out], timeout)
-                unique_ms = ms_text(u_ms) + ('' if u_status == 0 else ' (!)')
-                hints_ms = ms_text(run([pic, 'hints', out], timeout)[0])
+                unique_ms, answer = ms_text(u_ms), ANSWERS.get(u_status)
                 os.remove(out)
-            miss = ms is None or ms > limit or count != '1'
-            print('%7s %5d %10s %8s %7s %10s %10s%s' %
-                  ('%dx%d' % (side, side), seed, ms_text(ms), walls, count, unique_ms, hints_ms,
-                   '  MISSED' if miss else ''))
+            miss = (ms is None or ms > limit or share is None or share > 0.3 or answer != 'one'
+                    or count not in ('1', '-'))
+            misses += miss
+            times.append(ms if ms is not None else float('inf'))
+            shares.append(share if share is not None else 1)
+            print('%7s %5d %10s %6.1f%% %7s %10s%s' %
+                  ('%dx%d' % (width, height), seed, ms_text(ms), 100 * shares[-1], count,
+                   unique_ms, '  MISSED' if miss else ''))
+        print('%dx%d: walls max %.1f%%, median %.1f%%; ms max %s, median %s; missed %d' %
+              (width, height, 100 * max(shares), 100 * statistics.median(shares),
+               ms_text(max(times) if max(times) < float('inf') else None),
+               ms_text(statistics.median(times)), misses))
     print()
 
 
@@ -159,10 +185,14 @@ def main(argv):
         return 2
     build = argv[0]
     timeout = float(argv[argv.index('--timeout') + 1]) if '--timeout' in argv else 60
+    seeds = int(argv[argv.index('--seeds') + 1]) if '--seeds' in argv else 3
     pic, trazor = os.path.join(build, 'trazor-pic'), os.path.join(build, 'trazor')
+    if '--generate' in argv:
+        table_generate(pic, trazor, timeout, seeds)
+        return 0
     table_unique(pic, timeout)
     table_hints(pic, timeout)
-    table_generate(pic, trazor, timeout)
+    table_generate(pic, trazor, timeout, seeds)
     table_grade(pic, timeout)
     return 0
 

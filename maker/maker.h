@@ -112,18 +112,37 @@ constexpr int MAKER_MIN_SIDE = 2;
 constexpr int MAKER_MAX_WIDTH = PICTURE_MAX_COLS - 1;
 constexpr int MAKER_MAX_HEIGHT = PICTURE_MAX_ROWS - 1;
 
+// Where generate puts the start: wherever its random path begins; on a
+// corner of the room, on its edge but not a corner, off its edge; or on the
+// square start_row, start_col (board row and column, inside the frame).
+constexpr int16_t START_ANYWHERE = 0;
+constexpr int16_t START_CORNER = 1;
+constexpr int16_t START_EDGE = 2;
+constexpr int16_t START_INSIDE = 3;
+constexpr int16_t START_AT = 4;
+
+// What a generated puzzle is to be like: the share of walls in the room to
+// aim for, in hundredths (-1: as few as it finds), and where its start is.
+struct GenerateOptions {
+    int walls_percent = -1;
+    int16_t start = START_ANYWHERE;
+    int start_row = 0, start_col = 0;
+};
+
 // A puzzle of width x height squares inside a frame of walls with exactly one
-// path, the same for the same seed: its rows of squares' second bytes
-// (SQUARE_FLOOR, SQUARE_WALL, SQUARE_START), as puzzle_bytes takes them. Not
-// found (no rows) for sizes outside MAKER_MIN_SIDE..MAKER_MAX_*, or when the
-// seed's room is cut down to nothing.
+// path, the same for the same seed, at any number of threads: its rows of
+// squares' second bytes (SQUARE_FLOOR, SQUARE_WALL, SQUARE_START), as
+// puzzle_bytes takes them, and the walls inside the frame. Not found (no
+// rows) for sizes outside MAKER_MIN_SIDE..MAKER_MAX_*, or when the seed's room
+// is cut down to nothing.
 struct Generated {
     MakerStatus status;
     bool found;
     std::vector<std::string> rows;
+    int walls;
 };
 Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
-                          StopRequest* stop);
+                          StopRequest* stop, const GenerateOptions& shape = GenerateOptions{});
 
 // ---- Pictures as text -------------------------------------------------------------
 

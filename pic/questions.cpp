@@ -1,8 +1,8 @@
-// unique, hints and generate: the puzzle maker's questions of the maker
-// library, asked on the puzzle files or the size the command line names, and
-// their answers written as text, as JSON (one line a file) or as an SVG
-// picture. Nothing here polls the keyboard: a question runs until it is
-// answered, or until Ctrl-C ends the program as it ends any other.
+// unique and hints: the puzzle maker's questions of the maker library, asked
+// on the puzzle files the command line names, and their answers written as
+// text, as JSON (one line a file) or as an SVG picture (generate is in
+// generate.cpp). Nothing here polls the keyboard: a question runs until it
+// is answered, or until Ctrl-C ends the program as it ends any other.
 #include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
@@ -17,13 +17,6 @@ static int no_answer(const NamedPuzzle& puzzle, bool json, MakerStatus status) {
                       : status == MAKER_STOPPED     ? "stopped"
                                                     : "no answer within the conflicts";
     return puzzle_fault(puzzle, json, puzzle.name + ": " + why);
-}
-
-// generate's: named "generate", on standard error. (Unused once generate has
-// a file of its own, which has its own.)
-[[maybe_unused]] static int no_answer(const std::string& name, MakerStatus status) {
-    NamedPuzzle named{name.c_str(), name, {}, ""};
-    return no_answer(named, false, status);
 }
 
 // The reasons for no path, or the engine's word for it.
@@ -155,86 +148,6 @@ int hints_command(int argc, char** argv) {
         return PIC_USAGE;
     }
     return answer_each(argc - first, argv + first, set[1], hints_answer, &set[0]);
-}
-
-// ---- generate -------------------------------------------------------------------
-
-// What the words of generate ask for.
-struct GenerateWords {
-    int width, height;
-    uint64_t seed;
-    const char* out_path;
-};
-
-static int parse_size(const char* text, int most, int& value) {
-    char* end = nullptr;
-    long number = std::strtol(text, &end, 10);
-    if (*end || number < MAKER_MIN_SIDE || number > most) return 1;
-    value = static_cast<int>(number);
-    return 0;
-}
-
-// A seed is a whole number from 0 to 2^64 - 1 in decimal digits, nothing else
-// (no sign, no blanks, no other bytes after it).
-static bool parse_seed(const char* text, uint64_t& seed) {
-    if (!*text) return false;
-    uint64_t value = 0;
-    for (const char* p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        uint64_t digit = static_cast<uint64_t>(*p - '0');
-        if (value > (UINT64_MAX - digit) / 10) return false;
-        value = value * 10 + digit;
-    }
-    seed = value;
-    return true;
-}
-
-// The options (--seed N, -o FILE) anywhere among the words, the two sizes in
-// their order; PIC_OK, or PIC_USAGE (reported where a message helps).
-static int read_generate_words(int argc, char** argv, GenerateWords& words) {
-    std::vector<const char*> sizes;
-    for (int i = 0; i < argc; i++) {
-        bool has_value = i + 1 < argc;
-        if (std::strcmp(argv[i], "--seed") == 0 && has_value) {
-            if (!parse_seed(argv[++i], words.seed)) {
-                pic_error("generate: the seed '%s' is not a whole number from 0 to %llu", argv[i],
-                          static_cast<unsigned long long>(UINT64_MAX));
-                return PIC_USAGE;
-            }
-        } else if (std::strcmp(argv[i], "-o") == 0 && has_value) {
-            words.out_path = argv[++i];
-        } else if (argv[i][0] == '-' && argv[i][1] && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
-            return PIC_USAGE;
-        } else {
-            sizes.push_back(argv[i]);
-        }
-    }
-    if (sizes.size() != 2) return PIC_USAGE;
-    if (parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
-        parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
-        pic_error("a puzzle is %d to %d squares wide and %d to %d high", MAKER_MIN_SIDE,
-                  MAKER_MAX_WIDTH, MAKER_MIN_SIDE, MAKER_MAX_HEIGHT);
-        return PIC_USAGE;
-    }
-    return PIC_OK;
-}
-
-int generate_command(int argc, char** argv) {
-    GenerateWords words{0, 0, 1, nullptr};
-    if (int status = read_generate_words(argc, argv, words)) return status;
-    try {
-        Generated made =
-            generate_puzzle(words.width, words.height, words.seed, MakerOptions{}, nullptr);
-        if (made.status != MAKER_ANSWERED) return no_answer("generate", made.status);
-        if (!made.found) {
-            pic_error("no puzzle with one path found for seed %llu",
-                      static_cast<unsigned long long>(words.seed));
-            return PIC_FAULT;
-        }
-        return write_puzzle(words.out_path, puzzle_bytes(made.rows));
-    } catch (const std::bad_alloc&) {
-        return no_answer("generate", MAKER_OUT_OF_MEMORY);
-    }
 }
 
 // ---- check's reasons --------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -606,6 +607,148 @@ TEST(HintsJson, AnSvgPictureHoldsOnePuzzle) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"hints"}, {"hints", "--json"}, {"hints", "--colour", "one"}})
         EXPECT_EQ(run_pic(args, {.cwd = dir.path()}).status, 2) << args.back();
+}
+
+} // namespace
+
+namespace {
+
+// ---- generate's options --------------------------------------------------------
+
+// --count with a folder or a pattern: the files named from 1, each different,
+// each the puzzle of its own seed (the seed given, then the next ones), each
+// with one path; a folder's files are p001.txt, ...
+TEST(Generate, ManyPuzzlesIntoAFolderOrByAPattern) {
+    TempDir dir;
+    const struct {
+        const char* out;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"./", {"p001.txt", "p002.txt", "p003.txt"}},
+        {"q%03d.txt", {"q001.txt", "q002.txt", "q003.txt"}},
+        {"r-%d", {"r-1", "r-2", "r-3"}},
+        {"100%%-%2d.txt", {"100%- 1.txt", "100%- 2.txt", "100%- 3.txt"}},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_pic({"generate", "7", "6", "--seed", "40", "--count", "3", "-o", c.out},
+                              {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << c.out << " " << r.err;
+        EXPECT_EQ(r.err, "");
+        std::set<std::string> files;
+        for (size_t k = 0; k < c.names.size(); k++) {
+            std::string file = dir.read(c.names[k]);
+            files.insert(file);
+            std::string seed = std::to_string(40 + k);
+            EXPECT_EQ(file, run_pic({"generate", "7", "6", "--seed", seed}).out) << c.names[k];
+            EXPECT_EQ(run_trazor({"-c", "-a", c.names[k]}, {.cwd = dir.path()}).out,
+                      c.names[k] + " 1\n");
+        }
+        EXPECT_EQ(files.size(), 3u) << c.out;
+    }
+}
+
+// A name for many puzzles that is none: no conversion, two, or another than
+// %d; --count without -o. Refused with status 2 before anything is written.
+TEST(Generate, PatternsThatAreNoneAreRefused) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--count", "2", "-o", "plain.txt"},
+         "trazor-pic: generate: --count 2 needs -o FOLDER/ or a pattern such as p%03d.txt\n"},
+        {{"--count", "2"},
+         "trazor-pic: generate: --count 2 needs -o FOLDER/ or a pattern such as p%03d.txt\n"},
+        {{"--count", "2", "-o", "p%d-%d"},
+         "trazor-pic: generate: -o 'p%d-%d' needs exactly one %d (or %03d, ...) and no other %\n"},
+        {{"--count", "2", "-o", "p%s%d"},
+         "trazor-pic: generate: -o 'p%s%d' needs exactly one %d (or %03d, ...) and no other %\n"},
+        {{"-o", "p%n"},
+         "trazor-pic: generate: -o 'p%n' needs exactly one %d (or %03d, ...) and no other %\n"},
+        {{"--count", "2", "-o", "p%"},
+         "trazor-pic: generate: -o 'p%' needs exactly one %d (or %03d, ...) and no other %\n"},
+        {{"--count", "0", "-o", "./"},
+         "trazor-pic: generate: --count '0' is not a whole number from 1 to 10000\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"generate", "5", "5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())); // nothing written
+}
+
+// --start ROW:COL names a square as check does, the frame in row and column
+// 1; one on the frame or beyond the picture, or no square at all, is refused.
+TEST(Generate, StartSquaresAndTheirFaults) {
+    RunResult at = run_pic({"generate", "6", "5", "--start", "4:5", "--seed", "3"});
+    ASSERT_EQ(at.status, 0) << at.err;
+    Picture picture = ascii_picture(at.out);
+    EXPECT_EQ(picture[3][4], 'S') << at.out;
+    const struct {
+        const char* start;
+        std::string message;
+    } cases[] = {
+        {"1:3", "the start 1:3 is on the frame's wall: the room is rows 2 to 6, columns 2 to 7"},
+        {"7:3", "the start 7:3 is on the frame's wall: the room is rows 2 to 6, columns 2 to 7"},
+        {"3:9", "the start 3:9 is outside the puzzle: the room is rows 2 to 6, columns 2 to 7"},
+        {"0:0", "the start 0:0 is outside the puzzle: the room is rows 2 to 6, columns 2 to 7"},
+        {"middle", "--start 'middle' is none of corner, edge, inside, ROW:COL"},
+        {"3:", "--start '3:' is none of corner, edge, inside, ROW:COL"},
+        {"-3:4", "--start '-3:4' is none of corner, edge, inside, ROW:COL"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run_pic({"generate", "6", "5", "--start", c.start});
+        EXPECT_EQ(r.status, 2) << c.start;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  "trazor-pic: generate: " + c.message + "\n");
+    }
+}
+
+// --grade keeps trying seeds until one fits and names it; the 2 x 2 room is
+// always easy, so hard runs out of its 100 seeds with status 1.
+TEST(Generate, AGradeAskedForOrNoneWithinTheBound) {
+    TempDir dir;
+    RunResult easy =
+        run_pic({"generate", "9", "9", "--grade", "easy", "-o", "e"}, {.cwd = dir.path()});
+    ASSERT_EQ(easy.status, 0) << easy.err;
+    EXPECT_EQ(run_pic({"grade", "e"}, {.cwd = dir.path()}).out.substr(0, 8), "e: easy\n");
+    std::smatch seed;
+    ASSERT_TRUE(
+        std::regex_match(easy.err, seed, std::regex("trazor-pic: generate: seed ([0-9]+), easy\n")))
+        << easy.err;
+    EXPECT_EQ(run_pic({"generate", "9", "9", "--seed", seed[1]}).out, dir.read("e"));
+    RunResult none = run_pic({"generate", "2", "2", "--grade", "hard"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "trazor-pic: generate: no hard puzzle among the 100 seeds from 1\n");
+    EXPECT_EQ(run_pic({"generate", "5", "5", "--grade", "beyond"}).status, 2);
+}
+
+// --walls: met within 3 points where it can be, else said why, the puzzle
+// written all the same.
+TEST(Generate, TheShareOfWallsOrWhyNot) {
+    RunResult forty = run_pic({"generate", "10", "10", "--walls", "40", "--seed", "2"});
+    ASSERT_EQ(forty.status, 0) << forty.err;
+    EXPECT_EQ(forty.err, "");
+    int walls = 0;
+    Picture picture = ascii_picture(forty.out);
+    for (size_t row = 1; row <= 10; row++)
+        walls +=
+            static_cast<int>(std::count(picture[row].begin() + 1, picture[row].begin() + 11, '#'));
+    EXPECT_NEAR(walls, 40, 3);
+    RunResult none = run_pic({"generate", "10", "10", "--walls", "0", "--seed", "2"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_NE(none.out, "");
+    EXPECT_TRUE(std::regex_match(
+        none.err, std::regex("trazor-pic: generate: seed 2: [0-9]+ % walls, not 0 %: no more of "
+                             "them open with the path still the only one\n")))
+        << none.err;
+    EXPECT_EQ(run_pic({"generate", "10", "10", "--walls", "101"}).status, 2);
 }
 
 } // namespace

@@ -463,7 +463,7 @@ TEST(MakerStop, StoppedQuestionsGiveNoAnswer) {
     EXPECT_EQ(puzzle.status, MAKER_STOPPED);
     EXPECT_TRUE(puzzle.rows.empty());
 
-    // generate 31 x 38 with seed 5 takes half a minute; a stop from another
+    // generate 31 x 38 with seed 5 takes seconds; a stop from another
     // thread ends it within moments.
     StopRequest later;
     auto start = std::chrono::steady_clock::now();

@@ -1447,7 +1447,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
                               "       trazor-pic text PUZZLE...\n"
                               "       trazor-pic unique [--json] PUZZLE...\n"
                               "       trazor-pic hints [--svg | --json] PUZZLE...\n"
-                              "       trazor-pic generate WIDTH HEIGHT [--seed N] [-o FILE]\n"
+                              "       trazor-pic generate WIDTH HEIGHT [OPTION...]\n"
                               "       trazor-pic grade [--explain] [--json] PUZZLE...\n"
                               "       trazor-pic serve [--port N] [--host ADDRESS]\n"
                               "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"

@@ -1,0 +1,310 @@
+// generate: puzzles with exactly one path from the maker library, made from
+// the words of the command line (the sizes, the seed, the share of walls,
+// where the start stands, how many, how hard) and written where -o says: one
+// file, standard output, or many files named by a folder or a pattern. The
+// puzzles are the library's; this file reads the words, derives each
+// puzzle's seed and builds its file's name.
+#include "maker/maker.h"
+#include "pic/pic.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// The most puzzles one run makes; seeds tried for each puzzle of a grade.
+constexpr long GENERATE_MAX_COUNT = 10000;
+constexpr int GRADE_SEEDS = 100;
+// Points by which the share of walls may miss the one asked for unsaid.
+constexpr int WALLS_SLACK = 3;
+
+// What the words of generate ask for.
+struct GenerateWords {
+    int width, height;
+    uint64_t seed;
+    const char* out_path;
+    long count;
+    int16_t grade; // GRADE_*, -1: any
+    const char* start_text;
+    GenerateOptions shape;
+};
+
+static int parse_size(const char* text, int most, int& value) {
+    char* end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    if (*end || number < MAKER_MIN_SIDE || number > most) return 1;
+    value = static_cast<int>(number);
+    return 0;
+}
+
+// A whole number in decimal digits only (no sign, no blanks), at most most.
+static bool parse_whole(const char* text, uint64_t most, uint64_t& number) {
+    if (!*text) return false;
+    uint64_t value = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return false;
+        uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (value > (most - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    number = value;
+    return true;
+}
+
+// A seed is a whole number from 0 to 2^64 - 1 in decimal digits, nothing else
+// (no sign, no blanks, no other bytes after it).
+static bool parse_seed(const char* text, uint64_t& seed) {
+    return parse_whole(text, UINT64_MAX, seed);
+}
+
+// corner, edge, inside, or ROW:COL (checked against the sizes later).
+static bool parse_start(const char* text, GenerateOptions& shape) {
+    const struct {
+        const char* word;
+        int16_t start;
+    } kinds[] = {{"corner", START_CORNER}, {"edge", START_EDGE}, {"inside", START_INSIDE}};
+    for (const auto& kind : kinds)
+        if (std::strcmp(text, kind.word) == 0) return shape.start = kind.start, true;
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    std::string row(text, colon);
+    uint64_t r = 0, c = 0;
+    if (!parse_whole(row.c_str(), 99, r) || !parse_whole(colon + 1, 99, c)) return false;
+    shape.start = START_AT, shape.start_row = static_cast<int>(r),
+    shape.start_col = static_cast<int>(c);
+    return true;
+}
+
+static bool parse_grade(const char* text, int16_t& grade) {
+    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD})
+        if (std::strcmp(text, grade_name(g)) == 0) return grade = g, true;
+    return false;
+}
+
+// One option and its value; PIC_OK, or PIC_USAGE after a message.
+static int read_option(const char* option, const char* value, GenerateWords& words) {
+    uint64_t number = 0;
+    if (std::strcmp(option, "--seed") == 0) {
+        if (parse_seed(value, words.seed)) return PIC_OK;
+        pic_error("generate: the seed '%s' is not a whole number from 0 to %llu",
+                  escape_controls(value).c_str(), static_cast<unsigned long long>(UINT64_MAX));
+    } else if (std::strcmp(option, "-o") == 0) {
+        words.out_path = value;
+        return PIC_OK;
+    } else if (std::strcmp(option, "--walls") == 0) {
+        if (parse_whole(value, 100, number))
+            return words.shape.walls_percent = static_cast<int>(number), PIC_OK;
+        pic_error("generate: --walls '%s' is not a whole number from 0 to 100",
+                  escape_controls(value).c_str());
+    } else if (std::strcmp(option, "--start") == 0) {
+        if (parse_start(value, words.shape)) return words.start_text = value, PIC_OK;
+        pic_error("generate: --start '%s' is none of corner, edge, inside, ROW:COL",
+                  escape_controls(value).c_str());
+    } else if (std::strcmp(option, "--count") == 0) {
+        if (parse_whole(value, GENERATE_MAX_COUNT, number) && number >= 1)
+            return words.count = static_cast<long>(number), PIC_OK;
+        pic_error("generate: --count '%s' is not a whole number from 1 to %ld",
+                  escape_controls(value).c_str(), GENERATE_MAX_COUNT);
+    } else if (std::strcmp(option, "--grade") == 0) {
+        if (parse_grade(value, words.grade)) return PIC_OK;
+        pic_error("generate: --grade '%s' is none of easy, medium, hard",
+                  escape_controls(value).c_str());
+    }
+    return PIC_USAGE;
+}
+
+static bool is_option(const char* word) {
+    for (const char* option : {"--seed", "-o", "--walls", "--start", "--count", "--grade"})
+        if (std::strcmp(word, option) == 0) return true;
+    return false;
+}
+
+// A start on a square asked for must stand inside the frame: rows 2 to
+// height + 1 and columns 2 to width + 1, as check names squares.
+static int check_start(GenerateWords& words) {
+    if (words.shape.start != START_AT) return PIC_OK;
+    int row = words.shape.start_row, col = words.shape.start_col;
+    bool on_frame = row >= 1 && col >= 1 && row <= words.height + 2 && col <= words.width + 2;
+    if (row >= 2 && row <= words.height + 1 && col >= 2 && col <= words.width + 1) {
+        words.shape.start_row = row - 1, words.shape.start_col = col - 1; // board squares
+        return PIC_OK;
+    }
+    pic_error("generate: the start %d:%d is %s: the room is rows 2 to %d, columns 2 to %d", row,
+              col, on_frame ? "on the frame's wall" : "outside the puzzle", words.height + 1,
+              words.width + 1);
+    return PIC_USAGE;
+}
+
+// The options anywhere among the words, the two sizes in their order; PIC_OK,
+// or PIC_USAGE (reported where a message helps).
+static int read_generate_words(int argc, char** argv, GenerateWords& words) {
+    std::vector<const char*> sizes;
+    for (int i = 0; i < argc; i++) {
+        if (is_option(argv[i]) && i + 1 < argc) {
+            if (int status = read_option(argv[i], argv[i + 1], words)) return status;
+            i++;
+        } else if (argv[i][0] == '-' && argv[i][1] && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
+            return PIC_USAGE;
+        } else {
+            sizes.push_back(argv[i]);
+        }
+    }
+    if (sizes.size() != 2) return PIC_USAGE;
+    if (parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
+        parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
+        pic_error("a puzzle is %d to %d squares wide and %d to %d high", MAKER_MIN_SIDE,
+                  MAKER_MAX_WIDTH, MAKER_MIN_SIDE, MAKER_MAX_HEIGHT);
+        return PIC_USAGE;
+    }
+    return check_start(words);
+}
+
+// ---- The files' names -------------------------------------------------------------
+
+// Where each puzzle goes: a folder (the name ends in '/') or a pattern with
+// one number in it, the text before and after it and the number's width.
+struct OutNames {
+    bool many;
+    std::string before, after;
+    int width;
+};
+
+// A pattern holds exactly one %d, %Nd or %0Nd (N its least width, zeros or
+// blanks before the number) and no other '%' but %% for '%'. The name is
+// built here, never by printf: false, after a message, for anything else.
+static bool read_pattern(const std::string& text, OutNames& names) {
+    int numbers = 0;
+    std::string* part = &names.before;
+    for (size_t k = 0; k < text.size(); k++) {
+        if (text[k] != '%') {
+            *part += text[k];
+            continue;
+        }
+        if (k + 1 < text.size() && text[k + 1] == '%') {
+            *part += '%', k++;
+            continue;
+        }
+        size_t m = k + 1;
+        bool zeros = m < text.size() && text[m] == '0';
+        m += zeros;
+        int width = 0;
+        for (; m < text.size() && text[m] >= '0' && text[m] <= '9' && width < 100; m++)
+            width = width * 10 + (text[m] - '0');
+        if (m >= text.size() || text[m] != 'd' || numbers++ || width >= 100) return false;
+        names.width = zeros ? width : -width; // negative: blanks before the number
+        part = &names.after, k = m;
+    }
+    return numbers == 1;
+}
+
+static int out_names(const GenerateWords& words, OutNames& names) {
+    names = OutNames{false, {}, {}, 0};
+    std::string out = words.out_path ? words.out_path : "";
+    if (!out.empty() && out.back() == '/') {
+        names = OutNames{true, out + "p", ".txt", 3};
+        return PIC_OK;
+    }
+    if (out.find('%') != std::string::npos) {
+        if (read_pattern(out, names)) return names.many = true, PIC_OK;
+        pic_error("generate: -o '%s' needs exactly one %%d (or %%03d, ...) and no other %%",
+                  escape_controls(out).c_str());
+        return PIC_USAGE;
+    }
+    if (words.count == 1) return PIC_OK;
+    pic_error("generate: --count %ld needs -o FOLDER/ or a pattern such as p%%03d.txt",
+              words.count);
+    return PIC_USAGE;
+}
+
+// The name of puzzle `number` (from 1).
+static std::string name_of(const OutNames& names, long number) {
+    std::string digits = std::to_string(number);
+    size_t width = static_cast<size_t>(std::abs(names.width));
+    if (digits.size() < width) digits.insert(0, width - digits.size(), names.width > 0 ? '0' : ' ');
+    return names.before + digits + names.after;
+}
+
+// ---- Making them ---------------------------------------------------------------------
+
+// A question that ended without an answer: the reason on standard error.
+static int no_answer(MakerStatus status) {
+    const char* why = status == MAKER_OUT_OF_MEMORY ? "out of memory"
+                      : status == MAKER_STOPPED     ? "stopped"
+                                                    : "no answer within the conflicts";
+    pic_error("generate: %s", why);
+    return PIC_FAULT;
+}
+
+// The share of walls asked for, when it is missed by more than the slack:
+// what it came to, and why.
+static void note_walls(const GenerateWords& words, const Generated& made, uint64_t seed) {
+    int asked = words.shape.walls_percent, area = words.width * words.height;
+    int got = (made.walls * 100 + area / 2) / area;
+    if (asked < 0 || std::abs(got - asked) <= WALLS_SLACK) return;
+    pic_error("generate: seed %llu: %d %% walls, not %d %%: %s",
+              static_cast<unsigned long long>(seed), got, asked,
+              got > asked
+                  ? "no more of them open with the path still the only one"
+                  : "no more U-turns give up their squares with the path still the only one");
+}
+
+// Makes the puzzle of a seed, or of the next seed from it that has the grade
+// asked for (seed moves on to the one used); PIC_OK with its bytes.
+static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t& seed,
+                    std::string& bytes) {
+    uint64_t first = seed;
+    for (int tried = 0; tried < (words.grade < 0 ? 1 : GRADE_SEEDS); tried++, seed++) {
+        Generated made =
+            generate_puzzle(words.width, words.height, seed, options, nullptr, words.shape);
+        if (made.status != MAKER_ANSWERED) return no_answer(made.status);
+        if (!made.found) {
+            if (words.grade >= 0) continue;
+            pic_error("no puzzle with one path found for seed %llu",
+                      static_cast<unsigned long long>(seed));
+            return PIC_FAULT;
+        }
+        std::vector<const char*> texts;
+        for (const std::string& row : made.rows) texts.push_back(row.c_str());
+        Board board;
+        lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+        if (words.grade >= 0 && grade_puzzle(board, false).grade != words.grade) continue;
+        note_walls(words, made, seed);
+        bytes = puzzle_bytes(made.rows);
+        return PIC_OK;
+    }
+    pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
+              GRADE_SEEDS, static_cast<unsigned long long>(first));
+    return PIC_FAULT;
+}
+
+// Puzzle k (from 1) has the seed N + k - 1; with --grade, the first seed from
+// there on after the previous puzzle's that has the grade.
+static int make_all(const GenerateWords& words, const OutNames& names) {
+    MakerOptions options;
+    options.threads = question_threads();
+    uint64_t seed = words.seed;
+    for (long number = 1; number <= words.count; number++, seed++) {
+        std::string bytes;
+        if (int status = make_one(words, options, seed, bytes)) return status;
+        std::string name = names.many ? name_of(names, number) : "";
+        if (int status = write_puzzle(names.many ? name.c_str() : words.out_path, bytes))
+            return status;
+        if (words.grade >= 0)
+            pic_error("generate: %s%sseed %llu, %s", name.c_str(), name.empty() ? "" : ": ",
+                      static_cast<unsigned long long>(seed), grade_name(words.grade));
+    }
+    return PIC_OK;
+}
+
+int generate_command(int argc, char** argv) {
+    GenerateWords words{0, 0, 1, nullptr, 1, -1, nullptr, GenerateOptions{}};
+    if (int status = read_generate_words(argc, argv, words)) return status;
+    OutNames names;
+    if (int status = out_names(words, names)) return status;
+    try {
+        return make_all(words, names);
+    } catch (const std::bad_alloc&) {
+        return no_answer(MAKER_OUT_OF_MEMORY);
+    }
+}
