@@ -28,6 +28,7 @@ struct GenerateWords {
     int16_t grade; // GRADE_*, -1: any
     const char* start_text;
     GenerateOptions shape;
+    bool json; // a JSON line for every puzzle written
 };
 
 static int parse_size(const char* text, int most, int& value) {
@@ -141,7 +142,9 @@ static int check_start(GenerateWords& words) {
 static int read_generate_words(int argc, char** argv, GenerateWords& words) {
     std::vector<const char*> sizes;
     for (int i = 0; i < argc; i++) {
-        if (is_option(argv[i]) && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            words.json = true;
+        } else if (is_option(argv[i]) && i + 1 < argc) {
             if (int status = read_option(argv[i], argv[i + 1], words)) return status;
             i++;
         } else if (argv[i][0] == '-' && argv[i][1] && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
@@ -211,6 +214,11 @@ static int out_names(const GenerateWords& words, OutNames& names) {
                   escape_controls(out).c_str());
         return PIC_USAGE;
     }
+    if (words.json && (out.empty() || out == "-")) {
+        pic_error("generate: --json writes its lines on standard output: name the puzzle's file "
+                  "with -o");
+        return PIC_USAGE;
+    }
     if (words.count == 1) return PIC_OK;
     pic_error("generate: --count %ld needs -o FOLDER/ or a pattern such as p%%03d.txt",
               words.count);
@@ -249,10 +257,16 @@ static void note_walls(const GenerateWords& words, const Generated& made, uint64
                   : "no more U-turns give up their squares with the path still the only one");
 }
 
+// A puzzle made: its bytes, and its floor and walls inside the frame.
+struct MadePuzzle {
+    std::string bytes;
+    int floor, walls;
+};
+
 // Makes the puzzle of a seed, or of the next seed from it that has the grade
-// asked for (seed moves on to the one used); PIC_OK with its bytes.
+// asked for (seed moves on to the one used); PIC_OK with the puzzle.
 static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t& seed,
-                    std::string& bytes) {
+                    MadePuzzle& puzzle) {
     uint64_t first = seed;
     for (int tried = 0; tried < (words.grade < 0 ? 1 : GRADE_SEEDS); tried++, seed++) {
         Generated made =
@@ -270,12 +284,23 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
         lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
         if (words.grade >= 0 && grade_puzzle(board, false).grade != words.grade) continue;
         note_walls(words, made, seed);
-        bytes = puzzle_bytes(made.rows);
+        puzzle = MadePuzzle{puzzle_bytes(made.rows), board.floor_count, made.walls};
         return PIC_OK;
     }
     pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
               GRADE_SEEDS, static_cast<unsigned long long>(first));
     return PIC_FAULT;
+}
+
+// One line of JSON for a puzzle written: its file, seed, size, floor and walls
+// (the squares inside the frame), and the grade it was made for.
+static void print_json(const GenerateWords& words, const char* path, uint64_t seed,
+                       const MadePuzzle& puzzle) {
+    std::printf("{\"file\": %s, \"seed\": %llu, \"width\": %d, \"height\": %d, \"floor\": %d, "
+                "\"walls\": %d, \"grade\": %s}\n",
+                json_string(path).c_str(), static_cast<unsigned long long>(seed), words.width,
+                words.height, puzzle.floor, puzzle.walls,
+                words.grade < 0 ? "null" : json_string(grade_name(words.grade)).c_str());
 }
 
 // Puzzle k (from 1) has the seed N + k - 1; with --grade, the first seed from
@@ -285,11 +310,12 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
     options.threads = question_threads();
     uint64_t seed = words.seed;
     for (long number = 1; number <= words.count; number++, seed++) {
-        std::string bytes;
-        if (int status = make_one(words, options, seed, bytes)) return status;
+        MadePuzzle puzzle;
+        if (int status = make_one(words, options, seed, puzzle)) return status;
         std::string name = names.many ? name_of(names, number) : "";
-        if (int status = write_puzzle(names.many ? name.c_str() : words.out_path, bytes))
-            return status;
+        const char* path = names.many ? name.c_str() : words.out_path;
+        if (int status = write_puzzle(path, puzzle.bytes)) return status;
+        if (words.json) print_json(words, path, seed, puzzle);
         if (words.grade >= 0)
             pic_error("generate: %s%sseed %llu, %s", name.c_str(), name.empty() ? "" : ": ",
                       static_cast<unsigned long long>(seed), grade_name(words.grade));
@@ -298,7 +324,7 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
 }
 
 int generate_command(int argc, char** argv) {
-    GenerateWords words{0, 0, 1, nullptr, 1, -1, nullptr, GenerateOptions{}};
+    GenerateWords words{0, 0, 1, nullptr, 1, -1, nullptr, GenerateOptions{}, false};
     if (int status = read_generate_words(argc, argv, words)) return status;
     OutNames names;
     if (int status = out_names(words, names)) return status;

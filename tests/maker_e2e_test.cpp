@@ -751,4 +751,38 @@ TEST(Generate, TheShareOfWallsOrWhyNot) {
     EXPECT_EQ(run_pic({"generate", "10", "10", "--walls", "101"}).status, 2);
 }
 
+// generate --json: a line for every puzzle written, naming its file and seed,
+// its floor and walls filling the frame; refused without a file to write.
+TEST(Generate, JsonLineForEveryPuzzleWritten) {
+    TempDir dir;
+    RunResult r =
+        run_pic({"generate", "8", "7", "--seed", "4", "--count", "2", "-o", "./", "--json"},
+                {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<json> lines;
+    std::istringstream out(r.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (size_t k = 0; k < lines.size(); k++) {
+        const json& line = lines[k];
+        std::string file = "./p00" + std::to_string(k + 1) + ".txt";
+        EXPECT_EQ(line["file"], file);
+        EXPECT_EQ(line["seed"], 4 + k);
+        EXPECT_EQ(line["width"], 8);
+        EXPECT_EQ(line["height"], 7);
+        EXPECT_TRUE(line["grade"].is_null());
+        // Floor, start and walls fill the frame's 8 x 7 squares.
+        EXPECT_EQ(line["floor"].get<int>() + 1 + line["walls"].get<int>(), 56) << line.dump();
+        RunResult checked = run_pic({"check", file}, {.cwd = dir.path()});
+        EXPECT_NE(checked.out.find(std::to_string(line["floor"].get<int>()) + " floor square"),
+                  std::string::npos)
+            << checked.out;
+    }
+    RunResult refused = run_pic({"generate", "8", "7", "--json"}, {.cwd = dir.path()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--json writes its lines on standard output"), std::string::npos)
+        << refused.err;
+}
+
 } // namespace
