@@ -443,8 +443,10 @@ class ThreadsTest(unittest.TestCase):
     def test_two_slow_counts_run_at_the_same_time(self):
         # Two counts of an open 13 x 13 on one thread each, over a second
         # apiece: side by side, each runs while the other runs (each starts
-        # before the other ends), and the process spends more processor time
-        # than the wall clock takes, as it cannot when they take turns.
+        # before the other ends), with the same count. (That neither waits for
+        # the other is shown by the walk held open below; the processor time
+        # against the wall clock would tell it too, but not on a loaded
+        # machine.)
         puzzle = trazor.Puzzle.from_text(room(13, 13))
         expected = puzzle.count(threads=1)
         times, counts = {}, {}
@@ -455,16 +457,13 @@ class ThreadsTest(unittest.TestCase):
             times[name] = (began, time.monotonic())
 
         threads = [threading.Thread(target=count, args=(name,)) for name in "ab"]
-        wall, processor = time.monotonic(), time.process_time()
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
-        wall, processor = time.monotonic() - wall, time.process_time() - processor
         self.assertEqual(counts, {"a": expected, "b": expected})
         (a_began, a_ended), (b_began, b_ended) = times["a"], times["b"]
         self.assertTrue(a_began < b_ended and b_began < a_ended, times)
-        self.assertGreater(processor, 1.3 * wall, (processor, wall))
 
     def test_questions_go_on_while_another_thread_holds_a_walk_open(self):
         # A walk left open on one thread, its search waiting for room in its
