@@ -36,7 +36,7 @@ inline size_t slots_for(size_t states) {
 }
 
 // Slots of its table that a shard sends on in one round, about.
-constexpr size_t ROUND_SLOTS = size_t{1} << 14;
+constexpr size_t ROUND_SLOTS = size_t{1} << 15;
 
 // One square on every worker, in rounds: in each, every worker takes the
 // next shard no other has taken, puts what was sent to it in the round
