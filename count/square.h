@@ -96,7 +96,7 @@ template <bool WHOLE, typename Take> struct ParallelSquare {
 // The rounds a parallel square takes: its largest shard's table in slices.
 size_t rounds_for_square(const Sweep& sweep);
 // How much the states grew at the last square, in 64ths, at least 64: a
-// worker's receiving table is made for as many more, so that it seldom grows
+// shard's receiving table is made for as many more, so that it seldom grows
 // in the middle of a round.
 size_t expected_growth(Sweep& sweep);
 

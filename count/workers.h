@@ -24,12 +24,13 @@ bool grow_outbox(SweepWorker& worker, Outbox& box);
 // so the owner leaves out the positions of a block of OWNER_BLOCK squares
 // along the line: while the sweep is in the block, a state's successors stay
 // with its owner, and only a piece that ends or joins sends one elsewhere.
-// Any partition would do for the count: every state is sent again at every
-// square.
+// A sweep in a grown order (WHOLE) changes its states anywhere, and hashes
+// the whole key. Any partition would do for the count: every state is sent
+// again at every square.
 constexpr int OWNER_BLOCK = 4;
 
 template <int KW, bool WHOLE>
-inline int owner_of(Key<KW> key, int square_position, int worker_count) {
+inline int owner_of(Key<KW> key, int square_position, int owner_count) {
     if constexpr (!WHOLE) {
         int first = square_position - square_position % OWNER_BLOCK;
         Key<KW> block = (static_cast<Key<KW>>(1) << 2 * (OWNER_BLOCK + 1)) - 1;
@@ -40,7 +41,7 @@ inline int owner_of(Key<KW> key, int square_position, int worker_count) {
     mixed ^= mixed >> 33;
     mixed *= 0xFF51AFD7ED558CCDULL;
     mixed ^= mixed >> 33;
-    return static_cast<int>(static_cast<u128>(mixed) * static_cast<unsigned>(worker_count) >> 64);
+    return static_cast<int>(static_cast<u128>(mixed) * static_cast<unsigned>(owner_count) >> 64);
 }
 
 // A state of the shard in hand goes straight into its receiving table, any
