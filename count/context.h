@@ -1,8 +1,9 @@
 // Inside the counting engine: the context of one count. A Sweep holds what
 // the count's threads share (the question, the layout of the path squares in
 // sweep order, the grown order's steps, the widths of the keys and counts,
-// the memory held, the workers' bookkeeping); a SweepWorker holds what one
-// thread owns (its two tables, its batch, its outboxes, its total). Every
+// the memory held, the shards of the states and their tables, the workers'
+// bookkeeping); a SweepWorker holds what one thread owns (its batch, its
+// outboxes, its total) and names the shard it works on. Every
 // function of the engine takes one of them, as a C library takes its handle,
 // so two counts never share a byte. Only the engine's own files include this
 // and the headers built on it; the rest of the program sees count/count.h.
@@ -35,6 +36,10 @@ constexpr int SWEEP_SQUARES = SWEEP_SIDE * SWEEP_SIDE;
 constexpr int MAX_PATH_SQUARES = MAX_FLOOR + 1;
 
 constexpr int MAX_WORKERS = MAX_COUNT_THREADS;
+// A parallel sweep parts its states into more shards than it has threads
+// (CountOptions::shards_per_thread), so that a thread held up by the system
+// leaves its share of a round to the others in small pieces (workers.h).
+constexpr int MAX_SHARDS = MAX_WORKERS * MAX_SHARDS_PER_THREAD;
 
 // ---- Records --------------------------------------------------------------------
 
@@ -47,7 +52,13 @@ struct StateTable {
 };
 static_assert(sizeof(StateTable) == 32, "a table's header stays one half cache line");
 
-// The states one worker sends to another in a round: keys and counts, in a
+// The states of one shard: the two tables, each written by one thread at a
+// time (the one that holds the shard), on cache lines of their own.
+struct alignas(64) Shard {
+    StateTable tables[2] = {}; // Sweep::current_table is swept, the other receives
+};
+
+// The states one worker sends to a shard in a round: keys and counts, in a
 // block that grows within the memory bound (workers.h).
 struct Outbox {
     uint64_t* words;
@@ -101,16 +112,17 @@ constexpr int BATCH = 32;
 struct Sweep;
 
 // One thread of a count: until the sweep goes parallel the calling thread is
-// its one worker (Sweep::caller); the others live on their own threads'
-// stacks. Apart from its own thread only the calling thread reads a worker,
-// between squares, while the worker waits.
+// its one worker (Sweep::caller) and holds shard 0, the only one; the others
+// live on their own threads' stacks. Apart from its own thread the others
+// read only its outboxes, in the round after it wrote them, and the calling
+// thread its total, between squares, while the worker waits.
 struct alignas(64) SweepWorker {
     Sweep* sweep = nullptr;
-    int worker_index = 0;           // 0: the calling thread
-    StateTable tables[2] = {};      // Sweep::current_table is swept, the other receives
-    int square_position = 0;        // the left one of the square's positions (tables.h)
-    bool sending_to_owners = false; // the first phase of a parallel round
-    int sending_side = 0;           // the outboxes of this round
+    int worker_index = 0;                         // 0: the calling thread
+    Shard* shard = nullptr;                       // the shard whose tables it takes now
+    int shard_index = 0;                          // its index in Sweep::shards
+    bool sending_to_owners = false;               // a parallel round sends the shard's slice
+    int sending_side = 0;                         // the outboxes of this round
     size_t slice_begin = 0, slice_end = SIZE_MAX; // the slots taken in this round
     uint64_t poll_countdown = POLL_EVERY;
     int batch_size = 0;
@@ -119,9 +131,9 @@ struct alignas(64) SweepWorker {
     uint64_t batch_keys_1[BATCH];    // the keys of one word
     u128 batch_keys_2[BATCH];        // or of two
     mp_limb_t total[MAX_LIMBS] = {}; // paths finished by this worker
-    // Two sets: a round's states are sent into one while those of the round
-    // before are taken from the other.
-    Outbox outboxes[2][MAX_WORKERS] = {};
+    // Two sets, one box per shard: a round's states are sent into one while
+    // those of the round before are taken from the other.
+    Outbox outboxes[2][MAX_SHARDS] = {};
 };
 
 // ---- A count ---------------------------------------------------------------------
@@ -141,8 +153,10 @@ struct Sweep {
     // colour, and with one square more of a colour both ends have it.
     bool sweep_may_end[SWEEP_SQUARES];
 
-    // The sweep by rows (rows.cpp): rows ended since the last square taken.
+    // The sweep by rows (rows.cpp): rows ended since the last square taken,
+    // and the left one of the square's positions (tables.h).
     int rows_behind = 0;
+    int square_position = 0;
 
     // The sweep in a grown order (grown.cpp, order.cpp).
     bool grown = false;
@@ -167,10 +181,17 @@ struct Sweep {
     std::atomic<bool> refused{false};  // the system had no more memory
     std::atomic<size_t> refused_at{0}; // bytes held then
 
+    // The shards of the states: one until the sweep goes parallel.
+    int shard_count = 1;
+    Shard shards[MAX_SHARDS];
+
     // The workers (workers.cpp).
     int threads_wanted = 1;
     int worker_count = 1; // 1 until the sweep goes parallel
     int workers_used = 1;
+    // The shards of a round taken so far, by the round's parity: a worker
+    // takes the next one until none is left.
+    std::atomic<int> shards_taken[2] = {};
     SweepWorker* workers[MAX_WORKERS] = {};
     std::thread threads[MAX_WORKERS - 1];
     std::atomic<int> gate{0};         // 1 once the started workers may begin

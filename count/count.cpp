@@ -101,7 +101,7 @@ static bool sweep_on(Sweep& sweep, int threads) {
     std::memset(sweep.caller.total, 0, sizeof sweep.caller.total);
     bool counted = sweep.sweep_hopeless || (sweep.grown ? sweep_grown(sweep) : sweep_rows(sweep));
     stop_workers(sweep);
-    release_tables(sweep.caller);
+    release_tables(sweep);
     return counted;
 }
 

@@ -19,6 +19,7 @@
 // ---- The question -------------------------------------------------------------
 
 constexpr int MAX_COUNT_THREADS = 64;
+constexpr int MAX_SHARDS_PER_THREAD = 16;
 
 // How the sweep takes the squares: by rows or columns, or in an order grown
 // along the picture, whichever is cheaper for it.
@@ -43,6 +44,10 @@ struct CountOptions {
     // Thread starts past this many threads fail, as when the system has no
     // more (the tests set fewer).
     int startable_threads = MAX_COUNT_THREADS;
+    // Shards of the states a parallel sweep has for each of its threads, 1 to
+    // MAX_SHARDS_PER_THREAD: more let a free thread take more of the work of
+    // one the system holds up (the tests set others).
+    int shards_per_thread = 4;
 };
 
 // ---- The answer ---------------------------------------------------------------

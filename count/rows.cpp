@@ -147,7 +147,6 @@ template <int KW, int LIMBS> static bool sweep_square(SweepWorker& worker, int i
     int index = i * sweep.sweep_width + j;
     bool right = path_at(sweep, i, j + 1), down = path_at(sweep, i + 1, j);
     int shift = 2 * sweep.rows_behind;
-    worker.square_position = j;
     return take_every_state<KW, LIMBS, false>(worker, [&](Key<KW> key, const uint64_t* count) {
         return take_state<KW, LIMBS>(worker, key << shift, count, index, j, right, down);
     });
@@ -163,6 +162,7 @@ bool sweep_rows(Sweep& sweep) {
             auto take = [i, j]<int KW, int LIMBS>(SweepWorker& worker) {
                 return sweep_square<KW, LIMBS>(worker, i, j);
             };
+            sweep.square_position = j;
             if (!take_square<false>(sweep, 2, take)) return false;
             sweep.rows_behind = 0;
             if (states_held(sweep) == 0) return true;

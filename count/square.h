@@ -35,42 +35,57 @@ inline size_t slots_for(size_t states) {
     return count > MIN_SLOTS ? count : MIN_SLOTS;
 }
 
-// Slots of its table that a worker takes in one round, about.
-constexpr size_t ROUND_SLOTS = size_t{1} << 16;
+// Slots of its table that a shard sends on in one round, about.
+constexpr size_t ROUND_SLOTS = size_t{1} << 15;
 
-// One square on every worker: each clears its receiving table, then round
-// after round sends a slice of its states to their owners while it takes in
-// those sent to it in the round before. The slices are equal parts of each
-// worker's table, so that every worker has about as many states in each.
+// One square on every worker, in rounds: in each, every worker takes the
+// next shard no other has taken, puts what was sent to it in the round
+// before into its receiving table, and sends the shard's slice of this round
+// to the states' owners; until every shard of the round is taken. The slices
+// are equal parts of each shard's table, so that every shard has about as
+// many states in each.
 template <bool WHOLE, typename Take> struct ParallelSquare {
     Take& take;
     size_t rounds;
-    size_t expected; // states a worker's receiving table is made for, as a share of its own
+    size_t expected; // states a shard's receiving table is made for, as a share of its own
 
-    void operator()(SweepWorker& worker) const {
+    // One shard's part of a round; false past the bound or on a stop.
+    bool take_shard(SweepWorker& worker, size_t round) const {
         Sweep& sweep = *worker.sweep;
-        const StateTable& from = worker.tables[sweep.current_table];
-        StateTable& to = worker.tables[sweep.current_table ^ 1];
-        if (!clear_table(sweep, to, slots_for(from.size / 64 * expected))) failed_here(sweep);
+        const StateTable& from = worker.shard->tables[sweep.current_table];
+        StateTable& to = worker.shard->tables[sweep.current_table ^ 1];
         auto take_in = [&]<int KW, int LIMBS>(int side) {
             return take_outboxes<KW, LIMBS, WHOLE>(worker, side);
         };
+        // 1. The first round makes the receiving table; the others take in
+        //    what was sent to the shard in the round before.
+        if (round == 0 && !clear_table(sweep, to, slots_for(from.size / 64 * expected)))
+            return false;
+        int side = static_cast<int>(round - 1) & 1;
+        if (round > 0 && !with_widths(sweep, take_in, side)) return false;
+        if (round == rounds) return true;
+        // 2. The shard's slice of this round goes to the states' owners.
+        worker.slice_begin = from.slot_count * round / rounds;
+        worker.slice_end = from.slot_count * (round + 1) / rounds;
+        worker.sending_to_owners = true;
+        bool sent = with_widths(sweep, take, worker);
+        worker.sending_to_owners = false;
+        return sent;
+    }
+
+    void operator()(SweepWorker& worker) const {
+        Sweep& sweep = *worker.sweep;
         for (size_t round = 0; round <= rounds; round++) {
-            // 1. Take in what the others sent in the round before.
-            if (round > 0 && !some_worker_failed(sweep)) {
-                int side = static_cast<int>(round - 1) & 1;
-                if (!with_widths(sweep, take_in, side)) failed_here(sweep);
-            }
-            // 2. Send this round's slice to the states' owners.
-            if (round < rounds && !some_worker_failed(sweep)) {
-                worker.sending_side = static_cast<int>(round & 1);
-                for (Outbox& box : worker.outboxes[worker.sending_side]) box.used_words = 0;
-                worker.slice_begin = from.slot_count * round / rounds;
-                worker.slice_end = from.slot_count * (round + 1) / rounds;
-                worker.sending_to_owners = true;
-                bool sent = with_widths(sweep, take, worker);
-                worker.sending_to_owners = false;
-                if (!sent) failed_here(sweep);
+            // 1. This round's outboxes start empty (the others read them in
+            //    the round before), and the next round's shards untaken.
+            int parity = static_cast<int>(round & 1);
+            worker.sending_side = parity;
+            for (int s = 0; s < sweep.shard_count; s++) worker.outboxes[parity][s].used_words = 0;
+            if (worker.worker_index == 0) sweep.shards_taken[parity ^ 1] = 0;
+            // 2. Shards, one at a time, until none is left.
+            for (int s; (s = next_shard(sweep, parity)) >= 0;) {
+                hold_shard(worker, s);
+                if (!some_worker_failed(sweep) && !take_shard(worker, round)) failed_here(sweep);
             }
             if (between_rounds(sweep)) break;
         }
@@ -78,11 +93,11 @@ template <bool WHOLE, typename Take> struct ParallelSquare {
     }
 };
 
-// The rounds a parallel square takes: its largest table in slices.
+// The rounds a parallel square takes: its largest shard's table in slices.
 size_t rounds_for_square(const Sweep& sweep);
 // How much the states grew at the last square, in 64ths, at least 64: a
-// worker's receiving table is made for as many more, so that it seldom grows
-// in the middle of a round while the others wait.
+// shard's receiving table is made for as many more, so that it seldom grows
+// in the middle of a round.
 size_t expected_growth(Sweep& sweep);
 
 // Takes one square into every state: the counts made wide enough for what it
@@ -97,13 +112,14 @@ template <bool WHOLE, typename Take> inline bool take_square(Sweep& sweep, int g
     sweep.counted_states += static_cast<int64_t>(states_held(sweep));
     if (sweep.worker_count == 1) {
         SweepWorker& worker = sweep.caller;
-        StateTable& to = worker.tables[sweep.current_table ^ 1];
-        if (!clear_table(sweep, to, slots_for(worker.tables[sweep.current_table].size)))
+        StateTable& to = worker.shard->tables[sweep.current_table ^ 1];
+        if (!clear_table(sweep, to, slots_for(worker.shard->tables[sweep.current_table].size)))
             return false;
         if (!with_widths(sweep, take, worker)) return false;
     } else {
         using Square = ParallelSquare<WHOLE, Take>;
         Square square{take, rounds_for_square(sweep), expected_growth(sweep)};
+        sweep.shards_taken[0] = 0;
         run_on_workers(
             sweep,
             [](SweepWorker& worker, void* context) { (*static_cast<Square*>(context))(worker); },

@@ -1,4 +1,4 @@
-// The state tables of a sweep: two for each of its workers, the states being
+// The state tables of a sweep: two for each of its shards, the states being
 // swept and the states they are sent on to, all held within one memory bound;
 // and the widths of their counts, which grow a limb at a time before a sum
 // could overflow.
@@ -61,11 +61,13 @@ bool clear_table(Sweep& sweep, StateTable& table, size_t slot_count) {
     return true;
 }
 
-void release_tables(SweepWorker& worker) {
-    for (StateTable& table : worker.tables) {
-        free_block(*worker.sweep, table.words, table.allocated_words);
-        table = {};
-    }
+void release_tables(Sweep& sweep) {
+    for (int s = 0; s < sweep.shard_count; s++)
+        for (StateTable& table : sweep.shards[s].tables) {
+            free_block(sweep, table.words, table.allocated_words);
+            table = {};
+        }
+    sweep.shard_count = 1;
 }
 
 // A sweep that gave up may have left states waiting in the batch; they belong
@@ -73,7 +75,7 @@ void release_tables(SweepWorker& worker) {
 bool begin_sweep(SweepWorker& worker) {
     Sweep& sweep = *worker.sweep;
     worker.batch_size = 0;
-    StateTable& first = worker.tables[sweep.current_table];
+    StateTable& first = worker.shard->tables[sweep.current_table];
     if (!clear_table(sweep, first, MIN_SLOTS)) return false;
     std::memset(first.words, 0, stride(sweep) * 8);
     first.words[sweep.key_words] = 1;
@@ -84,12 +86,12 @@ bool begin_sweep(SweepWorker& worker) {
 
 // ---- Count widths ------------------------------------------------------------
 
-// The bits of the sum of the current counts of every worker.
+// The bits of the sum of the current counts of every shard.
 static int exact_sum_bits(const Sweep& sweep) {
     mp_limb_t sum[MAX_LIMBS + 1] = {};
     size_t width = stride(sweep);
-    for (int w = 0; w < sweep.worker_count; w++) {
-        const StateTable& table = sweep.workers[w]->tables[sweep.current_table];
+    for (int k = 0; k < sweep.shard_count; k++) {
+        const StateTable& table = sweep.shards[k].tables[sweep.current_table];
         for (size_t s = 0; s < table.slot_count; s++) {
             const uint64_t* entry = table.words + s * width;
             if (entry[0] != FREE_SLOT)
@@ -125,8 +127,8 @@ bool keep_counts_exact(Sweep& sweep, int growth) {
     if (sweep.limbs >= sweep.limbs_max || sweep.sum_bits + growth <= 64 * sweep.limbs) return true;
     sweep.sum_bits = exact_sum_bits(sweep);
     if (sweep.sum_bits + growth <= 64 * sweep.limbs) return true;
-    for (int w = 0; w < sweep.worker_count; w++)
-        if (!widen_counts(sweep, sweep.workers[w]->tables[sweep.current_table])) return false;
+    for (int s = 0; s < sweep.shard_count; s++)
+        if (!widen_counts(sweep, sweep.shards[s].tables[sweep.current_table])) return false;
     sweep.limbs++;
     return true;
 }

@@ -25,11 +25,11 @@ bool resize_block(Sweep& sweep, uint64_t*& block, size_t& words, size_t new_word
 void free_block(Sweep& sweep, uint64_t*& block, size_t& words);
 // Makes the table an empty one of slot_count slots.
 bool clear_table(Sweep& sweep, StateTable& table, size_t slot_count);
-// Frees the worker's tables.
-void release_tables(SweepWorker& worker);
+// Frees the tables of every shard; one shard is left.
+void release_tables(Sweep& sweep);
 // The first table: one way to have taken nothing.
 bool begin_sweep(SweepWorker& worker);
-// Makes the counts of every worker's table wide enough for a square that
+// Makes the counts of every shard's table wide enough for a square that
 // sends each state on to at most 2^growth states; false past the memory bound.
 bool keep_counts_exact(Sweep& sweep, int growth);
 
@@ -48,7 +48,7 @@ template <int KW> inline void write_key(uint64_t* entry, Key<KW> key) {
 }
 
 // The states that one square sends on from one state differ only in the two
-// positions at the square (the worker's square_position and the one after),
+// positions at the square (the sweep's square_position and the one after),
 // so those are left out of the hash and only pick a slot a little further on:
 // the few states land on one or two cache lines.
 constexpr auto make_pair_offsets() {
@@ -143,7 +143,7 @@ template <int KW, bool WHOLE> inline bool grow_slots(SweepWorker& worker, StateT
         const uint64_t* entry = old.words + s * width;
         if (entry[0] == FREE_SLOT) continue;
         Key<KW> key = read_key<KW>(entry);
-        size_t at = first_slot<KW, WHOLE>(table, key, worker.square_position);
+        size_t at = first_slot<KW, WHOLE>(table, key, sweep.square_position);
         put_state<KW, 0>(sweep, table, key, at, entry + KW);
     }
     // put_state<KW, 0> copies the counts whole and never adds: keys are distinct.
@@ -162,12 +162,12 @@ template <int KW> inline Key<KW>* batch_keys(SweepWorker& worker) {
 // bound.
 template <int KW, int LIMBS, bool WHOLE> inline bool flush_batch(SweepWorker& worker) {
     const Sweep& sweep = *worker.sweep;
-    StateTable& table = worker.tables[sweep.current_table ^ 1];
+    StateTable& table = worker.shard->tables[sweep.current_table ^ 1];
     Key<KW>* keys = batch_keys<KW>(worker);
     bool moved = false; // the slots found ahead are stale once the table grows
     for (int b = 0; b < worker.batch_size; b++) {
         Key<KW> key = keys[b];
-        size_t at = moved ? first_slot<KW, WHOLE>(table, key, worker.square_position)
+        size_t at = moved ? first_slot<KW, WHOLE>(table, key, sweep.square_position)
                           : worker.batch_slots[b];
         put_state<KW, LIMBS>(sweep, table, key, at, worker.batch_counts[b]);
         if (!crowded(table)) continue;
@@ -183,8 +183,8 @@ template <int KW, int LIMBS, bool WHOLE>
 [[gnu::always_inline]] inline bool batch_state(SweepWorker& worker, Key<KW> key,
                                                const uint64_t* count) {
     const Sweep& sweep = *worker.sweep;
-    const StateTable& table = worker.tables[sweep.current_table ^ 1];
-    size_t at = first_slot<KW, WHOLE>(table, key, worker.square_position);
+    const StateTable& table = worker.shard->tables[sweep.current_table ^ 1];
+    size_t at = first_slot<KW, WHOLE>(table, key, sweep.square_position);
     __builtin_prefetch(table.words + at * stride(sweep), 1);
     worker.batch_slots[worker.batch_size] = at;
     batch_keys<KW>(worker)[worker.batch_size] = key;

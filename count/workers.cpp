@@ -1,14 +1,16 @@
 // The workers of a parallel sweep. A sweep begins on the calling thread;
 // once a square's table holds enough states that threads pay for their
-// start and their rounds, it starts the others, and every thread takes the
-// states of that table it owns (by owner_of) into a table of its own. From
-// then on each square runs on all of them in rounds (ParallelSquare), at the
-// end of each of which they wait for each other: the only place they do.
+// start and their rounds, it starts the others, and the threads part the
+// states of that table among the shards (by owner_of), a shard at a time.
+// From then on each square runs on all of them in rounds (ParallelSquare),
+// at the end of each of which they wait for each other: the only place they
+// do.
 // Every worker looks at the stop request every few thousand states, the
 // calling thread asking its poll; one that sees it fails its round, and the
 // others leave theirs at the wait.
 #include "count/square.h"
 
+#include <algorithm>
 #include <system_error>
 
 // After a round every worker reads failed_seen, set once all arrived and
@@ -49,6 +51,7 @@ static void take_part(Sweep& sweep, SweepWorker& worker, int index) {
     worker.worker_index = index;
     worker.poll_countdown = POLL_EVERY;
     sweep.workers[index] = &worker;
+    if (index == 0) hold_shard(worker, 0);
 }
 
 // A worker's thread: its worker on its own stack, a task between two waits
@@ -65,7 +68,6 @@ static void work(Sweep* sweep, int index) {
         sweep->task_now(worker, sweep->task_context);
         wait_for_all(*sweep);
     }
-    release_tables(worker);
     free_outboxes(worker);
 }
 
@@ -101,14 +103,14 @@ bool stop_seen(SweepWorker& worker) {
 
 bool grow_outbox(SweepWorker& worker, Outbox& box) {
     Sweep& sweep = *worker.sweep;
-    size_t words = box.allocated_words ? box.allocated_words * 2 : stride(sweep) * 4096;
+    size_t words = box.allocated_words ? box.allocated_words * 2 : stride(sweep) * FIRST_OUTBOX;
     return resize_block(sweep, box.words, box.allocated_words, words);
 }
 
 size_t states_held(const Sweep& sweep) {
     size_t states = 0;
-    for (int w = 0; w < sweep.worker_count; w++)
-        states += sweep.workers[w]->tables[sweep.current_table].size;
+    for (int s = 0; s < sweep.shard_count; s++)
+        states += sweep.shards[s].tables[sweep.current_table].size;
     return states;
 }
 
@@ -122,35 +124,44 @@ size_t expected_growth(Sweep& sweep) {
 
 size_t rounds_for_square(const Sweep& sweep) {
     size_t largest = 0;
-    for (int w = 0; w < sweep.worker_count; w++) {
-        size_t slots = sweep.workers[w]->tables[sweep.current_table].slot_count;
+    for (int s = 0; s < sweep.shard_count; s++) {
+        size_t slots = sweep.shards[s].tables[sweep.current_table].slot_count;
         largest = slots > largest ? slots : largest;
     }
     return (largest + ROUND_SLOTS - 1) / ROUND_SLOTS;
 }
 
-// Each worker takes the states it owns from the calling thread's table.
-template <bool WHOLE> static void take_own_states(SweepWorker& worker, void* from) {
+// Puts the states of the calling thread's table that the shard in hand owns
+// into the shard's receiving table.
+template <bool WHOLE> static bool take_shard_of(SweepWorker& worker, const StateTable& source) {
     Sweep& sweep = *worker.sweep;
-    const StateTable& source = *static_cast<const StateTable*>(from);
-    StateTable& to = worker.tables[sweep.current_table ^ 1];
-    if (!clear_table(sweep, to, slots_for(source.size / static_cast<size_t>(sweep.worker_count)))) {
-        failed_here(sweep);
-        return;
-    }
+    StateTable& to = worker.shard->tables[sweep.current_table ^ 1];
+    if (!clear_table(sweep, to, slots_for(source.size / static_cast<size_t>(sweep.shard_count))))
+        return false;
     auto take = [&]<int KW, int LIMBS>() {
         size_t width = stride(sweep);
         for (size_t s = 0; s < source.slot_count; s++) {
             const uint64_t* entry = source.words + s * width;
             if (entry[0] == FREE_SLOT) continue;
             Key<KW> key = read_key<KW>(entry);
-            if (owner_of<KW>(key, sweep.worker_count) == worker.worker_index &&
+            if (owner_of<KW, true>(key, 0, sweep.shard_count) == worker.shard_index &&
                 !add_state<KW, LIMBS, WHOLE>(worker, key, entry + KW))
                 return false;
         }
         return flush_batch<KW, LIMBS, WHOLE>(worker);
     };
-    if (!with_widths(sweep, take)) failed_here(sweep);
+    return with_widths(sweep, take);
+}
+
+// Each worker takes shards until none is left.
+template <bool WHOLE> static void take_own_states(SweepWorker& worker, void* from) {
+    Sweep& sweep = *worker.sweep;
+    for (int s; (s = next_shard(sweep, 0)) >= 0;) {
+        hold_shard(worker, s);
+        if (!some_worker_failed(sweep) &&
+            !take_shard_of<WHOLE>(worker, *static_cast<const StateTable*>(from)))
+            failed_here(sweep);
+    }
 }
 
 // Starts the thread of worker index; false when the system (or the options'
@@ -168,7 +179,7 @@ static bool start_worker(Sweep& sweep, int index) {
 bool go_parallel(Sweep& sweep, bool whole) {
     SweepWorker& caller = sweep.caller;
     if (sweep.worker_count > 1 || sweep.threads_wanted < 2 ||
-        caller.tables[sweep.current_table].size < sweep.options.parallel_from)
+        caller.shard->tables[sweep.current_table].size < sweep.options.parallel_from)
         return true;
     // 1. Start the threads, as many as the system gives; none: on alone.
     int started = 1;
@@ -182,11 +193,14 @@ bool go_parallel(Sweep& sweep, bool whole) {
     sweep.arrived = 0;
     sweep.gate.store(1, std::memory_order_release);
     sweep.gate.notify_all();
-    // 3. The calling thread's states go to their owners, its own among them.
-    StateTable* mine = &caller.tables[sweep.current_table];
-    run_on_workers(sweep, whole ? take_own_states<true> : take_own_states<false>, mine);
-    free_block(sweep, mine->words, mine->allocated_words);
-    *mine = {};
+    // 3. The calling thread's states go to their shards, shard 0 among them.
+    int each = std::clamp(sweep.options.shards_per_thread, 1, MAX_SHARDS_PER_THREAD);
+    sweep.shard_count = started * each;
+    StateTable mine = sweep.shards[0].tables[sweep.current_table];
+    sweep.shards[0].tables[sweep.current_table] = {};
+    sweep.shards_taken[0] = 0;
+    run_on_workers(sweep, whole ? take_own_states<true> : take_own_states<false>, &mine);
+    free_block(sweep, mine.words, mine.allocated_words);
     sweep.current_table ^= 1;
     return !some_worker_failed(sweep);
 }

@@ -1,33 +1,56 @@
 // Inside the counting engine: the workers of a parallel sweep (workers.cpp).
-// Past a size the sweep runs on several threads. Every state belongs to one
-// worker, by a hash of its key that no table uses for its slots. A square is
-// taken in rounds of two phases: each worker sends the states of a slice of
-// its own table on into one outbox per worker, the states' owners; then each
-// worker puts the states of the outboxes addressed to it into its own
-// receiving table. No table is written by two threads, and no lock is taken
-// for a state.
+// Past a size the sweep runs on several threads, its states parted into
+// several shards a thread, each state's shard (its owner) by a hash of its
+// key that no table uses for its slots. A square is taken in rounds; in each
+// a worker takes the next shard nobody has taken yet, puts the states sent to
+// that shard in the round before into its receiving table, and sends a slice
+// of its own states on: those the shard owns straight into its receiving
+// table, the rest into the worker's outbox for their shard. The shards are
+// small, so that a thread the system holds up keeps one of them at most, and
+// the others take the rest. A table is written by the one thread that holds
+// its shard, and no lock is taken for a state.
 #pragma once
 
 #include "count/tables.h"
 
+// States an outbox holds at first: one worker's states for one shard in one
+// round are few, and an outbox doubles when they are more.
+constexpr size_t FIRST_OUTBOX = 512;
+
 bool grow_outbox(SweepWorker& worker, Outbox& box);
 
-template <int KW> inline int owner_of(Key<KW> key, int worker_count) {
+// A state's owner, by a hash of its key. The states that one state sends on
+// through a square of a sweep by lines differ only at the square (tables.h),
+// so the owner leaves out the positions of a block of OWNER_BLOCK squares
+// along the line: while the sweep is in the block, a state's successors stay
+// with its owner, and only a piece that ends or joins sends one elsewhere.
+// A sweep in a grown order (WHOLE) changes its states anywhere, and hashes
+// the whole key. Any partition would do for the count: every state is sent
+// again at every square.
+constexpr int OWNER_BLOCK = 4;
+
+template <int KW, bool WHOLE>
+inline int owner_of(Key<KW> key, int square_position, int owner_count) {
+    if constexpr (!WHOLE) {
+        int first = square_position - square_position % OWNER_BLOCK;
+        Key<KW> block = (static_cast<Key<KW>>(1) << 2 * (OWNER_BLOCK + 1)) - 1;
+        key &= ~(block << 2 * first);
+    }
     uint64_t mixed = static_cast<uint64_t>(key);
     if constexpr (KW == 2) mixed += static_cast<uint64_t>(key >> 64) * 0x9FB21C651E98DF25ULL;
     mixed ^= mixed >> 33;
     mixed *= 0xFF51AFD7ED558CCDULL;
     mixed ^= mixed >> 33;
-    return static_cast<int>(static_cast<u128>(mixed) * static_cast<unsigned>(worker_count) >> 64);
+    return static_cast<int>(static_cast<u128>(mixed) * static_cast<unsigned>(owner_count) >> 64);
 }
 
-// A state of this worker's own goes straight into its receiving table, any
-// other into the outbox of its owner.
+// A state of the shard in hand goes straight into its receiving table, any
+// other into the worker's outbox for its shard.
 template <int KW, int LIMBS, bool WHOLE>
 inline bool send_to_owner(SweepWorker& worker, Key<KW> key, const uint64_t* count) {
     const Sweep& sweep = *worker.sweep;
-    int owner = owner_of<KW>(key, sweep.worker_count);
-    if (owner == worker.worker_index) return batch_state<KW, LIMBS, WHOLE>(worker, key, count);
+    int owner = owner_of<KW, WHOLE>(key, sweep.square_position, sweep.shard_count);
+    if (owner == worker.shard_index) return batch_state<KW, LIMBS, WHOLE>(worker, key, count);
     Outbox& box = worker.outboxes[worker.sending_side][owner];
     size_t width = stride(sweep);
     if (box.used_words + width > box.allocated_words && !grow_outbox(worker, box)) return false;
@@ -51,13 +74,13 @@ template <int KW, int LIMBS, bool WHOLE = false>
 // (its poll among it), the others read its flag. Notes it in sweep.stopped.
 bool stop_seen(SweepWorker& worker);
 
-// Sends every state of the current table's slice on through take(key,
+// Sends every state of the slice of the shard's current table on through take(key,
 // count), looking at the stop request on the way; false past the memory
 // bound or on a stop.
 template <int KW, int LIMBS, bool WHOLE, typename Take>
 [[gnu::always_inline]] inline bool take_every_state(SweepWorker& worker, Take take) {
     const Sweep& sweep = *worker.sweep;
-    const StateTable& from = worker.tables[sweep.current_table];
+    const StateTable& from = worker.shard->tables[sweep.current_table];
     size_t width = stride(sweep);
     size_t end = worker.slice_end < from.slot_count ? worker.slice_end : from.slot_count;
     for (size_t s = worker.slice_begin; s < end; s++) {
@@ -72,13 +95,13 @@ template <int KW, int LIMBS, bool WHOLE, typename Take>
     return flush_batch<KW, LIMBS, WHOLE>(worker);
 }
 
-// This worker puts the states the others sent it on one side into its
-// receiving table.
+// This worker puts the states every worker sent to the shard in hand on one
+// side into the shard's receiving table.
 template <int KW, int LIMBS, bool WHOLE> bool take_outboxes(SweepWorker& worker, int side) {
     const Sweep& sweep = *worker.sweep;
     size_t width = stride(sweep);
     for (int from = 0; from < sweep.worker_count; from++) {
-        const Outbox& box = sweep.workers[from]->outboxes[side][worker.worker_index];
+        const Outbox& box = sweep.workers[from]->outboxes[side][worker.shard_index];
         for (size_t at = 0; at < box.used_words; at += width)
             if (!add_state<KW, LIMBS, WHOLE>(worker, read_key<KW>(box.words + at),
                                              box.words + at + KW))
@@ -87,8 +110,20 @@ template <int KW, int LIMBS, bool WHOLE> bool take_outboxes(SweepWorker& worker,
     return flush_batch<KW, LIMBS, WHOLE>(worker);
 }
 
-// States held now by every worker.
+// States held now by every shard.
 size_t states_held(const Sweep& sweep);
+
+// The worker holds shard s now.
+inline void hold_shard(SweepWorker& worker, int s) {
+    worker.shard = &worker.sweep->shards[s];
+    worker.shard_index = s;
+}
+
+// The next shard of a round's parity that no worker has taken, or -1.
+inline int next_shard(Sweep& sweep, int parity) {
+    int s = sweep.shards_taken[parity].fetch_add(1, std::memory_order_relaxed);
+    return s < sweep.shard_count ? s : -1;
+}
 
 // Runs task(worker, context) on every worker, the calling thread as worker 0,
 // and returns when all are done; after each of its rounds a task waits for

@@ -471,6 +471,39 @@ TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
         }
 }
 
+// The states parted into one shard a thread, into a few, and into many, more
+// than there are states at the first squares: any thread may take any
+// shard's part of a round, one that took none in a round before among them,
+// and the counts are those of one thread.
+TEST(Frontier, AnyNumberOfShardsGivesTheSameCounts) {
+    TempDir dir;
+    std::mt19937 rng(5);
+    std::vector<Picture> pictures = {room_chain(3, 4, 5).picture, hook(14, 12),
+                                     winding_corridors(rng), open_square_picture(10)};
+    const struct {
+        int threads, shards_per_thread;
+    } cases[] = {{2, 1}, {2, 16}, {3, 5}, {8, 1}, {8, 3}, {8, 16}};
+    for (const Picture& picture : pictures)
+        for (int16_t sweep : EVERY_SWEEP) {
+            Board board = board_of(dir, picture);
+            CountOptions options = options_for(sweep);
+            options.threads = 1;
+            CountResult alone = count_paths(board, options, nullptr);
+            ASSERT_EQ(alone.status, COUNT_DONE) << sjis_picture(picture);
+            options.parallel_from = 1;
+            for (const auto& c : cases) {
+                options.threads = c.threads;
+                options.shards_per_thread = c.shards_per_thread;
+                CountResult result = count_paths(board, options, nullptr);
+                EXPECT_EQ(text_of(result), alone.text)
+                    << c.threads << " x " << c.shards_per_thread << " " << sweep << "\n"
+                    << sjis_picture(picture);
+                EXPECT_EQ(result.workers_used, c.threads);
+                EXPECT_EQ(result.states, alone.states) << "the same states, parted otherwise";
+            }
+        }
+}
+
 // Past the memory bound the engine gives up and says which bound it reached,
 // and nothing of an earlier count stays behind as its answer.
 TEST(Frontier, GivesUpPastTheMemoryBound) {
