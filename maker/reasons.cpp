@@ -121,14 +121,19 @@ static void lone_squares_reason(ReasonContext& context) {
                lone);
 }
 
-// A square with a single neighbour can only be the path's far end.
-static void dead_ends_reason(ReasonContext& context) {
-    const Board& board = context.board;
+// The floor squares with a single neighbour: each can only be the path's far
+// end.
+static std::vector<int> dead_ends(const Board& board) {
     std::vector<int> dead;
     for (int index = 0; index < BOARD_CELLS; index++)
         if (is_path_square(board, index) && index != start_index(board) &&
             path_neighbours(board, index) == 1)
             dead.push_back(index);
+    return dead;
+}
+
+static void dead_ends_reason(ReasonContext& context) {
+    std::vector<int> dead = dead_ends(context.board);
     if (dead.size() < 2) return;
     add_reason(context,
                std::to_string(dead.size()) +
@@ -166,11 +171,7 @@ static void far_end_colour_reason(ReasonContext& context) {
     const Board& board = context.board;
     int colour = far_end_colour(board);
     if (colour < 0) return; // the colours' own reason
-    std::vector<int> dead;
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (is_path_square(board, index) && index != start_index(board) &&
-            path_neighbours(board, index) == 1)
-            dead.push_back(index);
+    std::vector<int> dead = dead_ends(board);
     if (dead.size() != 1 || square_colour(dead[0]) == colour) return;
     std::string end = square_name(context, dead[0]);
     bool start_colour = colour == square_colour(start_index(board));
@@ -235,11 +236,7 @@ static void cut_side_reason(ReasonContext& context) {
 // colour than theirs (the squares around a square have one colour).
 static std::string why_no_far_end(ReasonContext& context, const std::vector<int>& around) {
     const Board& board = context.board;
-    std::vector<int> dead;
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (is_path_square(board, index) && index != start_index(board) &&
-            path_neighbours(board, index) == 1)
-            dead.push_back(index);
+    std::vector<int> dead = dead_ends(board);
     if (dead.size() == 1) {
         std::string end = square_name(context, dead[0]);
         bool among = std::find(around.begin(), around.end(), dead[0]) != around.end();
