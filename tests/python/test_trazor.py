@@ -485,8 +485,9 @@ class ThreadsTest(unittest.TestCase):
         walk.close()
 
     def test_python_threads_run_while_a_question_works(self):
+        # One thread's count of an open 13 x 13 takes over a second anywhere.
         puzzle = trazor.Puzzle.from_text(room(13, 13))
-        thread = threading.Thread(target=puzzle.count)
+        thread = threading.Thread(target=lambda: puzzle.count(threads=1))
         began = time.monotonic()
         thread.start()
         longest_gap, last = 0.0, time.monotonic()
