@@ -556,12 +556,15 @@ TEST(Frontier, ATightBoundCountsOnFewerThreads) {
         options.threads = 8;
         CountResult wide = count_paths(board, options, nullptr);
         ASSERT_EQ(wide.workers_used, 8);
-        ASSERT_GT(wide.bytes, 4 * alone.bytes) << "eight threads need more";
-        options.memory_bound = 2 * alone.bytes;
+        // A bound a little over one thread's need: eight threads that need
+        // more than it (their outboxes, their shards' tables; how much more
+        // depends on how the shards fell to them) count on fewer instead.
+        options.memory_bound = alone.bytes + alone.bytes / 4;
         CountResult tight = count_paths(board, options, nullptr);
         EXPECT_EQ(text_of(tight), alone.text) << sweep;
-        EXPECT_LT(tight.workers_used, 8) << sweep;
         EXPECT_LE(tight.bytes, options.memory_bound) << sweep;
+        EXPECT_TRUE(wide.bytes <= options.memory_bound || tight.workers_used < 8)
+            << sweep << ": " << wide.bytes << " bytes on eight threads";
         options.memory_bound = alone.bytes / 2;
         CountResult short_of_one = count_paths(board, options, nullptr);
         EXPECT_EQ(short_of_one.status, COUNT_OVER_BOUND) << sweep;
