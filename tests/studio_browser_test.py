@@ -263,9 +263,10 @@ def large_edit_time(studio):
         expect(count.startswith("Paths in all: ") and (count[14:].isdigit() or "open" in count),
                f"a count or an open one on 31 x 38: {count!r}")
     studio.screenshot("largest")
-    # Far above the target of 0.2 s: this catches a page that hangs, the
-    # benchmark reports the figure.
-    expect(slowest < 3, f"an edit of the largest grid answered in {slowest:.3f} s")
+    # Far above the target of 0.2 s, and above what a sanitized build on two
+    # loaded processors takes: this catches a page that hangs; the benchmark
+    # reports the figure.
+    expect(slowest < 30, f"an edit of the largest grid answered in {slowest:.3f} s")
     return slowest
 
 

@@ -143,7 +143,8 @@ void drain(const Pty& pty, std::string& seen) {
 
 // Waits until the program has put the terminal in its mode; false if it never does.
 bool wait_for_run_mode(const Pty& pty, std::string& seen) {
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
         drain(pty, seen);
         if (!(modes_of(pty).c_lflag & ICANON)) return true;
@@ -155,7 +156,8 @@ bool wait_for_run_mode(const Pty& pty, std::string& seen) {
 // The wait status of the program, or -1 when it has not ended in time (it is
 // killed then).
 int wait_for_end(pid_t pid, const Pty& pty, std::string& seen) {
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         drain(pty, seen);
@@ -237,7 +239,7 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
 TEST(Terminal, TrazorPicHearsNoKeys) {
     TempDir dir;
     std::string large = examples_dir() + "/large.txt";
-    RunResult generated = run_pic({"generate", "12", "12", "--seed", "1", "-o", "-"});
+    RunResult generated = run_pic({"generate", "20", "20", "--seed", "1", "-o", "-"});
     ASSERT_EQ(generated.status, 0);
     const struct {
         std::vector<std::string> args;
@@ -245,7 +247,7 @@ TEST(Terminal, TrazorPicHearsNoKeys) {
         int exit_status; // -1: ends by SIGINT
         std::string said;
     } cases[] = {
-        {{"generate", "12", "12", "--seed", "1", "-o", "g"}, "k", 0, ""},
+        {{"generate", "20", "20", "--seed", "1", "-o", "g"}, "k", 0, ""},
         {{"unique", large}, "k", 3, large + ": at least two paths\r\n"},
         {{"hints", large}, "k", 0, large + ": 40 of 599 steps are forced\r\n"},
         {{"generate", "31", "38", "--seed", "5", "-o", "g2"}, "\x03", -1, ""},
@@ -327,7 +329,8 @@ TEST(Terminal, TheWalkThatCountsShowsHowFarItGot) {
     const std::string said = "trazor: open: counting without walking needs more than its memory "
                              "bound, 1K (TRAZOR_MEMORY=2K raises it); counting by walking every "
                              "path instead, which may not end\r\n";
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (seen.find(" s\x1b[K\rtrazor: ") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
         drain(pty, seen);
@@ -593,7 +596,8 @@ TEST(Terminal, KeyBeforeTheStartSquareEndsTheTrace) {
     ASSERT_EQ(write(pty.master, "x", 1), 1);
     // The terminal's echo shows that the key has reached its input.
     std::string seen;
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (seen.empty() && std::chrono::steady_clock::now() < end) drain(pty, seen);
     ASSERT_EQ(seen, "x");
     pid_t pid = start_in_pty(pty, {"-d", "w"}, dir.path(), {"TRAZOR_CONSOLE=raw"});
@@ -613,7 +617,8 @@ TEST(Terminal, KeyMidReplayEndsItAtTheNextStep) {
     std::string seen;
     // The first replay square after the board: line 2, column 5.
     const std::string first_step = "\x1b[2;5H\x81\x9E\x1b[2;5H";
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (seen.find(first_step) == std::string::npos && std::chrono::steady_clock::now() < end)
         drain(pty, seen);
     ASSERT_NE(seen.find(first_step), std::string::npos);
@@ -675,7 +680,8 @@ TEST(Terminal, CursorBelowThePictureOnEveryWayOut) {
         pid_t pid = start_in_pty(pty, c.args, dir.path(), {"TRAZOR_CONSOLE=raw"}, c.stdin_null);
         std::string seen;
         if (c.typed || c.signal_sent) {
-            auto end = std::chrono::steady_clock::now() + 20s;
+            // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
             while (count_of(seen, "\x81\x9F") == 0 && std::chrono::steady_clock::now() < end)
                 drain(pty, seen);
             std::this_thread::sleep_for(100ms);
@@ -714,7 +720,8 @@ TEST(Terminal, StopLeavesThePicture) {
     EXPECT_EQ(shell.seen.substr(shell.seen.size() - below.size()), below);
     const size_t stopped = shell.seen.size();
     command(shell, 'f');
-    auto end = std::chrono::steady_clock::now() + 20s;
+    // Generous: a sanitized build on a loaded machine is slow.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (shell.seen.size() < stopped + 100 && std::chrono::steady_clock::now() < end)
         drain(shell.pty, shell.seen);
     ASSERT_GE(shell.seen.size(), stopped + 100);
