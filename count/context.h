@@ -15,8 +15,10 @@
 #include <gmp.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 static_assert(sizeof(mp_limb_t) == sizeof(uint64_t), "a count limb is one 64-bit word");
@@ -194,7 +196,7 @@ struct Sweep {
     std::atomic<int> shards_taken[2] = {};
     SweepWorker* workers[MAX_WORKERS] = {};
     std::thread threads[MAX_WORKERS - 1];
-    std::atomic<int> gate{0};         // 1 once the started workers may begin
+    std::atomic<unsigned> gate{0};    // 1 once the started workers may begin
     std::atomic<bool> failed{false};  // some worker ran past the bound, or stopped
     std::atomic<bool> stopped{false}; // some worker saw the stop request
     bool failed_seen = false;         // failed as every worker saw it at the last wait
@@ -202,7 +204,11 @@ struct Sweep {
     void (*task_now)(SweepWorker&, void*) = nullptr; // what run_on_workers runs
     void* task_context = nullptr;
     std::atomic<int> arrived{0};
-    std::atomic<unsigned> phase{0};
+    std::atomic<unsigned> phase{0}; // one more at the end of every wait for all
+    // A worker that has spun long enough sleeps here until gate or phase
+    // moves; whoever moves them does so holding the lock.
+    std::mutex sleep_lock;
+    std::condition_variable woken;
     size_t states_before = 0; // at the square before
 
     SweepWorker caller; // worker 0: the calling thread

@@ -16,18 +16,30 @@
 // After a round every worker reads failed_seen, set once all arrived and
 // before any goes on, so that all of them leave their rounds together. The
 // workers wait for each other often and for moments only: a waiting worker
-// spins a little before it sleeps. (Sleeping on an atomic is the standard
-// library's: the one mutable object nm lists in this library, its pool of
-// waiters, is the library's own, shared by every atomic wait of the process.)
+// spins a little before it sleeps. The sleep is a condition variable whose
+// lock the waker holds while it moves the word, so that a sleeper between
+// its last look and its sleep cannot miss the wake-up.
 constexpr int SPINS_BEFORE_SLEEP = 1 << 10;
+
+static void move_and_wake(Sweep& sweep, std::atomic<unsigned>& word, unsigned value) {
+    {
+        std::lock_guard<std::mutex> hold(sweep.sleep_lock);
+        word.store(value, std::memory_order_release);
+    }
+    sweep.woken.notify_all();
+}
+
+static void sleep_while(Sweep& sweep, const std::atomic<unsigned>& word, unsigned value) {
+    std::unique_lock<std::mutex> hold(sweep.sleep_lock);
+    sweep.woken.wait(hold, [&] { return word.load(std::memory_order_acquire) != value; });
+}
 
 static void wait_for_all(Sweep& sweep) {
     unsigned now = sweep.phase.load(std::memory_order_relaxed);
     if (sweep.arrived.fetch_add(1, std::memory_order_acq_rel) == sweep.worker_count - 1) {
         sweep.arrived.store(0, std::memory_order_relaxed);
         sweep.failed_seen = sweep.failed.load(std::memory_order_relaxed);
-        sweep.phase.store(now + 1, std::memory_order_release);
-        sweep.phase.notify_all();
+        move_and_wake(sweep, sweep.phase, now + 1);
         return;
     }
     for (int spin = 0; spin < SPINS_BEFORE_SLEEP; spin++) {
@@ -36,8 +48,7 @@ static void wait_for_all(Sweep& sweep) {
         __builtin_ia32_pause();
 #endif
     }
-    while (sweep.phase.load(std::memory_order_acquire) == now)
-        sweep.phase.wait(now, std::memory_order_acquire);
+    sleep_while(sweep, sweep.phase, now);
 }
 
 static void free_outboxes(SweepWorker& worker) {
@@ -60,8 +71,7 @@ static void take_part(Sweep& sweep, SweepWorker& worker, int index) {
 static void work(Sweep* sweep, int index) {
     SweepWorker worker;
     take_part(*sweep, worker, index);
-    while (sweep->gate.load(std::memory_order_acquire) == 0)
-        sweep->gate.wait(0, std::memory_order_acquire);
+    sleep_while(*sweep, sweep->gate, 0);
     for (;;) {
         wait_for_all(*sweep);
         if (sweep->ending) break;
@@ -191,8 +201,7 @@ bool go_parallel(Sweep& sweep, bool whole) {
     sweep.states_before = 0;
     sweep.failed = false, sweep.failed_seen = false, sweep.ending = false;
     sweep.arrived = 0;
-    sweep.gate.store(1, std::memory_order_release);
-    sweep.gate.notify_all();
+    move_and_wake(sweep, sweep.gate, 1);
     // 3. The calling thread's states go to their shards, shard 0 among them.
     int each = std::clamp(sweep.options.shards_per_thread, 1, MAX_SHARDS_PER_THREAD);
     sweep.shard_count = started * each;

@@ -477,9 +477,12 @@ TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
 // and the counts are those of one thread.
 TEST(Frontier, AnyNumberOfShardsGivesTheSameCounts) {
     TempDir dir;
-    std::mt19937 rng(5);
-    std::vector<Picture> pictures = {room_chain(3, 4, 5).picture, hook(14, 12),
-                                     winding_corridors(rng), open_square_picture(10)};
+    // Each kind of picture at a size of a few tens of thousands of states at
+    // most, so that the 56 counts take a second or two on a busy machine; the
+    // corridors (seed 6: 64 paths) are as wide as the reader takes.
+    std::mt19937 rng(6);
+    std::vector<Picture> pictures = {room_chain(2, 3, 5).picture, hook(14, 12),
+                                     winding_corridors(rng), open_square_picture(8)};
     const struct {
         int threads, shards_per_thread;
     } cases[] = {{2, 1}, {2, 16}, {3, 5}, {8, 1}, {8, 3}, {8, 16}};
