@@ -849,14 +849,20 @@ TEST(Make, TheFileItWrites) {
 }
 
 // As an ordinary user, a file of another user that the user may not write is
-// refused, though the folder would let a new file be renamed over it.
+// refused, though the folder would let a new file be renamed over it. The
+// user runs a copy of the program in a folder of its own, as the build's
+// folder may be one that other users cannot enter.
 TEST(Make, AnotherUsersFileIsRefused) {
     const passwd* nobody = getpwnam("nobody");
     if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
-    TempDir dir;
+    namespace fs = std::filesystem;
+    TempDir bin, dir;
+    std::string program = bin.path() + "/trazor-pic";
+    fs::copy_file(trazor_pic_binary(), program);
+    fs::permissions(bin.path(), fs::perms(0755));
+    fs::permissions(program, fs::perms(0755));
     dir.write("pic.txt", "S.\n..\n");
     dir.write("theirs.txt", "kept");
-    namespace fs = std::filesystem;
     fs::permissions(dir.path(), fs::perms(0777));
     fs::permissions(dir.path() + "/theirs.txt", fs::perms(0644));
     int err_pipe[2];
@@ -868,7 +874,10 @@ TEST(Make, AnotherUsersFileIsRefused) {
         if (chdir(dir.path().c_str()) != 0 || setgid(nobody->pw_gid) != 0 ||
             setuid(nobody->pw_uid) != 0)
             _exit(126);
-        exec_pic({"make", "pic.txt", "theirs.txt"});
+        // 125: the temporary folder itself is out of the user's reach.
+        if (access(program.c_str(), X_OK) != 0) _exit(125);
+        execl(program.c_str(), program.c_str(), "make", "pic.txt", "theirs.txt", nullptr);
+        _exit(127);
     }
     close(err_pipe[1]);
     std::string err;
@@ -878,6 +887,8 @@ TEST(Make, AnotherUsersFileIsRefused) {
     close(err_pipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
+        GTEST_SKIP() << "the user nobody cannot reach " << bin.path();
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(err, "trazor-pic: can't write theirs.txt: Permission denied\n");
     EXPECT_EQ(dir.read("theirs.txt"), "kept");
