@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <regex>
@@ -233,48 +234,104 @@ TEST(Terminal, ModesComeBackOnEveryWayOutOfASearch) {
     }
 }
 
-// trazor-pic listens to no key: one typed before it starts and one typed
-// while it works neither end nor change its questions, and both stay on the
-// terminal for whatever reads next; Ctrl-C ends it as it ends any program.
-TEST(Terminal, TrazorPicHearsNoKeys) {
+// The files a folder holds.
+size_t files_in(const std::string& folder) {
+    std::error_code error;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        count++;
+    return count;
+}
+
+// Waits until the folder holds at least `files` files or the program ends;
+// false when it ends first or the wait is longer than a slow machine needs.
+bool wait_for_files(pid_t pid, const Pty& pty, std::string& seen, const std::string& folder,
+                    size_t files) {
+    auto end = std::chrono::steady_clock::now() + 60s;
+    while (files_in(folder) < files) {
+        drain(pty, seen);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0 || std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// trazor-pic listens to no key: keys typed before it starts neither end nor
+// change its questions, and stay on the terminal for whatever reads next.
+TEST(Terminal, TrazorPicLeavesKeysTypedBeforeItStarts) {
     TempDir dir;
     std::string large = examples_dir() + "/large.txt";
     RunResult generated = run_pic({"generate", "20", "20", "--seed", "1", "-o", "-"});
     ASSERT_EQ(generated.status, 0);
     const struct {
         std::vector<std::string> args;
-        const char* typed;
-        int exit_status; // -1: ends by SIGINT
+        int exit_status;
         std::string said;
     } cases[] = {
-        {{"generate", "20", "20", "--seed", "1", "-o", "g"}, "k", 0, ""},
-        {{"unique", large}, "k", 3, large + ": at least two paths\r\n"},
-        {{"hints", large}, "k", 0, large + ": 40 of 599 steps are forced\r\n"},
-        {{"generate", "31", "38", "--seed", "5", "-o", "g2"}, "\x03", -1, ""},
+        {{"generate", "20", "20", "--seed", "1", "-o", "g"}, 0, ""},
+        {{"unique", large}, 3, large + ": at least two paths\r\n"},
+        {{"hints", large}, 0, large + ": 40 of 599 steps are forced\r\n"},
     };
     for (const auto& c : cases) {
         const std::string where = c.args[0] + " " + c.args[1];
         Pty pty = open_pty();
         termios before = modes_of(pty);
-        ASSERT_EQ(write(pty.master, "k", 1), 1);
+        ASSERT_EQ(write(pty.master, "kk", 2), 2);
         pid_t pid = start_pic_in_pty(pty, c.args, dir.path());
-        std::this_thread::sleep_for(300ms);
-        ASSERT_EQ(write(pty.master, c.typed, 1), 1);
         std::string seen;
         int status = wait_for_end(pid, pty, seen);
-        if (c.exit_status >= 0) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status)
-                << where << " " << status << "\n"
-                << seen;
-            EXPECT_EQ(waiting_input(pty), 2) << where;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << where;
-        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status)
+            << where << " " << status << "\n"
+            << seen;
+        EXPECT_EQ(waiting_input(pty), 2) << where;
         expect_same_modes(before, modes_of(pty), where);
         EXPECT_NE(seen.find(c.said), std::string::npos) << where << "\n" << seen;
         close_pty(pty);
     }
     EXPECT_EQ(dir.read("g"), generated.out);
+}
+
+// A key typed while trazor-pic works is not read either: a run of generate
+// that lasts until it is stopped has written puzzles before the key comes and
+// goes on writing them after it, and what stops it in the end is a signal
+// (SIGTERM from outside, or Ctrl-C on the terminal, which ends it as it ends
+// any program).
+TEST(Terminal, TrazorPicHearsNoKeysWhileItWorks) {
+    const struct {
+        const char* name;
+        const char* typed_last; // Ctrl-C, or null: SIGTERM is sent
+        int end_signal;
+    } cases[] = {{"SIGTERM", nullptr, SIGTERM}, {"Ctrl-C", "\x03", SIGINT}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string folder = dir.path() + "/run";
+        std::filesystem::create_directory(folder);
+        Pty pty = open_pty();
+        termios before = modes_of(pty);
+        ASSERT_EQ(write(pty.master, "k", 1), 1);
+        pid_t pid = start_pic_in_pty(
+            pty, {"generate", "12", "12", "--count", "10000", "-o", folder + "/"}, dir.path());
+        std::string seen;
+        ASSERT_TRUE(wait_for_files(pid, pty, seen, folder, 1)) << c.name << "\n" << seen;
+        ASSERT_EQ(write(pty.master, "k", 1), 1);
+        size_t written = files_in(folder);
+        EXPECT_TRUE(wait_for_files(pid, pty, seen, folder, written + 2))
+            << c.name << ": the key ended the run\n"
+            << seen;
+        EXPECT_EQ(waiting_input(pty), 2) << c.name;
+        if (c.typed_last)
+            ASSERT_EQ(write(pty.master, c.typed_last, 1), 1);
+        else
+            kill(pid, SIGTERM);
+        int status = wait_for_end(pid, pty, seen);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal)
+            << c.name << " " << status;
+        expect_same_modes(before, modes_of(pty), c.name);
+        close_pty(pty);
+    }
 }
 
 // generate without -o on a terminal writes no Shift-JIS there: it says where
