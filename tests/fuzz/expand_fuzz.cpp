@@ -38,7 +38,8 @@ static void make_tree() {
     FUZZ_CHECK(symlink("nowhere", "dangling") == 0);
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_paths_absolute(argc, argv);
     FUZZ_CHECK(chdir(fuzz_scratch_dir().c_str()) == 0);
     make_tree();
     return 0;

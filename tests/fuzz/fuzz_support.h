@@ -1,6 +1,6 @@
 // Shared pieces of the fuzz targets: a check that stops the fuzzer with the
-// failed condition, a scratch directory per fuzzer process, and whole-file
-// writes.
+// failed condition, a scratch directory per fuzzer process that a target may
+// work in, and whole-file writes.
 #pragma once
 
 #include <sanitizer/allocator_interface.h>
@@ -37,6 +37,31 @@ inline std::string fuzz_scratch_dir() {
         std::filesystem::remove_all(made, ignored);
     });
     return made;
+}
+
+// Makes the fuzzer's own paths absolute: the corpus folders and files it is
+// given and the values of its options that name a file or a prefix. A target
+// that changes directory calls it first, so that a corpus named relative to
+// where the fuzzer was started is still found and written there.
+inline void fuzz_paths_absolute(int* argc, char*** argv) {
+    static const char* const PATH_OPTIONS[] = {"-artifact_prefix=", "-exact_artifact_path=",
+                                               "-dict=", "-merge_control_file=",
+                                               "-features_dir=", "-stop_file="};
+    auto absolute = [](const std::string& path) {
+        return std::filesystem::absolute(std::filesystem::path(path)).string();
+    };
+    for (int i = 1; i < *argc; i++) {
+        std::string arg = (*argv)[i], changed;
+        if (arg.empty()) continue;
+        if (arg[0] != '-') changed = absolute(arg);
+        for (const char* option : PATH_OPTIONS) {
+            size_t length = std::strlen(option);
+            if (arg.compare(0, length, option) == 0 && arg.size() > length && arg[length] != '/')
+                changed = option + absolute(arg.substr(length));
+        }
+        // A prefix names a folder by its trailing '/', which absolute() keeps.
+        if (!changed.empty()) (*argv)[i] = strdup(changed.c_str());
+    }
 }
 
 inline void write_file(const std::string& path, const void* bytes, size_t size) {

@@ -13,7 +13,8 @@
 
 static const char* const RESPONSE_FILES[] = {"a", "b", "c"};
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_paths_absolute(argc, argv);
     FUZZ_CHECK(chdir(fuzz_scratch_dir().c_str()) == 0);
     // Few streams, as on the machines the program was made for: nesting ends
     // soon where no stream can be opened.
