@@ -78,7 +78,7 @@ bool studio_expensive(const StudioRequest& request);
 // resolves there (a page elsewhere rebinding its own name) is refused.
 bool host_allowed(const StudioAddress& address, const std::string& host);
 
-// The page's files, built into the program: path ("/", "/studio.js"), type
+// The page's files, built into the program: path ("/", "/main.js"), type
 // and bytes; null when the path is none of them.
 struct PageFile {
     const char* path;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,17 +262,34 @@ TEST(StudioAnswers, TextBytesAndSvgOfThePicture) {
         << drawn.body;
 }
 
+// The page is modules: main.js and every module it imports, each served
+// as JavaScript, so that none the page needs is missing from the program.
 TEST(StudioAnswers, ThePageIsServed) {
     Studio studio;
     StudioReply page = studio.request("GET", "/");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
-    EXPECT_NE(page.body.find("<script src=\"/studio.js\">"), std::string::npos);
-    for (const char* file : {"/studio.js", "/studio.css"}) {
-        StudioReply reply = studio.request("GET", file);
-        EXPECT_EQ(reply.status, 200) << file;
-        EXPECT_GT(reply.body.size(), 1000u) << file;
+    EXPECT_NE(page.body.find("<script type=\"module\" src=\"/main.js\">"), std::string::npos);
+    StudioReply style = studio.request("GET", "/studio.css");
+    EXPECT_EQ(style.status, 200);
+    EXPECT_EQ(style.content_type, "text/css; charset=utf-8");
+    std::vector<std::string> modules = {"main.js"}, seen;
+    while (!modules.empty()) {
+        std::string name = modules.back();
+        modules.pop_back();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        StudioReply reply = studio.request("GET", "/" + name);
+        ASSERT_EQ(reply.status, 200) << name;
+        EXPECT_EQ(reply.content_type, "text/javascript; charset=utf-8") << name;
+        for (size_t at = 0; (at = reply.body.find("from \"./", at)) != std::string::npos;) {
+            size_t first = at + 8, last = reply.body.find('"', first);
+            modules.push_back(reply.body.substr(first, last - first));
+            at = last;
+        }
     }
+    EXPECT_GE(seen.size(), 5u) << "main.js imports the page's modules";
+    EXPECT_EQ(studio.request("GET", "/studio.js").status, 404);
     EXPECT_EQ(studio.request("HEAD", "/").status, 200);
 }
 
