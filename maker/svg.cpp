@@ -83,7 +83,8 @@ int centre(int index) {
 // its label's band begins.
 void begin_drawing(std::string& out, const DrawnPuzzle& puzzle, const char* title,
                    const char* label, int64_t top) {
-    append(out, "<g class=\"solution\" transform=\"translate(0,%" PRId64 ")\">\n<title>%s</title>\n",
+    append(out,
+           "<g class=\"solution\" transform=\"translate(0,%" PRId64 ")\">\n<title>%s</title>\n",
            top + label_band(label), xml_text(title).c_str());
     if (label)
         append(out,
@@ -160,7 +161,8 @@ std::string svg_links_drawing(const DrawnPuzzle& puzzle, const uint8_t* links, c
             append(out,
                    "<line class=\"step\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" "
                    "stroke=\"#cc0000\" stroke-width=\"6\" stroke-linecap=\"round\"/>\n",
-                   centre(col), centre(row), centre(col + DIR_COL[dir]), centre(row + DIR_ROW[dir]));
+                   centre(col), centre(row), centre(col + DIR_COL[dir]),
+                   centre(row + DIR_ROW[dir]));
         }
     draw_start(out, puzzle);
     out += "</g>\n";

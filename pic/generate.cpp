@@ -267,8 +267,8 @@ struct MadePuzzle {
 static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t& seed,
                     MadePuzzle& puzzle) {
     uint64_t first = seed;
-    Generated made = generate_graded(words.width, words.height, seed, words.grade, options,
-                                     nullptr, words.shape);
+    Generated made = generate_graded(words.width, words.height, seed, words.grade, options, nullptr,
+                                     words.shape);
     if (made.status != MAKER_ANSWERED) return no_answer(made.status);
     if (!made.found && words.grade < 0) {
         pic_error("no puzzle with one path found for seed %llu",

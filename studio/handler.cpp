@@ -255,7 +255,7 @@ bool read_seed(const json& body, uint64_t& seed, StudioReply& reply) {
 
 // A word of a list: its index; `fallback` when the field is missing.
 bool read_word(const json& body, const char* name, const std::vector<const char*>& words,
-              int fallback, int& index, StudioReply& reply) {
+               int fallback, int& index, StudioReply& reply) {
     auto field = body.find(name);
     index = fallback;
     if (field == body.end()) return true;
@@ -291,9 +291,9 @@ bool read_start(const json& body, int width, int height, GenerateOptions& shape,
         shape.start = START_AT, shape.start_row = row - 1, shape.start_col = col - 1;
         return true;
     }
-    reply = fault(400, "\"start\" must be corner, edge, inside or ROW:COL of the room: rows 2 to " +
-                           std::to_string(height + 1) + ", columns 2 to " +
-                           std::to_string(width + 1));
+    reply =
+        fault(400, "\"start\" must be corner, edge, inside or ROW:COL of the room: rows 2 to " +
+                       std::to_string(height + 1) + ", columns 2 to " + std::to_string(width + 1));
     return false;
 }
 
@@ -335,8 +335,7 @@ using RouteAnswer = StudioReply (*)(StudioState& state, const json& body,
                                     const std::string& session);
 
 // A question about the request's picture, laid on a Board of its own.
-template <typename Question>
-StudioReply on_picture(const json& body, Question question) {
+template <typename Question> StudioReply on_picture(const json& body, Question question) {
     MadePicture picture;
     Board board;
     StudioReply reply;
@@ -444,14 +443,10 @@ struct Route {
 };
 
 constexpr Route ROUTES[] = {
-    {"POST", "/api/check", false, check_route},
-    {"POST", "/api/unique", true, unique_route},
-    {"POST", "/api/hints", true, hints_route},
-    {"POST", "/api/solve", true, solve_route},
-    {"POST", "/api/grade", true, grade_route},
-    {"POST", "/api/generate", true, generate_route},
-    {"POST", "/api/text", false, text_route},
-    {"POST", "/api/make", false, make_route},
+    {"POST", "/api/check", false, check_route}, {"POST", "/api/unique", true, unique_route},
+    {"POST", "/api/hints", true, hints_route},  {"POST", "/api/solve", true, solve_route},
+    {"POST", "/api/grade", true, grade_route},  {"POST", "/api/generate", true, generate_route},
+    {"POST", "/api/text", false, text_route},   {"POST", "/api/make", false, make_route},
     {"POST", "/api/svg", false, svg_route},
 };
 

@@ -33,7 +33,10 @@ struct Api {
 // The pictures: one path, several, none shown by the quick reasons, none
 // shown only by trying (a ring entered from its corner), full-width squares.
 const std::vector<std::string> PICTURES = {
-    "S..\n", "S..\n...\n", "S.#.\n", "S....\n.##..\n.....\n",
+    "S..\n",
+    "S..\n...\n",
+    "S.#.\n",
+    "S....\n.##..\n.....\n",
     "\xE2\x97\x86\xE3\x80\x80\xE3\x80\x80\n\xE3\x80\x80\xE2\x96\xA0\xE3\x80\x80\n",
 };
 

@@ -257,8 +257,7 @@ TEST(StudioAnswers, TextBytesAndSvgOfThePicture) {
     EXPECT_EQ(drawn.status, 200) << drawn.body;
     EXPECT_NE(drawn.body.find("<title>a &lt;b&gt;</title>"), std::string::npos);
     // The squares' centres, 20 units a square: from the start at 1:1.
-    EXPECT_NE(drawn.body.find("points=\"30,30 50,30 70,30 70,50 50,50 30,50\""),
-              std::string::npos)
+    EXPECT_NE(drawn.body.find("points=\"30,30 50,30 70,30 70,50 50,50 30,50\""), std::string::npos)
         << drawn.body;
 }
 
@@ -345,8 +344,8 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
          "at most 39"},
         {"a size missing", "POST", "/api/generate", "{\"width\":5}", json_type, 400,
          "\"width\" and \"height\" are needed"},
-        {"a width too small", "POST", "/api/generate", "{\"width\":1,\"height\":5}", json_type,
-         400, "\"width\" must be a whole number from 2 to 31"},
+        {"a width too small", "POST", "/api/generate", "{\"width\":1,\"height\":5}", json_type, 400,
+         "\"width\" must be a whole number from 2 to 31"},
         {"a height too large", "POST", "/api/generate", "{\"width\":5,\"height\":39}", json_type,
          400, "\"height\" must be a whole number from 2 to 38"},
         {"a width as text", "POST", "/api/generate", "{\"width\":\"5\",\"height\":5}", json_type,
@@ -365,8 +364,8 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
          "{\"width\":5,\"height\":5,\"seed\":\"3 \"}", json_type, 400, "seed"},
         {"an empty seed", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"seed\":\"\"}",
          json_type, 400, "seed"},
-        {"a seed as a fraction", "POST", "/api/generate",
-         "{\"width\":5,\"height\":5,\"seed\":1.5}", json_type, 400, "seed"},
+        {"a seed as a fraction", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"seed\":1.5}",
+         json_type, 400, "seed"},
         {"walls past 100", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"walls\":101}",
          json_type, 400, "\"walls\" must be a whole number from 0 to 100"},
         {"an unknown start", "POST", "/api/generate",
@@ -376,8 +375,8 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
          "{\"width\":5,\"height\":4,\"start\":\"1:2\"}", json_type, 400, "columns 2 to 6"},
         {"a start past the room", "POST", "/api/generate",
          "{\"width\":5,\"height\":4,\"start\":\"3:7\"}", json_type, 400, "\"start\""},
-        {"a start as a number", "POST", "/api/generate",
-         "{\"width\":5,\"height\":4,\"start\":3}", json_type, 400, "\"start\""},
+        {"a start as a number", "POST", "/api/generate", "{\"width\":5,\"height\":4,\"start\":3}",
+         json_type, 400, "\"start\""},
         {"an unknown grade", "POST", "/api/generate",
          "{\"width\":5,\"height\":5,\"grade\":\"beyond\"}", json_type, 400,
          "\"grade\" must be one of easy, medium, hard"},
@@ -391,17 +390,16 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
         {"a path back on itself", "POST", "/api/svg",
          "{\"picture\":\"S..\\n...\\n\",\"path\":\"dxed\"}", json_type, 422,
          "step 3 enters a square a second time at 2:3"},
-        {"a path short of the floor", "POST", "/api/svg",
-         "{\"picture\":\"S..\\n\",\"path\":\"d\"}", json_type, 422,
-         "the path ends after 1 of the 2 steps"},
+        {"a path short of the floor", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":\"d\"}",
+         json_type, 422, "the path ends after 1 of the 2 steps"},
         {"a letter of no step", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":\"dq\"}",
          json_type, 422, "step 2 is no letter"},
         {"a path of another type", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":5}",
          json_type, 400, "\"path\" must be a string"},
         {"a title of another type", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"title\":[]}",
          json_type, 400, "\"title\" must be a string"},
-        {"the bytes without a puzzle", "POST", "/api/make", "{\"picture\":\"...\\n\"}",
-         json_type, 422, "no start square"},
+        {"the bytes without a puzzle", "POST", "/api/make", "{\"picture\":\"...\\n\"}", json_type,
+         422, "no start square"},
         {"the text read with GET", "GET", "/api/text", "", json_type, 405, "POST"},
         {"the solver's question read with GET", "GET", "/api/solve", "", json_type, 405, "POST"},
         {"a question of no route", "POST", "/api/reasons", "{}", json_type, 404, "no such"},
