@@ -144,6 +144,17 @@ struct Generated {
 Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
                           StopRequest* stop, const GenerateOptions& shape = GenerateOptions{});
 
+// The seeds generate_graded tries for a grade.
+constexpr int MAKER_GRADE_SEEDS = 100;
+
+// generate_puzzle of the seed; with a grade (GRADE_EASY, GRADE_MEDIUM,
+// GRADE_HARD; -1 any) that of the first of MAKER_GRADE_SEEDS seeds from it
+// on (after 2^64 - 1 comes 0) whose puzzle has the grade, seed moved to it.
+// Not found when no seed tried has it.
+Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
+                          const MakerOptions& options, StopRequest* stop,
+                          const GenerateOptions& shape = GenerateOptions{});
+
 // ---- Pictures as text -------------------------------------------------------------
 
 // A note about a picture in text: its place (line and column from 1; 0 and 0
@@ -179,6 +190,49 @@ std::string puzzle_bytes(const std::vector<std::string>& rows);
 // puzzle that reads as the same Board, and into the same bytes as a puzzle
 // that make or generate wrote.
 std::string text_picture(const Board& board);
+
+// ---- Drawings as SVG ------------------------------------------------------------
+
+// The square a drawing shows at a row and column of the picture.
+constexpr int SHOWN_WALL = 0; // a wall, a start square that does not count, or nothing
+constexpr int SHOWN_FLOOR = 1;
+constexpr int SHOWN_START = 2;
+
+// A puzzle with a path laid on it, as a drawing shows them: a value, so that
+// drawings of several puzzles can be laid out together. A bare puzzle's path
+// is its start square alone.
+struct DrawnPuzzle {
+    int rows = 0, cols = 0;
+    std::vector<uint8_t> squares; // SHOWN_* of (row, col) at row * cols + col
+    int start_row = 0, start_col = 0;
+    std::vector<int16_t> path_rows, path_cols; // the path's squares, the start first
+};
+
+// The Board drawn in rows x cols squares of its picture, with the path of the
+// letters (DIR_LETTER) from the start laid on it; empty letters draw the bare
+// puzzle. False, with the first fault in words, when the letters are no path
+// that enters every floor square once.
+bool draw_puzzle(const Board& board, int rows, int cols, const std::string& letters,
+                 DrawnPuzzle& drawn, std::string& fault);
+
+// An SVG picture of drawings stacked one below the other, each of its own
+// size: the caller adds up their sizes (a gap of SVG_GAP_PX between two),
+// opens the picture, and draws each from its top. A label, when not null,
+// stands in a band above the drawing and is never cut: the width of a
+// drawing is as much as its label takes. Each part is the picture's text.
+constexpr int SVG_GAP_PX = 20;
+int64_t svg_width(const DrawnPuzzle& puzzle, const char* label);
+int64_t svg_height(const DrawnPuzzle& puzzle, const char* label);
+std::string svg_opening(const char* title, int64_t width, int64_t height);
+std::string svg_drawing(const DrawnPuzzle& puzzle, const char* title, const char* label,
+                        int64_t top);
+// A drawing of steps, not necessarily a whole path: links holds, for every
+// square of the Board, the directions in which a step links it (bit 1 << dir).
+std::string svg_links_drawing(const DrawnPuzzle& puzzle, const uint8_t* links, const char* title,
+                              int64_t top);
+std::string svg_closing();
+// One drawing as a picture of its own, without a label: show --svg of one path.
+std::string puzzle_svg(const DrawnPuzzle& puzzle, const char* title);
 
 // ==== Grade ===================================================================
 //

@@ -13,9 +13,8 @@
 #include <cstring>
 #include <new>
 
-// The most puzzles one run makes; seeds tried for each puzzle of a grade.
+// The most puzzles one run makes.
 constexpr long GENERATE_MAX_COUNT = 10000;
-constexpr int GRADE_SEEDS = 100;
 // Points by which the share of walls may miss the one asked for unsaid.
 constexpr int WALLS_SLACK = 3;
 
@@ -268,28 +267,26 @@ struct MadePuzzle {
 static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t& seed,
                     MadePuzzle& puzzle) {
     uint64_t first = seed;
-    for (int tried = 0; tried < (words.grade < 0 ? 1 : GRADE_SEEDS); tried++, seed++) {
-        Generated made =
-            generate_puzzle(words.width, words.height, seed, options, nullptr, words.shape);
-        if (made.status != MAKER_ANSWERED) return no_answer(made.status);
-        if (!made.found) {
-            if (words.grade >= 0) continue;
-            pic_error("no puzzle with one path found for seed %llu",
-                      static_cast<unsigned long long>(seed));
-            return PIC_FAULT;
-        }
-        std::vector<const char*> texts;
-        for (const std::string& row : made.rows) texts.push_back(row.c_str());
-        Board board;
-        lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
-        if (words.grade >= 0 && grade_puzzle(board, false).grade != words.grade) continue;
-        note_walls(words, made, seed);
-        puzzle = MadePuzzle{puzzle_bytes(made.rows), board.floor_count, made.walls};
-        return PIC_OK;
+    Generated made = generate_graded(words.width, words.height, seed, words.grade, options, nullptr,
+                                     words.shape);
+    if (made.status != MAKER_ANSWERED) return no_answer(made.status);
+    if (!made.found && words.grade < 0) {
+        pic_error("no puzzle with one path found for seed %llu",
+                  static_cast<unsigned long long>(seed));
+        return PIC_FAULT;
     }
-    pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
-              GRADE_SEEDS, static_cast<unsigned long long>(first));
-    return PIC_FAULT;
+    if (!made.found) {
+        pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
+                  MAKER_GRADE_SEEDS, static_cast<unsigned long long>(first));
+        return PIC_FAULT;
+    }
+    std::vector<const char*> texts;
+    for (const std::string& row : made.rows) texts.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    note_walls(words, made, seed);
+    puzzle = MadePuzzle{puzzle_bytes(made.rows), board.floor_count, made.walls};
+    return PIC_OK;
 }
 
 // One line of JSON for a puzzle written: its file, seed, size, floor and walls

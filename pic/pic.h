@@ -5,6 +5,7 @@
 // solver's read_puzzle and works on its Board.
 #pragma once
 
+#include "maker/maker.h"
 #include "puzzle/puzzle.h"
 
 #include <cstdio>
@@ -95,10 +96,7 @@ int read_puzzle_file(const char* path);
 int picture_rows();
 int picture_cols();
 
-// The square a drawing shows at (row, col) of the picture.
-constexpr int SHOWN_WALL = 0; // a wall, a start square that does not count, or nothing
-constexpr int SHOWN_FLOOR = 1;
-constexpr int SHOWN_START = 2;
+// The square a drawing shows at (row, col) of the picture: SHOWN_* (maker/maker.h).
 int shown_square(int row, int col);
 
 // ---- A path laid on the Board ---------------------------------------------
@@ -118,15 +116,8 @@ int lay_path(const std::string& letters, std::string& fault);
 // Lays no path: the start square alone, no steps (the bare puzzle).
 void lay_no_path();
 
-// The puzzle read last with the path laid on it, as a drawing shows them: a
-// value that outlives the next read, so that drawings of several puzzles can
-// be laid out together. A bare puzzle's path is its start square alone.
-struct DrawnPuzzle {
-    int rows = 0, cols = 0;
-    std::vector<uint8_t> squares; // shown_square of (row, col) at row * cols + col
-    int start_row = 0, start_col = 0;
-    std::vector<int16_t> path_rows, path_cols; // the path's squares, the start first
-};
+// The puzzle read last with the path laid on it, as a drawing shows them
+// (DrawnPuzzle, maker/maker.h): a value that outlives the next read.
 DrawnPuzzle drawn_puzzle();
 
 // Writes the picture with the laid path: two terminal columns a square, the
@@ -139,14 +130,8 @@ void svg_begin(FILE* out, const char* title, int drawings);
 void svg_draw_links(FILE* out, const char* title, int index);
 void svg_end(FILE* out);
 
-// An SVG picture of drawings of any puzzles stacked one below the other, each
-// of its own size: the caller adds up their sizes (a gap of SVG_GAP_PX
-// between two), opens the picture, and draws each from its top. A label, when
-// not null, stands in a band above the drawing and is never cut: the width of
-// a drawing is as much as its label takes.
-constexpr int SVG_GAP_PX = 20;
-int64_t svg_width(const DrawnPuzzle& puzzle, const char* label);
-int64_t svg_height(const DrawnPuzzle& puzzle, const char* label);
+// An SVG picture of drawings of any puzzles stacked one below the other
+// (svg_width, svg_height and SVG_GAP_PX of maker/maker.h lay them out).
 void svg_open(FILE* out, const char* title, int64_t width, int64_t height);
 void svg_draw_puzzle(FILE* out, const DrawnPuzzle& puzzle, const char* title, const char* label,
                      int64_t top);

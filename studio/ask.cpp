@@ -220,15 +220,43 @@ json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
                 {"count", count_known ? json(counted.verdict.paths_text) : json(nullptr)}};
 }
 
-json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,
-                     QuestionRun& run) {
+json grade_answer(const Board& board, bool explain) {
+    Grade grade = grade_puzzle(board, explain);
+    bool no_path = grade.grade == GRADE_NO_PATH;
+    json out{{"answer", "graded"},
+             {"grade", grade_name(grade.grade)},
+             {"rule_deductions", grade.rule_deductions},
+             {"tried_deductions", grade.tried_deductions},
+             {"steps_found", grade.used.size()},
+             {"steps", board.floor_count},
+             {"gave_up", grade.gave_up},
+             {"contradiction", no_path ? json(grade.contradiction) : json(nullptr)},
+             {"path", grade.path.empty() ? json(nullptr) : json(grade.path)}};
+    if (!explain) return out;
+    json trail = json::array();
+    for (const Deduction& deduction : grade.trail) {
+        json squares = json::array();
+        for (int index : deduction.squares) squares.push_back(square(index));
+        trail.push_back(
+            {{"level", deduction.level}, {"text", deduction.text}, {"squares", squares}});
+    }
+    out["trail"] = trail;
+    return out;
+}
+
+json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
-    Generated made = generate_puzzle(width, height, seed, options_of(bound), &run.stop);
+    uint64_t seed = asked.seed;
+    Generated made = generate_graded(asked.width, asked.height, seed, asked.grade,
+                                     options_of(bound), &run.stop, asked.shape);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
     if (!made.found) return json{{"answer", "none"}};
     std::vector<const char*> rows;
     for (const std::string& row : made.rows) rows.push_back(row.c_str());
     Board board;
     lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
-    return json{{"answer", "done"}, {"picture", text_picture(board)}};
+    return json{{"answer", "done"},
+                {"picture", text_picture(board)},
+                {"seed", seed},
+                {"walls", made.walls}};
 }

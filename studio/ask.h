@@ -30,5 +30,16 @@ nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, Ques
 // side by side within the bound; each part not done in time is open.
 nlohmann::json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
-nlohmann::json generate_answer(int width, int height, uint64_t seed, const QuestionBound& bound,
+// How hard the puzzle is for a person: grade_puzzle's grade, its counts,
+// and with explain its deductions in order.
+nlohmann::json grade_answer(const Board& board, bool explain);
+
+// What generate is asked, as trazor-pic generate's words ask it.
+struct GenerateAsked {
+    int width = 0, height = 0;
+    uint64_t seed = 1;
+    int16_t grade = -1; // GRADE_*, -1: any
+    GenerateOptions shape;
+};
+nlohmann::json generate_answer(const GenerateAsked& asked, const QuestionBound& bound,
                                QuestionRun& run);

@@ -1,18 +1,31 @@
 # Writes OUTPUT, a C++ source that holds the page's files as byte arrays and
 # the table find_page_file looks them up in. Run at build time by the studio
 # part (cmake -P), with PAGE_DIR the folder of the files.
-# Each file: its path on the server, its name in the folder, its type (all
-# of them UTF-8 text).
-set(files "/|index.html|text/html" "/studio.css|studio.css|text/css"
-  "/studio.js|studio.js|text/javascript")
+# Every file of the folder is served at /NAME, index.html at /; its type
+# comes from its ending (all of them UTF-8 text).
+file(GLOB names RELATIVE ${PAGE_DIR} ${PAGE_DIR}/*)
+list(SORT names)
+set(types "html|text/html" "css|text/css" "js|text/javascript" "svg|image/svg+xml")
 set(arrays "")
 set(table "")
 set(number 0)
-foreach(entry ${files})
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 path)
-  list(GET parts 1 name)
-  list(GET parts 2 type)
+foreach(name ${names})
+  string(REGEX REPLACE "^.*\\." "" ending "${name}")
+  set(type "")
+  foreach(entry ${types})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 known)
+    if(ending STREQUAL known)
+      list(GET parts 1 type)
+    endif()
+  endforeach()
+  if(type STREQUAL "")
+    message(FATAL_ERROR "studio/page/${name}: no type for files ending in .${ending}")
+  endif()
+  set(path "/${name}")
+  if(name STREQUAL "index.html")
+    set(path "/")
+  endif()
   file(READ ${PAGE_DIR}/${name} hex HEX)
   string(LENGTH "${hex}" digits)
   math(EXPR size "${digits} / 2")

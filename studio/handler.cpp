@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <utility>
+#include <vector>
 
 using json = nlohmann::json;
 
@@ -228,66 +229,239 @@ bool read_session(const json& body, std::string& session, StudioReply& reply) {
     return false;
 }
 
-// A question about the request's picture, on a Board of its own.
-using Ask = std::function<json(const Board&, const MadePicture&, QuestionRun&)>;
+// A seed: a whole number from 0 to 2^64 - 1, as a JSON number or in decimal
+// digits as a string (a page's numbers are exact only up to 2^53); 1 when
+// the field is missing, as trazor-pic generate's.
+bool read_seed(const json& body, uint64_t& seed, StudioReply& reply) {
+    auto field = body.find("seed");
+    seed = 1;
+    if (field == body.end()) return true;
+    if (field->is_number_unsigned() || (field->is_number_integer() && field->get<int64_t>() >= 0)) {
+        seed = field->get<uint64_t>();
+        return true;
+    }
+    if (field->is_string()) {
+        const std::string& text = field->get_ref<const std::string&>();
+        const char* last = text.data() + text.size();
+        auto [end, error] = std::from_chars(text.data(), last, seed);
+        if (!text.empty() && text[0] != '-' && text[0] != '+' && error == std::errc() &&
+            end == last)
+            return true;
+    }
+    reply = fault(400, "\"seed\" must be a whole number from 0 to 18446744073709551615, as a "
+                       "number or in decimal digits");
+    return false;
+}
 
-StudioReply picture_question(StudioState& state, const StudioRequest& request, const Ask& ask) {
-    json body;
-    StudioReply reply;
-    std::string session;
-    if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
+// A word of a list: its index; `fallback` when the field is missing.
+bool read_word(const json& body, const char* name, const std::vector<const char*>& words,
+               int fallback, int& index, StudioReply& reply) {
+    auto field = body.find(name);
+    index = fallback;
+    if (field == body.end()) return true;
+    if (field->is_string())
+        for (size_t k = 0; k < words.size(); k++)
+            if (field->get_ref<const std::string&>() == words[k])
+                return index = static_cast<int>(k), true;
+    std::string list;
+    for (const char* word : words) list += std::string(list.empty() ? "" : ", ") + word;
+    reply = fault(400, std::string("\"") + name + "\" must be one of " + list);
+    return false;
+}
+
+// generate's start: "corner", "edge", "inside" or "ROW:COL", the square as
+// the reasons name it (the frame's row and column are 1), inside the room.
+bool read_start(const json& body, int width, int height, GenerateOptions& shape,
+                StudioReply& reply) {
+    auto field = body.find("start");
+    if (field == body.end()) return true;
+    static const std::pair<const char*, int16_t> KINDS[] = {
+        {"corner", START_CORNER}, {"edge", START_EDGE}, {"inside", START_INSIDE}};
+    std::string text = field->is_string() ? field->get<std::string>() : "";
+    for (const auto& [word, start] : KINDS)
+        if (text == word) return shape.start = start, true;
+    int row = 0, col = 0;
+    size_t colon = text.find(':');
+    const char* first = text.data();
+    const char* last = first + text.size();
+    bool square = colon != std::string::npos &&
+                  std::from_chars(first, first + colon, row).ptr == first + colon &&
+                  std::from_chars(first + colon + 1, last, col).ptr == last;
+    if (square && row >= 2 && row <= height + 1 && col >= 2 && col <= width + 1) {
+        shape.start = START_AT, shape.start_row = row - 1, shape.start_col = col - 1;
+        return true;
+    }
+    reply =
+        fault(400, "\"start\" must be corner, edge, inside or ROW:COL of the room: rows 2 to " +
+                       std::to_string(height + 1) + ", columns 2 to " + std::to_string(width + 1));
+    return false;
+}
+
+bool read_bool(const json& body, const char* name, bool& value, StudioReply& reply) {
+    auto field = body.find(name);
+    value = false;
+    if (field == body.end() || field->is_boolean())
+        return value = field != body.end() && field->get<bool>(), true;
+    reply = fault(400, std::string("\"") + name + "\" must be true or false");
+    return false;
+}
+
+// What generate is asked: the sizes (no default, as trazor-pic generate),
+// the seed, the share of walls, the start and the grade.
+bool read_generate(const json& body, GenerateAsked& asked, StudioReply& reply) {
+    int64_t width = 0, height = 0, walls = -1;
+    int grade = -1;
+    if (!body.contains("width") || !body.contains("height")) {
+        reply = fault(400, "\"width\" and \"height\" are needed");
+        return false;
+    }
+    if (!read_integer(body, "width", MAKER_MIN_SIDE, MAKER_MAX_WIDTH, 0, width, reply) ||
+        !read_integer(body, "height", MAKER_MIN_SIDE, MAKER_MAX_HEIGHT, 0, height, reply) ||
+        !read_seed(body, asked.seed, reply) ||
+        !read_integer(body, "walls", 0, 100, -1, walls, reply) ||
+        !read_word(body, "grade", {"easy", "medium", "hard"}, -1, grade, reply))
+        return false;
+    asked.width = static_cast<int>(width), asked.height = static_cast<int>(height);
+    asked.shape.walls_percent = static_cast<int>(walls);
+    asked.grade = static_cast<int16_t>(grade); // GRADE_EASY, ... in order
+    return read_start(body, asked.width, asked.height, asked.shape, reply);
+}
+
+// ---- The routes ---------------------------------------------------------------
+
+// A question of a route: the state, the request's JSON object and its
+// session word.
+using RouteAnswer = StudioReply (*)(StudioState& state, const json& body,
+                                    const std::string& session);
+
+// A question about the request's picture, laid on a Board of its own.
+template <typename Question> StudioReply on_picture(const json& body, Question question) {
     MadePicture picture;
     Board board;
+    StudioReply reply;
     if (!lay_request_picture(body, picture, board, reply)) return reply;
-    SessionSlot slot(state, session);
-    return answer(ask(board, picture, slot.run));
+    return question(board, picture);
 }
 
-StudioReply generate_request(StudioState& state, const StudioRequest& request) {
+// An engine's question about the picture, under the page's session.
+template <typename Question>
+StudioReply in_session(StudioState& state, const json& body, const std::string& session,
+                       Question question) {
+    return on_picture(body, [&](const Board& board, const MadePicture&) {
+        SessionSlot slot(state, session);
+        return answer(question(board, state.bounds, slot.run));
+    });
+}
+
+StudioReply check_route(StudioState&, const json& body, const std::string&) {
+    return on_picture(body, [](const Board& board, const MadePicture& picture) {
+        return answer(check_answer(board, picture));
+    });
+}
+
+StudioReply unique_route(StudioState& state, const json& body, const std::string& session) {
+    return in_session(state, body, session,
+                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
+                          return unique_answer(board, bounds.unique, run);
+                      });
+}
+
+StudioReply hints_route(StudioState& state, const json& body, const std::string& session) {
+    return in_session(state, body, session,
+                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
+                          return hints_answer(board, bounds.hints, run);
+                      });
+}
+
+StudioReply solve_route(StudioState& state, const json& body, const std::string& session) {
+    return in_session(state, body, session,
+                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
+                          return solve_answer(board, bounds.solve, run);
+                      });
+}
+
+StudioReply grade_route(StudioState&, const json& body, const std::string&) {
+    StudioReply reply;
+    bool explain = false;
+    if (!read_bool(body, "explain", explain, reply)) return reply;
+    return on_picture(body, [&](const Board& board, const MadePicture&) {
+        return answer(grade_answer(board, explain));
+    });
+}
+
+StudioReply generate_route(StudioState& state, const json& body, const std::string& session) {
+    StudioReply reply;
+    GenerateAsked asked;
+    if (!read_generate(body, asked, reply)) return reply;
+    SessionSlot slot(state, session);
+    return answer(generate_answer(asked, state.bounds.generate, slot.run));
+}
+
+StudioReply text_route(StudioState&, const json& body, const std::string&) {
+    return on_picture(body, [](const Board& board, const MadePicture&) {
+        return StudioReply{200, "text/plain; charset=utf-8", text_picture(board)};
+    });
+}
+
+// The puzzle file of the picture, as trazor-pic make writes it.
+StudioReply make_route(StudioState&, const json& body, const std::string&) {
+    return on_picture(body, [](const Board&, const MadePicture& picture) {
+        return StudioReply{200, "application/octet-stream", puzzle_bytes(picture.rows)};
+    });
+}
+
+// The picture and a path as SVG, as trazor-pic show --svg draws the puzzle
+// file that make writes of it; no path: the bare puzzle.
+StudioReply svg_route(StudioState&, const json& body, const std::string&) {
+    StudioReply reply;
+    std::string letters, title = "puzzle";
+    if ((body.contains("path") && !body["path"].is_null() &&
+         !read_string(body, "path", letters, reply)) ||
+        (body.contains("title") && !read_string(body, "title", title, reply)))
+        return reply;
+    return on_picture(body, [&](const Board& board, const MadePicture& picture) {
+        size_t cols = 0;
+        for (const std::string& row : picture.rows) cols = std::max(cols, row.size());
+        DrawnPuzzle drawn;
+        std::string why;
+        if (!draw_puzzle(board, static_cast<int>(picture.rows.size()), static_cast<int>(cols),
+                         letters, drawn, why))
+            return fault(422, "the path: " + why);
+        return StudioReply{200, "image/svg+xml; charset=utf-8", puzzle_svg(drawn, title.c_str())};
+    });
+}
+
+// Every question of the API: its method and path, whether it asks the
+// engines (expensive: it runs up to its bound) or only reads the picture
+// (cheap), and its answer. Both the dispatch and the 404 and 405 replies read
+// this table.
+struct Route {
+    const char* method;
+    const char* path;
+    bool expensive;
+    RouteAnswer answer;
+};
+
+constexpr Route ROUTES[] = {
+    {"POST", "/api/check", false, check_route}, {"POST", "/api/unique", true, unique_route},
+    {"POST", "/api/hints", true, hints_route},  {"POST", "/api/solve", true, solve_route},
+    {"POST", "/api/grade", true, grade_route},  {"POST", "/api/generate", true, generate_route},
+    {"POST", "/api/text", false, text_route},   {"POST", "/api/make", false, make_route},
+    {"POST", "/api/svg", false, svg_route},
+};
+
+const Route* find_route(const std::string& path) {
+    for (const Route& route : ROUTES)
+        if (path == route.path) return &route;
+    return nullptr;
+}
+
+StudioReply ask_route(StudioState& state, const Route& route, const StudioRequest& request) {
     json body;
     StudioReply reply;
     std::string session;
-    int64_t width, height, seed;
     if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
-    if (!read_integer(body, "width", 2, PICTURE_MAX_COLS - 1, 10, width, reply) ||
-        !read_integer(body, "height", 2, PICTURE_MAX_ROWS - 1, 10, height, reply) ||
-        !read_integer(body, "seed", 0, INT64_MAX, 1, seed, reply))
-        return reply;
-    SessionSlot slot(state, session);
-    return answer(generate_answer(static_cast<int>(width), static_cast<int>(height),
-                                  static_cast<uint64_t>(seed), state.bounds.generate, slot.run));
-}
-
-StudioReply api_request(StudioState& state, const StudioRequest& request) {
-    const std::string& path = request.path;
-    const StudioBounds& b = state.bounds;
-    if (path == "/api/generate") return generate_request(state, request);
-    if (path == "/api/check")
-        return picture_question(state, request,
-                                [](const Board& board, const MadePicture& picture, QuestionRun&) {
-                                    return check_answer(board, picture);
-                                });
-    if (path == "/api/unique")
-        return picture_question(state, request,
-                                [&](const Board& board, const MadePicture&, QuestionRun& run) {
-                                    return unique_answer(board, b.unique, run);
-                                });
-    if (path == "/api/hints")
-        return picture_question(state, request,
-                                [&](const Board& board, const MadePicture&, QuestionRun& run) {
-                                    return hints_answer(board, b.hints, run);
-                                });
-    return picture_question(state, request,
-                            [&](const Board& board, const MadePicture&, QuestionRun& run) {
-                                return solve_answer(board, b.solve, run);
-                            });
-}
-
-bool is_api_path(const std::string& path) {
-    static const char* const PATHS[] = {"/api/check", "/api/unique", "/api/hints", "/api/solve",
-                                        "/api/generate"};
-    return std::find_if(std::begin(PATHS), std::end(PATHS),
-                        [&](const char* p) { return path == p; }) != std::end(PATHS);
+    return route.answer(state, body, session);
 }
 
 } // namespace
@@ -313,7 +487,14 @@ StudioReply studio_handle(StudioState& state, const StudioRequest& request) {
         return StudioReply{200, file->content_type,
                            std::string(reinterpret_cast<const char*>(file->bytes), file->size)};
     }
-    if (!is_api_path(request.path)) return fault(404, "no such page or question: " + request.path);
-    if (request.method != "POST") return fault(405, request.path + " is asked with POST");
-    return api_request(state, request);
+    const Route* route = find_route(request.path);
+    if (!route) return fault(404, "no such page or question: " + request.path);
+    if (request.method != route->method)
+        return fault(405, request.path + " is asked with " + route->method);
+    return ask_route(state, *route, request);
+}
+
+bool studio_expensive(const StudioRequest& request) {
+    const Route* route = find_route(request.path);
+    return route && route->expensive;
 }

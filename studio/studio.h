@@ -67,13 +67,18 @@ struct StudioReply {
 
 StudioReply studio_handle(StudioState& state, const StudioRequest& request);
 
+// Whether the request asks the engines and may run up to its question's
+// bound (unique, hints, solve, grade, generate), rather than only reading
+// its picture or a page's file.
+bool studio_expensive(const StudioRequest& request);
+
 // Whether a Host header names the address served: host:port, also
 // localhost:port where the address is the loopback, and any address literal
 // with the port where the server listens on every address. A name that only
 // resolves there (a page elsewhere rebinding its own name) is refused.
 bool host_allowed(const StudioAddress& address, const std::string& host);
 
-// The page's files, built into the program: path ("/", "/studio.js"), type
+// The page's files, built into the program: path ("/", "/main.js"), type
 // and bytes; null when the path is none of them.
 struct PageFile {
     const char* path;

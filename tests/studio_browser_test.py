@@ -6,7 +6,11 @@ exactly one as a wall is added, with the number of paths the solver counts,
 undoes that, shows hints, plays the path,
 marks the squares of a picture without a path, generates a puzzle, opens a
 text picture from disk, and saves the puzzle file, which the solver then
-counts (`trazor -c -a`: one path).
+counts (`trazor -c -a`: one path), the text picture (which trazor-pic make
+makes into the same puzzle file) and the SVG with the path, and fills the
+print view. It sees the page as its user does (the elements, the SVG drawn,
+the files downloaded) and, where it waits for an answer, asks the page's own
+model module, which it imports itself.
 
 usage: studio_browser_test.py TRAZOR-PIC TRAZOR
 
@@ -84,6 +88,13 @@ class Studio:
     def js(self, script, *args):
         return self.browser.execute_script(script, *args)
 
+    def model(self, expression):
+        """The value of an expression of `model` and `isCurrent`, the page's
+        model module as the test imports it."""
+        return self.browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "import('/model.js').then(({ model, isCurrent }) => done(" + expression + "));")
+
     def click(self, element_id):
         self.browser.find_element("id", element_id).click()
 
@@ -119,18 +130,14 @@ class Studio:
 
     def wait_for_verdict(self):
         """The verdict of the latest edit, once it has come: (answer, words)."""
-        self.wait(lambda: self.js("return S.edit > 0 && document.getElementById('verdict')"
-                                  ".dataset.edit == S.edit"),
-                  "the verdict")
+        self.wait(lambda: self.model("model.edit > 0 && isCurrent(model.verdict)"), "the verdict")
         box = self.browser.find_element("id", "verdict")
         return box.get_attribute("data-answer"), self.browser.find_element(
             "id", "verdict-word").text
 
     def wait_for_count(self):
         """The number of paths shown for the latest edit, once it has come."""
-        self.wait(lambda: self.js("return document.getElementById('count-summary')"
-                                  ".dataset.edit == S.edit"),
-                  "the count")
+        self.wait(lambda: self.model("isCurrent(model.count)"), "the count")
         return self.browser.find_element("id", "count-summary").text
 
     def new_grid(self, width, height):
@@ -183,8 +190,7 @@ def undo_and_redo(studio):
 
 def hints_and_play(studio):
     studio.key("h")
-    studio.wait(lambda: studio.js("return document.getElementById('hints-summary')"
-                                  ".dataset.edit == S.edit"), "the hints")
+    studio.wait(lambda: studio.model("isCurrent(model.hints)"), "the hints")
     summary = studio.browser.find_element("id", "hints-summary").text
     # The line of seven squares: every one of its six steps is forced.
     expect(summary.startswith("6 of 6 steps are forced"), f"hints: {summary!r}")
@@ -224,7 +230,11 @@ def generate_and_save(studio, trazor):
                 "the generated puzzle")
     answer, _ = studio.wait_for_verdict()
     expect(answer == "one", f"a generated puzzle has one path: {answer}")
-    expect(studio.js("return [S.w, S.h]") == [7, 6], "the generated size")
+    expect(studio.js("return [document.getElementById('width').value,"
+                     " document.getElementById('height').value]") == ["7", "6"],
+           "the generated size in the size fields")
+    expect(studio.js("return document.querySelectorAll('#cells rect').length") == 42,
+           "the generated size drawn")
     count = studio.wait_for_count()
     expect(count == "Paths in all: 1", f"a generated puzzle's count: {count!r}")
     studio.screenshot("generated")
@@ -236,6 +246,39 @@ def generate_and_save(studio, trazor):
     run = subprocess.run([trazor, "-c", "-a", saved], capture_output=True, text=True, timeout=60)
     expect(run.returncode == 0 and run.stdout == f"{saved} 1\n",
            f"trazor -c -a counts one path: {run.stdout!r} {run.stderr!r}")
+    return data
+
+
+def save_picture_and_svg(studio, pic, puzzle_bytes):
+    """The text picture saved makes the same puzzle file as the one saved; the
+    SVG saved holds the puzzle's squares and the path shown, and so does the
+    print view."""
+    studio.click("save-picture")
+    picture = os.path.join(studio.downloads, "picture.txt")
+    studio.wait(lambda: os.path.exists(picture) and os.path.getsize(picture) > 0,
+                "the saved picture")
+    made = subprocess.run([pic, "make", picture], capture_output=True, timeout=60)
+    expect(made.returncode == 0 and made.stdout == puzzle_bytes,
+           f"make of the saved picture gives the saved puzzle: {made.stderr!r}")
+    studio.click("save-svg")
+    svg = os.path.join(studio.downloads, "puzzle.svg")
+    studio.wait(lambda: os.path.exists(svg) and os.path.getsize(svg) > 0, "the saved SVG")
+    import xml.etree.ElementTree as tree
+    ns = "{http://www.w3.org/2000/svg}"
+    root = tree.parse(svg).getroot()
+    squares = root.findall(f".//{ns}rect[@class='floor']") + root.findall(
+        f".//{ns}rect[@class='start']")
+    lines = root.findall(f".//{ns}polyline[@class='path']")
+    expect(len(lines) == 1, "the saved SVG draws the path")
+    points = lines[0].get("points").split()
+    expect(len(points) == len(squares) and len(squares) > 1,
+           f"the path enters every floor square: {len(points)} points, {len(squares)} squares")
+    studio.wait(lambda: studio.js("return document.querySelectorAll("
+                                  "'#print-solution polyline.path').length") == 1,
+                "the print view's solution")
+    expect(studio.js("return document.querySelectorAll('#print-puzzle polyline').length") == 0
+           and studio.js("return document.querySelectorAll('#print-puzzle rect.start').length")
+           == 1, "the print view's bare puzzle")
 
 
 def open_picture(studio):
@@ -243,22 +286,30 @@ def open_picture(studio):
     with open(picture, "w") as out:
         out.write("S....\n.##..\n.....\n")
     studio.browser.find_element("id", "open-file").send_keys(picture)
-    studio.wait(lambda: studio.js("return [S.w, S.h]") == [5, 3], "the opened picture's size")
-    expect(studio.js("return S.start") == [0, 0] and
-           studio.js("return S.cells[1].join('')") == ".##..", "the opened picture's squares")
-    studio.wait_for_verdict()
+    studio.wait(lambda: studio.js("return document.querySelectorAll('#cells rect').length") == 15,
+                "the opened picture's squares drawn")
+    classes = studio.js("return [...document.querySelectorAll('#cells rect')]"
+                        ".map((square) => square.getAttribute('class'))")
+    kinds = "".join({"cell start": "S", "cell floor": ".", "cell wall": "#"}[c] for c in classes)
+    expect(kinds == "S.....##.......", f"the opened picture's squares: {kinds!r}")
+    answer, _ = studio.wait_for_verdict()
+    # The ring round the walls, entered from a corner of it, has no path
+    # (as trazor-pic unique says of it).
+    expect(answer == "none", f"the opened picture's verdict: {answer}")
 
 
 def large_edit_time(studio):
     """Seconds from the press on a square of the largest grid to its verdict
-    drawn, as the page measures it: the slowest of a few edits."""
+    drawn, as the test sees it through the browser: the slowest of a few
+    edits."""
     studio.new_grid(31, 38)
     slowest = 0
     for row, col in [(20, 15), (3, 3), (37, 30), (20, 15)]:
+        pressed = time.monotonic()
         studio.click_square(row, col)
         answer, _ = studio.wait_for_verdict()
+        slowest = max(slowest, time.monotonic() - pressed)
         expect(answer in ("one", "several", "none", "open"), f"an answer on 31 x 38: {answer}")
-        slowest = max(slowest, studio.js("return S.answeredInMs") / 1000)
         count = studio.wait_for_count()
         expect(count.startswith("Paths in all: ") and (count[14:].isdigit() or "open" in count),
                f"a count or an open one on 31 x 38: {count!r}")
@@ -286,8 +337,10 @@ def main():
                       open_picture]:
             check(studio)
             print(f"ok: {check.__name__}")
-        generate_and_save(studio, trazor)
+        puzzle_bytes = generate_and_save(studio, trazor)
         print("ok: generate_and_save")
+        save_picture_and_svg(studio, pic, puzzle_bytes)
+        print("ok: save_picture_and_svg")
         print(f"ok: the 31 x 38 grid answered an edit in {large_edit_time(studio):.3f} s")
     finally:
         studio.close()

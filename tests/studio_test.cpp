@@ -4,10 +4,12 @@
 // a newer question of a page stopping the older one, and questions asked on
 // many threads at once.
 #include "studio/studio.h"
+#include "tests/support.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,17 +173,122 @@ TEST(StudioAnswers, GenerateMakesAPuzzleWithOnePath) {
         << "the same seed, the same puzzle";
 }
 
+// The seed as trazor-pic generate reads it: 1 when none is given, any of
+// 0 to 2^64 - 1 as a number or in decimal digits; the puzzle and the seed
+// it came from in the answer.
+TEST(StudioAnswers, GenerateTakesSeedsUpTo2To64) {
+    Studio studio;
+    json sizes{{"width", 5}, {"height", 4}};
+    json given = sizes, as_number = sizes, as_digits = sizes, past_2_63 = sizes;
+    given["seed"] = 1;
+    EXPECT_EQ(studio.ask("/api/generate", sizes), studio.ask("/api/generate", given))
+        << "seed 1 is the default";
+    as_number["seed"] = UINT64_MAX;
+    as_digits["seed"] = "18446744073709551615";
+    json largest = studio.ask("/api/generate", as_number);
+    ASSERT_EQ(largest["answer"], "done");
+    EXPECT_EQ(largest["seed"].get<uint64_t>(), UINT64_MAX);
+    EXPECT_EQ(studio.ask("/api/generate", as_digits), largest);
+    past_2_63["seed"] = "9223372036854775808";
+    EXPECT_EQ(studio.ask("/api/generate", past_2_63)["answer"], "done");
+    EXPECT_NE(studio.ask("/api/generate", past_2_63)["picture"], largest["picture"]);
+}
+
+TEST(StudioAnswers, GenerateStandsTheStartWhereAsked) {
+    Studio studio;
+    json made = studio.ask("/api/generate",
+                           json{{"width", 5}, {"height", 4}, {"seed", 3}, {"start", "3:4"}});
+    ASSERT_EQ(made["answer"], "done");
+    std::string text = made["picture"];
+    // Row 3, column 4 as the reasons name squares: line 3, character 4.
+    size_t line_3 = text.find('\n', text.find('\n') + 1) + 1;
+    EXPECT_EQ(text[line_3 + 3], 'S') << text;
+    json easy = studio.ask("/api/generate",
+                           json{{"width", 6}, {"height", 6}, {"seed", 2}, {"grade", "easy"}});
+    ASSERT_EQ(easy["answer"], "done");
+    EXPECT_EQ(studio.ask("/api/grade", picture(easy["picture"]))["grade"], "easy");
+}
+
+TEST(StudioAnswers, GradeTellsHowHardAndExplains) {
+    Studio studio;
+    json line = studio.ask("/api/grade", picture("S..\n"));
+    EXPECT_EQ(line["grade"], "easy");
+    EXPECT_EQ(line["path"], "dd");
+    EXPECT_EQ(line["steps"], 2);
+    EXPECT_EQ(line["steps_found"], 2);
+    EXPECT_TRUE(line["contradiction"].is_null());
+    EXPECT_FALSE(line.contains("trail")) << "the trail only when asked to explain";
+
+    json explained = studio.ask("/api/grade", json{{"picture", "S..\n"}, {"explain", true}});
+    ASSERT_FALSE(explained["trail"].empty());
+    for (const json& deduction : explained["trail"]) {
+        EXPECT_EQ(deduction["level"], 0);
+        EXPECT_FALSE(deduction["text"].get<std::string>().empty());
+        for (const json& square : deduction["squares"]) EXPECT_EQ(square[0], 1) << "row 1";
+    }
+
+    json none = studio.ask("/api/grade", picture("S.#.\n"));
+    EXPECT_EQ(none["grade"], "no path");
+    EXPECT_FALSE(none["contradiction"].get<std::string>().empty());
+    EXPECT_TRUE(none["path"].is_null());
+}
+
+// text, make and svg answer in the file's own type, not JSON.
+TEST(StudioAnswers, TextBytesAndSvgOfThePicture) {
+    Studio studio;
+    std::string body = picture("S..\n...\n").dump();
+    StudioReply text = studio.request("POST", "/api/text", body);
+    EXPECT_EQ(text.status, 200);
+    EXPECT_EQ(text.content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(text.body, "#####\n#S..#\n#...#\n#####\n");
+
+    StudioReply bytes = studio.request("POST", "/api/make", body);
+    EXPECT_EQ(bytes.status, 200);
+    EXPECT_EQ(bytes.content_type, "application/octet-stream");
+    EXPECT_EQ(bytes.body, sjis_picture({"#####", "#S..#", "#...#", "#####"}));
+
+    StudioReply bare = studio.request("POST", "/api/svg", body);
+    EXPECT_EQ(bare.status, 200);
+    EXPECT_EQ(bare.content_type, "image/svg+xml; charset=utf-8");
+    EXPECT_NE(bare.body.find("<title>puzzle</title>"), std::string::npos);
+    EXPECT_EQ(bare.body.find("<polyline"), std::string::npos) << "no path given, none drawn";
+    json with_path{{"picture", "S..\n...\n"}, {"path", "ddxss"}, {"title", "a <b>"}};
+    StudioReply drawn = studio.request("POST", "/api/svg", with_path.dump());
+    EXPECT_EQ(drawn.status, 200) << drawn.body;
+    EXPECT_NE(drawn.body.find("<title>a &lt;b&gt;</title>"), std::string::npos);
+    // The squares' centres, 20 units a square: from the start at 1:1.
+    EXPECT_NE(drawn.body.find("points=\"30,30 50,30 70,30 70,50 50,50 30,50\""), std::string::npos)
+        << drawn.body;
+}
+
+// The page is modules: main.js and every module it imports, each served
+// as JavaScript, so that none the page needs is missing from the program.
 TEST(StudioAnswers, ThePageIsServed) {
     Studio studio;
     StudioReply page = studio.request("GET", "/");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
-    EXPECT_NE(page.body.find("<script src=\"/studio.js\">"), std::string::npos);
-    for (const char* file : {"/studio.js", "/studio.css"}) {
-        StudioReply reply = studio.request("GET", file);
-        EXPECT_EQ(reply.status, 200) << file;
-        EXPECT_GT(reply.body.size(), 1000u) << file;
+    EXPECT_NE(page.body.find("<script type=\"module\" src=\"/main.js\">"), std::string::npos);
+    StudioReply style = studio.request("GET", "/studio.css");
+    EXPECT_EQ(style.status, 200);
+    EXPECT_EQ(style.content_type, "text/css; charset=utf-8");
+    std::vector<std::string> modules = {"main.js"}, seen;
+    while (!modules.empty()) {
+        std::string name = modules.back();
+        modules.pop_back();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.push_back(name);
+        StudioReply reply = studio.request("GET", "/" + name);
+        ASSERT_EQ(reply.status, 200) << name;
+        EXPECT_EQ(reply.content_type, "text/javascript; charset=utf-8") << name;
+        for (size_t at = 0; (at = reply.body.find("from \"./", at)) != std::string::npos;) {
+            size_t first = at + 8, last = reply.body.find('"', first);
+            modules.push_back(reply.body.substr(first, last - first));
+            at = last;
+        }
     }
+    EXPECT_GE(seen.size(), 5u) << "main.js imports the page's modules";
+    EXPECT_EQ(studio.request("GET", "/studio.js").status, 404);
     EXPECT_EQ(studio.request("HEAD", "/").status, 200);
 }
 
@@ -235,15 +342,67 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
          "at most 32"},
         {"too many lines", "POST", "/api/hints", json{{"picture", too_long}}.dump(), json_type, 422,
          "at most 39"},
-        {"a width too small", "POST", "/api/generate", "{\"width\":1}", json_type, 400,
+        {"a size missing", "POST", "/api/generate", "{\"width\":5}", json_type, 400,
+         "\"width\" and \"height\" are needed"},
+        {"a width too small", "POST", "/api/generate", "{\"width\":1,\"height\":5}", json_type, 400,
          "\"width\" must be a whole number from 2 to 31"},
-        {"a height too large", "POST", "/api/generate", "{\"height\":39}", json_type, 400,
-         "\"height\" must be a whole number from 2 to 38"},
-        {"a width as text", "POST", "/api/generate", "{\"width\":\"5\"}", json_type, 400, "width"},
-        {"a fraction", "POST", "/api/generate", "{\"width\":2.5}", json_type, 400, "width"},
-        {"a negative seed", "POST", "/api/generate", "{\"seed\":-1}", json_type, 400, "seed"},
-        {"a seed past 2^63", "POST", "/api/generate", "{\"seed\":18446744073709551615}", json_type,
-         400, "seed"},
+        {"a height too large", "POST", "/api/generate", "{\"width\":5,\"height\":39}", json_type,
+         400, "\"height\" must be a whole number from 2 to 38"},
+        {"a width as text", "POST", "/api/generate", "{\"width\":\"5\",\"height\":5}", json_type,
+         400, "width"},
+        {"a fraction", "POST", "/api/generate", "{\"width\":2.5,\"height\":5}", json_type, 400,
+         "width"},
+        {"a negative seed", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"seed\":-1}",
+         json_type, 400, "\"seed\" must be a whole number from 0 to 18446744073709551615"},
+        {"a seed of 2^64", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"seed\":18446744073709551616}", json_type, 400, "seed"},
+        {"a seed of 2^64 in digits", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"seed\":\"18446744073709551616\"}", json_type, 400, "seed"},
+        {"a seed with a sign", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"seed\":\"+3\"}", json_type, 400, "seed"},
+        {"a seed with more after it", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"seed\":\"3 \"}", json_type, 400, "seed"},
+        {"an empty seed", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"seed\":\"\"}",
+         json_type, 400, "seed"},
+        {"a seed as a fraction", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"seed\":1.5}",
+         json_type, 400, "seed"},
+        {"walls past 100", "POST", "/api/generate", "{\"width\":5,\"height\":5,\"walls\":101}",
+         json_type, 400, "\"walls\" must be a whole number from 0 to 100"},
+        {"an unknown start", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"start\":\"middle\"}", json_type, 400,
+         "\"start\" must be corner, edge, inside or ROW:COL of the room: rows 2 to 6"},
+        {"a start on the frame", "POST", "/api/generate",
+         "{\"width\":5,\"height\":4,\"start\":\"1:2\"}", json_type, 400, "columns 2 to 6"},
+        {"a start past the room", "POST", "/api/generate",
+         "{\"width\":5,\"height\":4,\"start\":\"3:7\"}", json_type, 400, "\"start\""},
+        {"a start as a number", "POST", "/api/generate", "{\"width\":5,\"height\":4,\"start\":3}",
+         json_type, 400, "\"start\""},
+        {"an unknown grade", "POST", "/api/generate",
+         "{\"width\":5,\"height\":5,\"grade\":\"beyond\"}", json_type, 400,
+         "\"grade\" must be one of easy, medium, hard"},
+        {"explain as a word", "POST", "/api/grade", "{\"picture\":\"S.\",\"explain\":\"yes\"}",
+         json_type, 400, "\"explain\" must be true or false"},
+        {"grade without a picture", "POST", "/api/grade", "{}", json_type, 400, "\"picture\""},
+        {"no path of steps", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":\"s\"}",
+         json_type, 422, "the path: step 1 goes outside the picture at 2:0"},
+        {"a path into a wall", "POST", "/api/svg", "{\"picture\":\"S.#\\n\",\"path\":\"dd\"}",
+         json_type, 422, "the path: step 2 enters a wall or the start at 2:3"},
+        {"a path back on itself", "POST", "/api/svg",
+         "{\"picture\":\"S..\\n...\\n\",\"path\":\"dxed\"}", json_type, 422,
+         "step 3 enters a square a second time at 2:3"},
+        {"a path short of the floor", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":\"d\"}",
+         json_type, 422, "the path ends after 1 of the 2 steps"},
+        {"a letter of no step", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":\"dq\"}",
+         json_type, 422, "step 2 is no letter"},
+        {"a path of another type", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"path\":5}",
+         json_type, 400, "\"path\" must be a string"},
+        {"a title of another type", "POST", "/api/svg", "{\"picture\":\"S..\\n\",\"title\":[]}",
+         json_type, 400, "\"title\" must be a string"},
+        {"the bytes without a puzzle", "POST", "/api/make", "{\"picture\":\"...\\n\"}", json_type,
+         422, "no start square"},
+        {"the text read with GET", "GET", "/api/text", "", json_type, 405, "POST"},
+        {"the solver's question read with GET", "GET", "/api/solve", "", json_type, 405, "POST"},
+        {"a question of no route", "POST", "/api/reasons", "{}", json_type, 404, "no such"},
     };
     for (const BadRequest& c : cases) {
         Studio studio;

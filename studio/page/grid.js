@@ -1,0 +1,140 @@
+// The grid in one SVG, drawn from the model: the squares, the start, the
+// marks of the verdict (the squares the reasons name, where two paths part),
+// the paths, the forced steps of the hints and the path being played.
+import { model, shownPath, squareAt } from "./model.js";
+
+const SQUARE = 24, FRAME = 10; // a square's side and the frame's, in SVG units
+const SVG_NS = "http://www.w3.org/2000/svg";
+const STEP = { d: [0, 1], e: [-1, 0], s: [0, -1], x: [1, 0] };
+
+const grid = document.getElementById("grid");
+let drawnSize = ""; // the size the squares were made for
+
+function element(name, attributes, parent) {
+  const node = document.createElementNS(SVG_NS, name);
+  for (const key in attributes) node.setAttribute(key, attributes[key]);
+  if (parent) parent.appendChild(node);
+  return node;
+}
+
+const centre = (row, col) => [FRAME + col * SQUARE + SQUARE / 2, FRAME + row * SQUARE + SQUARE / 2];
+// The server names squares by row and column of the framed picture.
+const insideFrame = ([row, col]) => [row - 1, col - 1];
+const layer = (id) => document.getElementById(id);
+
+// The squares once per size; edits then change only their classes.
+function buildSquares() {
+  const { width: columns, height: rows } = model.picture;
+  grid.textContent = "";
+  const width = 2 * FRAME + columns * SQUARE, height = 2 * FRAME + rows * SQUARE;
+  grid.setAttribute("viewBox", `0 0 ${width} ${height}`);
+  // Small pictures drawn larger; CSS shrinks large ones to the window.
+  const scale = Math.max(1.4, Math.min(2.6, 420 / Math.max(width, height)));
+  grid.setAttribute("width", width * scale);
+  grid.setAttribute("height", height * scale);
+  element("rect", { x: 0, y: 0, width, height, class: "cell frame" }, grid);
+  const cells = element("g", { id: "cells" }, grid);
+  for (let row = 0; row < rows; row++)
+    for (let col = 0; col < columns; col++)
+      element("rect", { id: `c-${row}-${col}`, x: FRAME + col * SQUARE, y: FRAME + row * SQUARE,
+                        width: SQUARE, height: SQUARE, class: "cell" }, cells);
+  for (const id of ["marks", "paths", "hint-steps", "start"]) element("g", { id }, grid);
+}
+
+// The squares of a path of letters from the start, as SVG points.
+function pathPoints(letters) {
+  let [row, col] = model.picture.start;
+  const points = [centre(row, col)];
+  for (const letter of letters) {
+    const [down, right] = STEP[letter] || [0, 0];
+    row += down; col += right;
+    points.push(centre(row, col));
+  }
+  return points;
+}
+
+function polyline(points, className, parent, id) {
+  const line = element("polyline", { points: points.map((p) => p.join(",")).join(" "), class: className }, parent);
+  line.id = id;
+  return line;
+}
+
+function drawSquares() {
+  const { width, height, start } = model.picture;
+  for (let row = 0; row < height; row++)
+    for (let col = 0; col < width; col++)
+      layer(`c-${row}-${col}`).setAttribute("class", "cell " + squareAt(row, col));
+  const mark = layer("start");
+  mark.textContent = "";
+  const [x, y] = centre(start[0], start[1]);
+  const d = SQUARE * 0.36;
+  element("path", { d: `M${x} ${y - d}L${x + d} ${y}L${x} ${y + d}L${x - d} ${y}Z`, class: "start-mark" }, mark);
+}
+
+// The last verdict's marks; while the picture is being drawn the last
+// verdict's stay until the new one comes.
+function drawVerdict() {
+  const marks = layer("marks"), paths = layer("paths");
+  marks.textContent = ""; paths.textContent = "";
+  const verdict = model.verdict;
+  if (!verdict || verdict.status !== 200) return;
+  const answer = verdict.answer;
+  for (const reason of answer.reasons || [])
+    for (const square of reason.squares) {
+      const [row, col] = insideFrame(square);
+      element("rect", { x: FRAME + col * SQUARE + 2, y: FRAME + row * SQUARE + 2, width: SQUARE - 4,
+                        height: SQUARE - 4, class: "reason-mark" }, marks);
+    }
+  if (answer.answer === "several")
+    for (const square of answer.apart) {
+      const [x, y] = centre(...insideFrame(square));
+      element("circle", { cx: x, cy: y, r: SQUARE * 0.42, class: "apart" }, marks);
+    }
+  const path = shownPath();
+  if (path !== null) drawPath(path, paths);
+  if (answer.answer === "several") polyline(pathPoints(answer.paths[1]), "path second", paths, "path-2");
+}
+
+// The path, or while it is played its squares up to the one reached and
+// the walker there.
+function drawPath(letters, parent) {
+  const play = model.play;
+  const played = play.running || play.shown > 0;
+  const points = pathPoints(letters).slice(0, played ? play.shown + 1 : undefined);
+  polyline(points, "path", parent, "path-1");
+  if (!played) return;
+  const [x, y] = points[points.length - 1];
+  element("circle", { cx: x, cy: y, r: SQUARE * 0.28, class: "walker", id: "walker" }, parent);
+}
+
+function drawHints() {
+  const steps = layer("hint-steps");
+  steps.textContent = "";
+  const hints = model.hints;
+  if (!model.hintsShown || !hints || hints.status !== 200) return;
+  for (const [from, to] of hints.answer.forced || []) {
+    const [x1, y1] = centre(...insideFrame(from)), [x2, y2] = centre(...insideFrame(to));
+    element("line", { x1, y1, x2, y2, class: "hint" }, steps);
+  }
+}
+
+// Draws everything from the model.
+export function drawGrid() {
+  const size = `${model.picture.width}x${model.picture.height}`;
+  if (size !== drawnSize) buildSquares();
+  drawnSize = size;
+  drawSquares();
+  drawVerdict();
+  drawHints();
+}
+
+// The square (row, col) under a pointer event, or null outside the squares.
+export function squareUnder(event) {
+  const point = grid.createSVGPoint();
+  point.x = event.clientX; point.y = event.clientY;
+  const p = point.matrixTransform(grid.getScreenCTM().inverse());
+  const col = Math.floor((p.x - FRAME) / SQUARE), row = Math.floor((p.y - FRAME) / SQUARE);
+  const { width, height } = model.picture;
+  return row >= 0 && col >= 0 && row < height && col < width ? [row, col] : null;
+}
+

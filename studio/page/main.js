@@ -1,0 +1,216 @@
+// The studio's page: a grid of floor, walls and one start square that the
+// puzzle maker paints with the mouse or the keys, and after every edit the
+// questions to the server (/api/unique, /api/solve for the number of paths,
+// and /api/hints when hints are shown) about the picture as the solver reads
+// it. A new edit aborts the questions under way, and an answer to an older
+// edit is dropped. This module wires the controls to the model and draws
+// the page again after every change.
+import { ask } from "./api.js";
+import { fileAsPicture, fillPrintView, save } from "./files.js";
+import { drawGrid, squareUnder } from "./grid.js";
+import * as picture from "./model.js";
+import { model } from "./model.js";
+import { drawPanel, showSize, showStatus } from "./panel.js";
+import { changeSpeed, onPlayStep, stopPlay, togglePlay } from "./play.js";
+
+const byId = (id) => document.getElementById(id);
+
+function draw() {
+  drawGrid();
+  drawPanel();
+}
+
+// ---- Questions --------------------------------------------------------------
+
+const serverGone = (why) => showStatus("The server does not answer: " + why, true);
+
+// Asks a question about the picture and keeps its answer in the model; an
+// answer the server stopped (a newer one replaced it) is dropped.
+async function askAbout(question, part) {
+  const got = await ask(question, { picture: picture.pictureText() }, serverGone);
+  if (!got || (got.status === 200 && got.answer.answer === "stopped")) return;
+  model[part] = got;
+  draw();
+  if (part === "verdict") fillPrintView().catch(() => {});
+}
+
+function askAll() {
+  askAbout("unique", "verdict");
+  askAbout("solve", "count");
+  if (model.hintsShown) askAbout("hints", "hints");
+}
+
+let askTimer = null;
+
+// After an edit: the questions go soon, or during a drag once it pauses.
+function edited(delay = 10) {
+  picture.edited();
+  stopPlay();
+  clearTimeout(askTimer);
+  askTimer = setTimeout(askAll, delay);
+  draw();
+}
+
+// ---- Painting with the mouse ------------------------------------------------
+
+let stroke = null; // the drag under way: {kind, before, changed}
+
+function strokeStart(event) {
+  const at = squareUnder(event);
+  if (!at) return;
+  event.preventDefault();
+  byId("grid").setPointerCapture(event.pointerId);
+  const kind = event.button === 2 ? "wall" : picture.strokeKind(at[0], at[1], model.tool);
+  stroke = { kind, before: picture.snapshot(), changed: false };
+  strokeMove(event);
+}
+
+function strokeMove(event) {
+  if (!stroke) return;
+  const at = squareUnder(event);
+  if (at && picture.paint(at[0], at[1], stroke.kind)) {
+    stroke.changed = true;
+    edited(150);
+  }
+}
+
+function strokeEnd() {
+  if (!stroke) return;
+  if (stroke.changed) {
+    picture.remember(stroke.before);
+    edited();
+  }
+  stroke = null;
+}
+
+function setTool(tool) {
+  model.tool = tool;
+  drawPanel();
+}
+
+// ---- Size, generating, opening ----------------------------------------------
+
+function readSize() {
+  const field = (id, most) => Math.min(most, Math.max(2, Math.round(Number(byId(id).value) || 2)));
+  return [field("width", picture.MAX_WIDTH), field("height", picture.MAX_HEIGHT)];
+}
+
+function resize(clear) {
+  showStatus("");
+  const [width, height] = readSize();
+  picture.resize(width, height, clear);
+  showSize();
+  edited();
+}
+
+// The seed as typed: decimal digits up to 2^64 - 1, sent as a string so that
+// no digit is lost to a JavaScript number.
+function readSeed() {
+  const text = byId("seed").value.trim();
+  return /^[0-9]+$/.test(text) ? text.replace(/^0+(?=.)/, "") : "1";
+}
+
+async function generate() {
+  const [width, height] = readSize();
+  const seed = readSeed();
+  showStatus(`Generating ${width} × ${height} with seed ${seed}…`);
+  byId("generate").disabled = true;
+  const got = await ask("generate", { width, height, seed }, serverGone);
+  byId("generate").disabled = false;
+  if (!got) return;
+  if (got.status !== 200 || got.answer.answer !== "done")
+    return showStatus("No puzzle: " + (got.answer.error || got.answer.answer), true);
+  picture.loadPictureText(got.answer.picture, width, height);
+  showSize();
+  edited();
+  showStatus(`Generated ${width} × ${height}, seed ${seed}.`);
+}
+
+async function openFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const got = await ask("check", { picture: fileAsPicture(bytes) }, serverGone);
+  if (!got) return;
+  if (got.status !== 200) return showStatus(`${file.name}: ${got.answer.error}`, true);
+  picture.loadPictureText(got.answer.picture);
+  showSize();
+  edited();
+  showStatus(`Opened ${file.name}.`);
+}
+
+// ---- Undo, hints, keys and buttons ------------------------------------------
+
+function undo() {
+  if (picture.undo()) { showSize(); edited(); }
+}
+
+function redo() {
+  if (picture.redo()) { showSize(); edited(); }
+}
+
+function showHints(shown) {
+  model.hintsShown = shown;
+  if (shown) askAbout("hints", "hints");
+  else model.hints = null;
+  draw();
+}
+
+function saveAs(kind) {
+  save(kind).catch((error) => showStatus("Not saved: " + error.message, true));
+}
+
+function onKey(event) {
+  if (event.target.tagName === "INPUT" && event.target.type !== "checkbox") return;
+  const key = event.key.toLowerCase(), ctrl = event.ctrlKey || event.metaKey;
+  const actions = {
+    f: () => setTool("floor"), 1: () => setTool("floor"),
+    w: () => setTool("wall"), 2: () => setTool("wall"),
+    s: () => setTool("start"), 3: () => setTool("start"),
+    h: () => showHints(!model.hintsShown),
+    " ": togglePlay, "[": () => setSpeed(model.speed - 3), "]": () => setSpeed(model.speed + 3),
+    g: generate,
+  };
+  let action = ctrl ? null : actions[key];
+  if (ctrl && key === "z") action = event.shiftKey ? redo : undo;
+  if (ctrl && key === "y") action = redo;
+  if (!action) return;
+  event.preventDefault();
+  action();
+}
+
+function setSpeed(speed) {
+  changeSpeed(speed);
+  byId("speed").value = model.speed;
+}
+
+function wire() {
+  const grid = byId("grid");
+  grid.addEventListener("pointerdown", strokeStart);
+  grid.addEventListener("pointermove", strokeMove);
+  grid.addEventListener("pointerup", strokeEnd);
+  grid.addEventListener("pointercancel", strokeEnd);
+  grid.addEventListener("contextmenu", (event) => event.preventDefault());
+  for (const button of document.querySelectorAll(".tool"))
+    button.addEventListener("click", () => setTool(button.dataset.tool));
+  byId("undo").onclick = undo;
+  byId("redo").onclick = redo;
+  byId("resize").onclick = () => resize(false);
+  byId("clear").onclick = () => resize(true);
+  byId("generate").onclick = generate;
+  byId("hints").onchange = (event) => showHints(event.target.checked);
+  byId("play").onclick = togglePlay;
+  byId("speed").oninput = (event) => changeSpeed(Number(event.target.value));
+  byId("open").onclick = () => byId("open-file").click();
+  byId("open-file").onchange = (event) => {
+    if (event.target.files[0]) openFile(event.target.files[0]);
+    event.target.value = "";
+  };
+  for (const kind of ["puzzle", "picture", "svg"]) byId("save-" + kind).onclick = () => saveAs(kind);
+  byId("print").onclick = () => fillPrintView().then(() => window.print(), (error) =>
+    showStatus("Nothing to print: " + error.message, true));
+  document.addEventListener("keydown", onKey);
+}
+
+onPlayStep(draw);
+wire();
+showSize();
+edited();

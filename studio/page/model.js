@@ -1,0 +1,174 @@
+// The page's one state: the picture being drawn, its history for undo and
+// redo, the answers of the server's questions (each with the edit it
+// answers, so that an answer to an older picture is known as such), whether
+// hints are shown, and the position of the path being played. Every other
+// module reads the picture and the answers here, never from the page's
+// elements, and changes them through the functions below.
+
+export const MAX_WIDTH = 31, MAX_HEIGHT = 38; // the largest picture's room
+const HISTORY_LENGTH = 500;
+
+function blankCells(width, height, square = ".") {
+  return Array.from({ length: height }, () => Array(width).fill(square));
+}
+
+export const model = {
+  picture: { width: 6, height: 5, cells: blankCells(6, 5), start: [0, 0] },
+  tool: "floor",
+  undoList: [],
+  redoList: [],
+  edit: 0, // counts the edits; an answer carries the edit it answers
+  // The answers: null until one came. verdict is /api/unique's, count
+  // /api/solve's, hints /api/hints'; each {edit, status, answer}.
+  verdict: null,
+  count: null,
+  hints: null,
+  hintsShown: false,
+  play: { shown: 0, running: false }, // steps of the path played
+  speed: 12, // squares a second
+};
+
+// Whether an answer is the one to the picture as it is now.
+export function isCurrent(answer) {
+  return answer !== null && answer.edit === model.edit;
+}
+
+// The square's kind: "start", "floor" or "wall".
+export function squareAt(row, col) {
+  const { cells, start } = model.picture;
+  if (row === start[0] && col === start[1]) return "start";
+  return cells[row][col] === "." ? "floor" : "wall";
+}
+
+// The text picture the server reads: the squares inside a frame of walls. At
+// the largest width or height there is no room for the right or bottom side
+// of the frame, and the solver needs none there.
+export function pictureText() {
+  const { width, height } = model.picture;
+  const right = width < MAX_WIDTH ? "#" : "";
+  const full = "#".repeat(width + 1) + right;
+  const lines = [full];
+  const letter = { start: "S", floor: ".", wall: "#" };
+  for (let row = 0; row < height; row++) {
+    let line = "#";
+    for (let col = 0; col < width; col++) line += letter[squareAt(row, col)];
+    lines.push(line + right);
+  }
+  if (height < MAX_HEIGHT) lines.push(full);
+  return lines.join("\n") + "\n";
+}
+
+export function snapshot() {
+  const { width, height, cells, start } = model.picture;
+  return { width, height, cells: cells.map((row) => row.slice()), start: start.slice() };
+}
+
+function restore(shot) {
+  model.picture = { ...shot, cells: shot.cells.map((row) => row.slice()), start: shot.start.slice() };
+}
+
+// Keeps the picture before an edit for undo; the redo list goes.
+export function remember(before) {
+  model.undoList.push(before);
+  if (model.undoList.length > HISTORY_LENGTH) model.undoList.shift();
+  model.redoList = [];
+}
+
+// Undo and redo: false when there is nothing to go back or forward to.
+export function undo() {
+  if (!model.undoList.length) return false;
+  model.redoList.push(snapshot());
+  restore(model.undoList.pop());
+  return true;
+}
+
+export function redo() {
+  if (!model.redoList.length) return false;
+  model.undoList.push(snapshot());
+  restore(model.redoList.pop());
+  return true;
+}
+
+// A new edit: every answer now belongs to an older picture, and the path
+// being played stops.
+export function edited() {
+  model.edit++;
+  model.play = { shown: 0, running: false };
+}
+
+// Paints one square; false when nothing changed. The start square stays
+// floor: walls and floor paint around it.
+export function paint(row, col, kind) {
+  const picture = model.picture;
+  if (kind === "start") {
+    if (squareAt(row, col) === "start") return false;
+    picture.start = [row, col];
+    picture.cells[row][col] = ".";
+    return true;
+  }
+  const square = kind === "floor" ? "." : "#";
+  if (squareAt(row, col) === "start" || picture.cells[row][col] === square) return false;
+  picture.cells[row][col] = square;
+  return true;
+}
+
+// The kind a stroke paints that starts on a square with the tool: one that
+// starts on a square of the tool's kind paints walls (or floor on a wall).
+export function strokeKind(row, col, tool) {
+  const kind = squareAt(row, col);
+  if (tool === "floor" && kind === "floor") return "wall";
+  if (tool === "wall" && kind === "wall") return "floor";
+  return tool;
+}
+
+// A new size, keeping what is drawn (or all floor when cleared), the start
+// in the corner when it falls outside.
+export function resize(width, height, clear) {
+  const before = snapshot();
+  const old = model.picture;
+  const cells = blankCells(width, height);
+  if (!clear)
+    for (let row = 0; row < Math.min(height, old.height); row++)
+      for (let col = 0; col < Math.min(width, old.width); col++) cells[row][col] = old.cells[row][col];
+  let start = old.start;
+  if (clear || start[0] >= height || start[1] >= width) start = [0, 0];
+  cells[start[0]][start[1]] = ".";
+  model.picture = { width, height, cells, start };
+  remember(before);
+}
+
+// A picture from the server's framed text (every square read as the solver
+// reads it): the frame's first line and column dropped, and the walls after
+// the last floor square, unless the size is given.
+export function loadPictureText(text, width, height) {
+  let lines = text.split("\n").filter((line) => line.length).slice(1).map((line) => line.slice(1));
+  const widest = Math.max(...lines.map((line) => line.length));
+  lines = lines.map((line) => line.padEnd(widest, "#"));
+  if (width === undefined) {
+    const used = (square) => square === "." || square === "S";
+    height = lines.reduce((last, line, row) => ([...line].some(used) ? row + 1 : last), 0);
+    width = lines.reduce((last, line) => Math.max(last, [...line].findLastIndex(used) + 1), 0);
+  }
+  width = Math.min(Math.max(width, 2), MAX_WIDTH);
+  height = Math.min(Math.max(height, 2), MAX_HEIGHT);
+  const before = snapshot();
+  const cells = blankCells(width, height, "#");
+  let start = null;
+  for (let row = 0; row < height; row++)
+    for (let col = 0; col < width; col++) {
+      const square = (lines[row] || "")[col] || "#";
+      if (square === "S") start = [row, col];
+      cells[row][col] = square === "." ? "." : "#";
+    }
+  start = start || [0, 0];
+  cells[start[0]][start[1]] = ".";
+  model.picture = { width, height, cells, start };
+  remember(before);
+}
+
+// The path shown: the only one, or the first of two, from the last verdict.
+export function shownPath() {
+  const verdict = model.verdict;
+  if (!verdict || verdict.status !== 200 || !verdict.answer.paths) return null;
+  return verdict.answer.paths.length ? verdict.answer.paths[0] : null;
+}

@@ -1,0 +1,118 @@
+// The studio's API and trazor-pic answer the same questions alike: for the
+// same picture the API's make, text, svg and grade give what trazor-pic's
+// make, text, show --svg and grade --explain --json give, and its generate
+// with the same options the same puzzle as trazor-pic generate. The API is
+// asked through studio_handle; trazor-pic is the built program.
+#include "studio/studio.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+struct Api {
+    StudioState state;
+    Api() { state.address = StudioAddress{"127.0.0.1", 8180}; }
+    StudioReply post(const std::string& path, const json& body) {
+        return studio_handle(state, StudioRequest{"POST", path, "127.0.0.1:8180", "",
+                                                  "application/json", body.dump()});
+    }
+    json ask(const std::string& path, const json& body) {
+        StudioReply reply = post(path, body);
+        EXPECT_EQ(reply.status, 200) << path << " " << body.dump() << ": " << reply.body;
+        return json::parse(reply.body);
+    }
+};
+
+// The pictures: one path, several, none shown by the quick reasons, none
+// shown only by trying (a ring entered from its corner), full-width squares.
+const std::vector<std::string> PICTURES = {
+    "S..\n",
+    "S..\n...\n",
+    "S.#.\n",
+    "S....\n.##..\n.....\n",
+    "\xE2\x97\x86\xE3\x80\x80\xE3\x80\x80\n\xE3\x80\x80\xE2\x96\xA0\xE3\x80\x80\n",
+};
+
+TEST(StudioParity, MakeTextSvgAndGradeAnswerAsTrazorPic) {
+    TempDir dir;
+    Api api;
+    for (size_t k = 0; k < PICTURES.size(); k++) {
+        SCOPED_TRACE(PICTURES[k]);
+        std::string picture = dir.write("p" + std::to_string(k) + ".txt", PICTURES[k]);
+        std::string puzzle = dir.path() + "/p" + std::to_string(k) + ".puz";
+        ASSERT_EQ(run_pic({"make", picture, puzzle}).status, 0);
+        json body{{"picture", PICTURES[k]}};
+        EXPECT_EQ(api.post("/api/make", body).body, dir.read("p" + std::to_string(k) + ".puz"));
+        EXPECT_EQ(api.post("/api/text", body).body, run_pic({"text", puzzle}).out);
+
+        // The bare puzzle, and the solver's first path where there is one.
+        json svg{{"picture", PICTURES[k]}, {"title", puzzle}};
+        EXPECT_EQ(api.post("/api/svg", svg).body, run_pic({"show", "--svg", puzzle, ""}).out);
+        json solved = api.ask("/api/solve", body);
+        if (solved["path"].is_string()) {
+            svg["path"] = solved["path"];
+            EXPECT_EQ(api.post("/api/svg", svg).body,
+                      run_pic({"show", "--svg", puzzle, solved["path"]}).out);
+        }
+
+        json graded = api.ask("/api/grade", json{{"picture", PICTURES[k]}, {"explain", true}});
+        json expected = json::parse(run_pic({"grade", "--explain", "--json", puzzle}).out);
+        for (const char* field : {"grade", "rule_deductions", "tried_deductions", "steps_found",
+                                  "steps", "gave_up", "contradiction", "path"})
+            EXPECT_EQ(graded[field], expected[field]) << field;
+        ASSERT_EQ(graded["trail"].size(), expected["trail"].size());
+        for (size_t d = 0; d < graded["trail"].size(); d++) {
+            const json &ours = graded["trail"][d], &theirs = expected["trail"][d];
+            EXPECT_EQ(ours["level"], theirs["level"]);
+            EXPECT_EQ(ours["text"], theirs["text"]);
+            // The API counts rows and columns from 0, trazor-pic's JSON from 1.
+            ASSERT_EQ(ours["squares"].size(), theirs["squares"].size());
+            for (size_t s = 0; s < ours["squares"].size(); s++)
+                EXPECT_EQ(json::array({ours["squares"][s][0].get<int>() + 1,
+                                       ours["squares"][s][1].get<int>() + 1}),
+                          theirs["squares"][s]);
+        }
+    }
+}
+
+struct GenerateCase {
+    json options;                   // beside the sizes
+    std::vector<std::string> words; // trazor-pic generate's
+};
+
+TEST(StudioParity, GenerateMakesTrazorPicsPuzzleOfTheSameOptions) {
+    const std::vector<GenerateCase> cases = {
+        {json::object(), {}},
+        {{{"seed", "18446744073709551615"}}, {"--seed", "18446744073709551615"}},
+        {{{"seed", 9223372036854775808u}}, {"--seed", "9223372036854775808"}},
+        {{{"seed", 5}, {"walls", 30}}, {"--seed", "5", "--walls", "30"}},
+        {{{"seed", 2}, {"start", "edge"}}, {"--seed", "2", "--start", "edge"}},
+        {{{"seed", 3}, {"start", "3:4"}}, {"--seed", "3", "--start", "3:4"}},
+        {{{"seed", 4}, {"grade", "medium"}, {"start", "inside"}},
+         {"--seed", "4", "--grade", "medium", "--start", "inside"}},
+    };
+    TempDir dir;
+    Api api;
+    for (const GenerateCase& c : cases) {
+        SCOPED_TRACE(c.options.dump());
+        json body = c.options;
+        body["width"] = 7, body["height"] = 6;
+        json made = api.ask("/api/generate", body);
+        std::vector<std::string> words = {"generate", "7", "6", "-o", dir.path() + "/g.puz"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        RunResult run = run_pic(words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(made["answer"], "done");
+        EXPECT_EQ(api.post("/api/make", json{{"picture", made["picture"]}}).body,
+                  dir.read("g.puz"));
+    }
+}
+
+} // namespace
