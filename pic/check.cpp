@@ -3,6 +3,7 @@
 // one drawn, and whether the floor's colours leave room for a path at all.
 // The findings of a file are gathered first, then written as lines of text or
 // as one JSON object on one line (--json), for programs.
+#include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
 #include "sjis/sjis.h"
@@ -358,8 +359,10 @@ std::string json_string(const std::string& bytes) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            // A byte that is no UTF-8 is always 80-FF: as the lone low
+            // surrogate DC80-DCFF, which no character is.
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", length == 0 ? 0xDC00 + c : c);
             out += escaped;
         } else {
             out.append(bytes, i, length);
@@ -422,6 +425,19 @@ static void print_json_failure(const char* file, int error) {
 
 // ---- The command --------------------------------------------------------------
 
+// The most bytes of a file that may hold a picture in text, as make takes it.
+constexpr size_t PICTURE_TEXT_MAX_BYTES = 64 * 1024;
+
+// Whether the file is a picture in text that make turns into a puzzle.
+static bool is_text_picture(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::string text(PICTURE_TEXT_MAX_BYTES + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text.size() <= PICTURE_TEXT_MAX_BYTES && make_picture(text).made;
+}
+
 // How check writes its reports: lines of text, or JSON (--json).
 static int as_json;
 
@@ -442,6 +458,10 @@ static int check_puzzle(const char* path, const char* shown_as, const char* give
     place_rows();
     utf8_told = 0;
     Findings found{refused, find_problems(), 0, 0, {}};
+    if (refused && !utf8_told && is_text_picture(path))
+        note(0, 0,
+             "a picture in text ('#' wall, '.' floor, 'S' start), which the solver does not "
+             "read: trazor-pic make converts it");
     if (!refused) {
         count_colours(found);
         found.reasons = no_path_reasons(0, file_position);

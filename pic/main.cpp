@@ -67,17 +67,21 @@ static const char HELP[] =
     "    Draws the steps that every path takes, those without which no path\n"
     "    exists, and says how many of a path's steps they are. A step is the\n"
     "    line between two squares, taken either way. --svg draws one puzzle.\n"
+    "    Status 0 for exactly one path, 3 for at least two, 4 for none.\n"
     "\n"
     "trazor-pic generate WIDTH HEIGHT [--seed N] [--walls PCT] [--start WHERE]\n"
-    "                   [--count K] [--grade GRADE] [--json] [-o FILE|FOLDER/|PATTERN]\n"
+    "                   [--count K] [--grade GRADE] [--json] [--force]\n"
+    "                   [-o FILE|FOLDER/|PATTERN]\n"
     "    Makes a puzzle of WIDTH x HEIGHT squares inside its frame with exactly\n"
     "    one path, the same puzzle for the same seed (1 by default, a whole\n"
-    "    number from 0 to 2^64 - 1), on standard output or into FILE. The\n"
+    "    number from 0 to 2^64 - 1), on standard output (on a terminal as its\n"
+    "    picture in text) or into FILE. The\n"
     "    options may come before the sizes too. --walls PCT aims for PCT walls\n"
     "    in 100 squares (else as few as it finds, at most 3 in 10); --start puts\n"
     "    the start on a corner, the edge, inside or on ROW:COL (as check names\n"
     "    squares); --count K makes K puzzles, of seeds N, N+1, ..., into\n"
-    "    FOLDER/p001.txt ... or a PATTERN such as p%03d.txt; --grade easy,\n"
+    "    FOLDER/p001.txt ... or a PATTERN such as p%03d.txt, none of them a file\n"
+    "    that is there already unless --force replaces it; --grade easy,\n"
     "    medium or hard tries up to 100 seeds for a puzzle of that grade;\n"
     "    --json writes a line of JSON on standard output for each puzzle written\n"
     "    (its file, seed, size, floor and walls), which then needs -o.\n"
@@ -115,8 +119,8 @@ static const char HELP[] =
     "Ctrl-C does.\n"
     "\n"
     "Exit status: 0 done, 1 a fault in the input, a failed write or a question\n"
-    "out of memory (reported), 2 a wrong command; unique: 3 at least two paths;\n"
-    "unique, hints and grade: 4 no path.\n";
+    "out of memory (reported), 2 a wrong command; unique and hints: 3 at least\n"
+    "two paths; unique, hints and grade: 4 no path.\n";
 
 std::string escape_controls(const std::string& text) {
     std::string out;

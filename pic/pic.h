@@ -154,8 +154,10 @@ void svg_draw_puzzle(FILE* out, const DrawnPuzzle& puzzle, const char* title, co
 // ---- check --json -----------------------------------------------------------
 
 // A JSON string of the bytes, quotes included: '"' and '\\' escaped, control
-// bytes as \u00XX, and every byte that is no part of well-formed UTF-8 as
-// \u00XX of its value, so that any file name makes valid JSON.
+// bytes as \u00XX, and every byte XX that is no part of well-formed UTF-8 as
+// \udcXX, the lone surrogate that stands for it in Python's surrogateescape
+// (os.fsencode gives the byte back): any file name makes a JSON string that
+// reads back to its bytes, and never as a real character.
 std::string json_string(const std::string& bytes);
 
 // The length of the well-formed UTF-8 character that begins at byte i of the

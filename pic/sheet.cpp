@@ -478,7 +478,11 @@ int sheet_command(int argc, char** argv) {
         else
             names.push_back(argv[i]);
     }
-    if (!out_path || names.empty()) return PIC_USAGE;
+    if (names.empty()) return PIC_USAGE;
+    if (!out_path) {
+        pic_error("sheet: -o is missing: -o OUT.pdf, OUT.svg or OUT.png names the sheet's file");
+        return PIC_USAGE;
+    }
     int kind = out_kind(out_path);
     if (!kind) {
         pic_error("%s: the sheet's name ends in .pdf, .svg or .png", out_path);
