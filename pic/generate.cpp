@@ -21,25 +21,26 @@ constexpr int GRADE_SEEDS = 100;
 // Points by which the share of walls may miss the one asked for unsaid.
 constexpr int WALLS_SLACK = 3;
 
-// What the words of generate ask for.
+// What the words of generate ask for, and what it makes without them.
 struct GenerateWords {
-    int width, height;
-    uint64_t seed;
-    const char* out_path;
-    long count;
-    int16_t grade; // GRADE_*, -1: any
-    const char* start_text;
-    GenerateOptions shape;
-    bool json;  // a JSON line for every puzzle written
-    bool force; // files of --count may replace existing ones
+    int width = 0, height = 0;
+    uint64_t seed = 1;
+    const char* out_path = nullptr;
+    long count = 1;
+    int16_t grade = -1; // GRADE_*, -1: any
+    const char* start_text = nullptr;
+    GenerateOptions shape{};
+    bool json = false;  // a JSON line for every puzzle written
+    bool force = false; // files of --count may replace existing ones
 };
 
-static int parse_size(const char* text, int most, int& value) {
+// A size in decimal, from MAKER_MIN_SIDE to most.
+static bool parse_size(const char* text, int most, int& value) {
     char* end = nullptr;
     long number = std::strtol(text, &end, 10);
-    if (*end || number < MAKER_MIN_SIDE || number > most) return 1;
+    if (*end || number < MAKER_MIN_SIDE || number > most) return false;
     value = static_cast<int>(number);
-    return 0;
+    return true;
 }
 
 // A whole number in decimal digits only (no sign, no blanks), at most most.
@@ -159,8 +160,8 @@ static int read_generate_words(int argc, char** argv, GenerateWords& words) {
         }
     }
     if (sizes.size() != 2) return PIC_USAGE;
-    if (parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
-        parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
+    if (!parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
+        !parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
         pic_error("a puzzle is %d to %d squares wide and %d to %d high", MAKER_MIN_SIDE,
                   MAKER_MAX_WIDTH, MAKER_MIN_SIDE, MAKER_MAX_HEIGHT);
         return PIC_USAGE;
@@ -391,7 +392,7 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
 }
 
 int generate_command(int argc, char** argv) {
-    GenerateWords words{0, 0, 1, nullptr, 1, -1, nullptr, GenerateOptions{}, false, false};
+    GenerateWords words;
     if (int status = read_generate_words(argc, argv, words)) return status;
     OutNames names;
     if (int status = out_names(words, names)) return status;

@@ -1544,6 +1544,25 @@ TEST(CommandLine, UsageHelpAndStatus) {
     EXPECT_EQ(version.err, "");
 }
 
+// Every command answers --help (or -h) with its own help, status 0: the
+// part of the program's help that begins with its name; unique, hints and
+// grade's first words are no file names, nor the sizes of generate.
+TEST(CommandLine, EveryCommandHasItsOwnHelp) {
+    const std::string all = run_pic({"--help"}).out;
+    for (const char* name : {"make", "check", "show", "text", "unique", "hints", "generate",
+                             "grade", "serve", "sheet"}) {
+        RunResult help = run_pic({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.err, "") << name;
+        EXPECT_EQ(help.out.rfind("trazor-pic " + std::string(name) + " ", 0), 0u) << help.out;
+        EXPECT_NE(all.find("\n\n" + help.out), std::string::npos) << help.out;
+        EXPECT_EQ(run_pic({name, "-h"}).out, help.out) << name;
+    }
+    // grade's holds the note on several files, which the others' do not.
+    EXPECT_NE(run_pic({"grade", "--help"}).out.find("unique, hints and grade answer each file"),
+              std::string::npos);
+}
+
 // The manual's synopsis sets each command on a line of its own: every
 // command after the first follows a line break, and they are the commands of
 // the usage text, in its order.
