@@ -3,7 +3,6 @@
 // one drawn, and whether the floor's colours leave room for a path at all.
 // The findings of a file are gathered first, then written as lines of text or
 // as one JSON object on one line (--json), for programs.
-#include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
 #include "sjis/sjis.h"
@@ -425,19 +424,6 @@ static void print_json_failure(const char* file, int error) {
 
 // ---- The command --------------------------------------------------------------
 
-// The most bytes of a file that may hold a picture in text, as make takes it.
-constexpr size_t PICTURE_TEXT_MAX_BYTES = 64 * 1024;
-
-// Whether the file is a picture in text that make turns into a puzzle.
-static bool is_text_picture(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::string text(PICTURE_TEXT_MAX_BYTES + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    return text.size() <= PICTURE_TEXT_MAX_BYTES && make_picture(text).made;
-}
-
 // How check writes its reports: lines of text, or JSON (--json).
 static int as_json;
 
@@ -458,7 +444,8 @@ static int check_puzzle(const char* path, const char* shown_as, const char* give
     place_rows();
     utf8_told = 0;
     Findings found{refused, find_problems(), 0, 0, {}};
-    if (refused && !utf8_told && is_text_picture(path))
+    std::string bytes;
+    if (refused && !utf8_told && picture_file_bytes(path, bytes))
         note(0, 0,
              "a picture in text ('#' wall, '.' floor, 'S' start), which the solver does not "
              "read: trazor-pic make converts it");

@@ -761,6 +761,41 @@ TEST(Generate, SeedsDoNotRunPastTheLast) {
     EXPECT_NE(dir.read("c2"), run_pic({"generate", "4", "4", "--seed", "0"}).out);
 }
 
+// The questions take a picture in text as make reads it: every answer, its
+// bytes and status, is the one of the puzzle make writes of it. Text that
+// is no picture stays refused.
+TEST(Questions, ReadPicturesInTextAsMakeDoes) {
+    TempDir text_dir, made_dir;
+    const std::string pictures[] = {
+        "#####\n#S..#\n#####\n",                // one path
+        "S.\n..\n",                             // several, the frame added by make
+        "#######\n#S....#\n#.##.##\n#######\n", // none
+    };
+    for (const std::string& picture : pictures) {
+        text_dir.write("p", picture);
+        made_dir.write("pic.txt", picture);
+        ASSERT_EQ(run_pic({"make", "pic.txt", "p"}, {.cwd = made_dir.path()}).status, 0);
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"unique", "p"},
+                                                   {"hints", "--json", "p"},
+                                                   {"grade", "--explain", "p"},
+                                                   {"text", "p"},
+                                                   {"unique", "-"}}) {
+            RunResult from_text = run_pic(args, {.cwd = text_dir.path(), .input = picture});
+            RunResult from_made =
+                run_pic(args, {.cwd = made_dir.path(), .input = made_dir.read("p")});
+            EXPECT_NE(from_made.status, 1) << args[0] << "\n" << from_made.err;
+            EXPECT_EQ(from_text.status, from_made.status) << args[0] << "\n" << picture;
+            EXPECT_EQ(from_text.out, from_made.out) << args[0] << "\n" << picture;
+            EXPECT_EQ(from_text.err, from_made.err) << args[0] << "\n" << picture;
+        }
+    }
+    text_dir.write("two", "SS.\n");
+    RunResult refused = run_pic({"unique", "two"}, {.cwd = text_dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "trazor-pic: two: refused by the solver: \"not game file\"\n");
+}
+
 // A name for many puzzles that is none: no conversion, two, or another than
 // %d; --count without -o. Refused with status 2 before anything is written.
 TEST(Generate, PatternsThatAreNoneAreRefused) {
