@@ -1,6 +1,7 @@
 // Several puzzle files for one question (unique, hints, grade, text): each
 // file named on the command line is read as the solver reads it ("-" is
-// standard input) and answered in turn, as lines of text or as one JSON
+// standard input), or where the solver refuses it as the picture in text
+// that make would turn into a puzzle, and answered in turn, as lines of text or as one JSON
 // object on one line (--json), before the next is read. A file that cannot
 // be read, or that the solver refuses, is a fault of its own: it is reported
 // (on standard error, or as a JSON line with its error) and the next file is
@@ -14,11 +15,44 @@
 #include <cstring>
 #include <new>
 
+// The most bytes of a file that may hold a picture in text, as make takes it.
+constexpr size_t PICTURE_TEXT_MAX_BYTES = 64 * 1024;
+
+bool picture_file_bytes(const char* path, std::string& bytes) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::string text(PICTURE_TEXT_MAX_BYTES + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    if (text.size() > PICTURE_TEXT_MAX_BYTES) return false;
+    MadePicture made = make_picture(text);
+    if (made.made) bytes = puzzle_bytes(made.rows);
+    return made.made;
+}
+
+// A picture in text that the solver refuses: the puzzle make makes of it,
+// read as the solver reads that from a file of its own. 0 when it is one.
+static int read_picture_file(const char* path) {
+    std::string bytes;
+    if (!picture_file_bytes(path, bytes)) return 1;
+    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (!in) return 1;
+    char copy[TEMPORARY_PATH_SIZE];
+    int error = copy_to_temporary(in, bytes.size(), copy);
+    std::fclose(in);
+    if (error) return 1;
+    int refused = read_puzzle_file(copy);
+    std::remove(copy);
+    return refused;
+}
+
 // Reads the file into the reader's Board (which the drawings read) and a
-// copy for the question; the message when it cannot be opened or the solver
-// refuses it.
+// copy for the question: a puzzle file, or else a picture in text as make
+// reads it; the message when it cannot be opened or the solver refuses it.
 static std::string read_file(const char* path, NamedPuzzle& puzzle) {
     int refused = read_puzzle_file(path);
+    if (refused && read_record.opened && !read_picture_file(path)) refused = 0;
+    if (refused) read_puzzle_file(path); // the record of the file itself
     puzzle.board = puzzle_read;
     if (!read_record.opened)
         return "can't open " + puzzle.name + ": " + std::strerror(read_record.open_error);

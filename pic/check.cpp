@@ -358,8 +358,10 @@ std::string json_string(const std::string& bytes) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            // A byte that is no UTF-8 is always 80-FF: as the lone low
+            // surrogate DC80-DCFF, which no character is.
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", length == 0 ? 0xDC00 + c : c);
             out += escaped;
         } else {
             out.append(bytes, i, length);
@@ -442,6 +444,11 @@ static int check_puzzle(const char* path, const char* shown_as, const char* give
     place_rows();
     utf8_told = 0;
     Findings found{refused, find_problems(), 0, 0, {}};
+    std::string bytes;
+    if (refused && !utf8_told && picture_file_bytes(path, bytes))
+        note(0, 0,
+             "a picture in text ('#' wall, '.' floor, 'S' start), which the solver does not "
+             "read: trazor-pic make converts it");
     if (!refused) {
         count_colours(found);
         found.reasons = no_path_reasons(0, file_position);

@@ -8,6 +8,8 @@
 #include "pic/pic.h"
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,24 +20,26 @@ constexpr long GENERATE_MAX_COUNT = 10000;
 // Points by which the share of walls may miss the one asked for unsaid.
 constexpr int WALLS_SLACK = 3;
 
-// What the words of generate ask for.
+// What the words of generate ask for, and what it makes without them.
 struct GenerateWords {
-    int width, height;
-    uint64_t seed;
-    const char* out_path;
-    long count;
-    int16_t grade; // GRADE_*, -1: any
-    const char* start_text;
-    GenerateOptions shape;
-    bool json; // a JSON line for every puzzle written
+    int width = 0, height = 0;
+    uint64_t seed = 1;
+    const char* out_path = nullptr;
+    long count = 1;
+    int16_t grade = -1; // GRADE_*, -1: any
+    const char* start_text = nullptr;
+    GenerateOptions shape{};
+    bool json = false;  // a JSON line for every puzzle written
+    bool force = false; // files of --count may replace existing ones
 };
 
-static int parse_size(const char* text, int most, int& value) {
+// A size in decimal, from MAKER_MIN_SIDE to most.
+static bool parse_size(const char* text, int most, int& value) {
     char* end = nullptr;
     long number = std::strtol(text, &end, 10);
-    if (*end || number < MAKER_MIN_SIDE || number > most) return 1;
+    if (*end || number < MAKER_MIN_SIDE || number > most) return false;
     value = static_cast<int>(number);
-    return 0;
+    return true;
 }
 
 // A whole number in decimal digits only (no sign, no blanks), at most most.
@@ -143,6 +147,8 @@ static int read_generate_words(int argc, char** argv, GenerateWords& words) {
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--json") == 0) {
             words.json = true;
+        } else if (std::strcmp(argv[i], "--force") == 0) {
+            words.force = true;
         } else if (is_option(argv[i]) && i + 1 < argc) {
             if (int status = read_option(argv[i], argv[i + 1], words)) return status;
             i++;
@@ -153,10 +159,16 @@ static int read_generate_words(int argc, char** argv, GenerateWords& words) {
         }
     }
     if (sizes.size() != 2) return PIC_USAGE;
-    if (parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
-        parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
+    if (!parse_size(sizes[0], MAKER_MAX_WIDTH, words.width) ||
+        !parse_size(sizes[1], MAKER_MAX_HEIGHT, words.height)) {
         pic_error("a puzzle is %d to %d squares wide and %d to %d high", MAKER_MIN_SIDE,
                   MAKER_MAX_WIDTH, MAKER_MIN_SIDE, MAKER_MAX_HEIGHT);
+        return PIC_USAGE;
+    }
+    if (static_cast<uint64_t>(words.count - 1) > UINT64_MAX - words.seed) {
+        pic_error("generate: --count %ld from seed %llu runs past the last seed, %llu", words.count,
+                  static_cast<unsigned long long>(words.seed),
+                  static_cast<unsigned long long>(UINT64_MAX));
         return PIC_USAGE;
     }
     return check_start(words);
@@ -256,11 +268,34 @@ static void note_walls(const GenerateWords& words, const Generated& made, uint64
                   : "no more U-turns give up their squares with the path still the only one");
 }
 
-// A puzzle made: its bytes, and its floor and walls inside the frame.
+// A puzzle made: its bytes, its picture in text as make reads it, and its
+// floor and walls inside the frame.
 struct MadePuzzle {
-    std::string bytes;
+    std::string bytes, picture;
     int floor, walls;
 };
+
+// The rows of squares as a picture in text: '#' wall, '.' floor, 'S' start,
+// square for square, so that make of it writes the same bytes.
+static std::string picture_text(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        for (char square : row)
+            text += static_cast<uint8_t>(square) == SQUARE_START   ? 'S'
+                    : static_cast<uint8_t>(square) == SQUARE_FLOOR ? '.'
+                                                                   : '#';
+        text += '\n';
+    }
+    return text;
+}
+
+// The seed after this one; false, after a message, past the last.
+static bool next_seed(uint64_t& seed) {
+    if (seed < UINT64_MAX) return seed++, true;
+    pic_error("generate: the seeds run past the last one, %llu",
+              static_cast<unsigned long long>(UINT64_MAX));
+    return false;
+}
 
 // Makes the puzzle of a seed, or of the next seed from it that has the grade
 // asked for (seed moves on to the one used); PIC_OK with the puzzle.
@@ -275,6 +310,11 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
                   static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
+    if (!made.found && UINT64_MAX - first < MAKER_GRADE_SEEDS - 1) {
+        pic_error("generate: the seeds run past the last one, %llu",
+                  static_cast<unsigned long long>(UINT64_MAX));
+        return PIC_FAULT;
+    }
     if (!made.found) {
         pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
                   MAKER_GRADE_SEEDS, static_cast<unsigned long long>(first));
@@ -285,7 +325,8 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
     Board board;
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     note_walls(words, made, seed);
-    puzzle = MadePuzzle{puzzle_bytes(made.rows), board.floor_count, made.walls};
+    puzzle = MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count,
+                        made.walls};
     return PIC_OK;
 }
 
@@ -300,18 +341,49 @@ static void print_json(const GenerateWords& words, const char* path, uint64_t se
                 words.grade < 0 ? "null" : json_string(grade_name(words.grade)).c_str());
 }
 
+// Whether anything, a dangling link too, has the name.
+static bool path_exists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+// The names of many puzzles are made up here, not typed: none of them may
+// name a file that is there already, unless --force says to replace it.
+// PIC_OK, or PIC_FAULT after a message, before anything is made.
+static int check_free_names(const GenerateWords& words, const OutNames& names) {
+    if (!names.many || words.force) return PIC_OK;
+    for (long number = 1; number <= words.count; number++) {
+        std::string name = name_of(names, number);
+        if (!path_exists(name.c_str())) continue;
+        pic_error("generate: %s exists; --force replaces it", escape_controls(name).c_str());
+        return PIC_FAULT;
+    }
+    return PIC_OK;
+}
+
+// One puzzle to where it goes: a file, a pipe, or on a terminal its picture
+// in text, which a person can read (make turns it into the puzzle file).
+static int put_puzzle(const char* path, const MadePuzzle& puzzle) {
+    bool to_output = !path || std::strcmp(path, "-") == 0;
+    if (!to_output || !stream_is_terminal(stdout)) return write_puzzle(path, puzzle.bytes);
+    std::fputs(puzzle.picture.c_str(), stdout);
+    return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
+}
+
 // Puzzle k (from 1) has the seed N + k - 1; with --grade, the first seed from
 // there on after the previous puzzle's that has the grade.
 static int make_all(const GenerateWords& words, const OutNames& names) {
+    if (int status = check_free_names(words, names)) return status;
     MakerOptions options;
     options.threads = question_threads();
     uint64_t seed = words.seed;
-    for (long number = 1; number <= words.count; number++, seed++) {
+    for (long number = 1; number <= words.count; number++) {
+        if (number > 1 && !next_seed(seed)) return PIC_FAULT;
         MadePuzzle puzzle;
         if (int status = make_one(words, options, seed, puzzle)) return status;
         std::string name = names.many ? name_of(names, number) : "";
         const char* path = names.many ? name.c_str() : words.out_path;
-        if (int status = write_puzzle(path, puzzle.bytes)) return status;
+        if (int status = put_puzzle(path, puzzle)) return status;
         if (words.json) print_json(words, path, seed, puzzle);
         if (words.grade >= 0)
             pic_error("generate: %s%sseed %llu, %s", name.c_str(), name.empty() ? "" : ": ",
@@ -321,7 +393,7 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
 }
 
 int generate_command(int argc, char** argv) {
-    GenerateWords words{0, 0, 1, nullptr, 1, -1, nullptr, GenerateOptions{}, false};
+    GenerateWords words;
     if (int status = read_generate_words(argc, argv, words)) return status;
     OutNames names;
     if (int status = out_names(words, names)) return status;

@@ -2,24 +2,23 @@
 // from plain-text pictures, tells what the solver reads from a puzzle file,
 // draws a path on a puzzle as text or as an SVG picture, and lays puzzles and
 // their solutions on printable pages. It reads puzzle files only through the
-// solver's read_puzzle and works on its Board.
+// solver's read_puzzle and works on its Board. This is the folder's
+// interface; the headers it includes each hold one part of it for the files
+// of pic/ alone: status.h the statuses and messages, json.h the JSON, svg.h
+// the drawings as values and their SVG, batch.h several files for one
+// question.
 #pragma once
 
 #include "maker/maker.h"
+#include "pic/batch.h"
+#include "pic/json.h"
+#include "pic/status.h"
+#include "pic/svg.h"
 #include "puzzle/puzzle.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-// Exit statuses: done, a fault in the input or a failed write (reported), a
-// wrong command line.
-constexpr int PIC_OK = 0;
-constexpr int PIC_FAULT = 1;
-constexpr int PIC_USAGE = 2;
-// Beside them, of unique, hints and grade: at least two paths; no path.
-constexpr int PIC_MANY_PATHS = 3;
-constexpr int PIC_NO_PATH = 4;
 
 // The commands, given the words after the command's name; each returns the
 // exit status.
@@ -41,31 +40,6 @@ extern const char MAKE_HELP[];
 // output (null or "-"; refused on a terminal) or to a file, which is replaced
 // only once the new one is written whole.
 int write_puzzle(const char* out_path, const std::string& bytes);
-
-// Writes "trazor-pic: " and a formatted message and a line end to standard
-// error, control bytes escaped (escape_controls).
-void pic_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// A text for a message: every control byte (below 0x20, and 0x7F) as \xNN,
-// so that bytes of the input cannot act on the terminal.
-std::string escape_controls(const std::string& text);
-
-// "can't open NAME: reason" for a file that the solver's reader could not
-// open, the system's reason found by opening it as the reader does; the name
-// as shown (its control bytes escaped by the caller, where it needs them so).
-std::string open_failure(const char* path, const char* shown);
-
-// The system's reason why reading the stream failed, or 0. Standard input
-// closed when the program started counts as failed (EBADF), not as empty.
-int input_error(FILE* in);
-
-// 1 when everything written to the stream so far has gone out; otherwise
-// reports the failed write with the output's name and the system's reason
-// ("write error on standard output: No space left on device") and returns 0.
-int output_ok(FILE* out, const char* name);
-
-// "s" after a count other than 1: "1 row", "2 rows".
-const char* plural(int n);
 
 // Why the picture on the Board has no path, from tests that cost a few passes
 // over its squares: each reason a line of words that names its squares by
@@ -116,83 +90,6 @@ int lay_path(const std::string& letters, std::string& fault);
 // Lays no path: the start square alone, no steps (the bare puzzle).
 void lay_no_path();
 
-// The puzzle read last with the path laid on it, as a drawing shows them
-// (DrawnPuzzle, maker/maker.h): a value that outlives the next read.
-DrawnPuzzle drawn_puzzle();
-
 // Writes the picture with the laid path: two terminal columns a square, the
 // path in box-drawing lines (UTF-8).
 void draw_text(FILE* out);
-
-// An SVG picture of one or more paths over the same puzzle, one group each.
-void svg_begin(FILE* out, const char* title, int drawings);
-// One drawing of the steps laid in path_links, not necessarily a whole path.
-void svg_draw_links(FILE* out, const char* title, int index);
-void svg_end(FILE* out);
-
-// An SVG picture of drawings of any puzzles stacked one below the other
-// (svg_width, svg_height and SVG_GAP_PX of maker/maker.h lay them out).
-void svg_open(FILE* out, const char* title, int64_t width, int64_t height);
-void svg_draw_puzzle(FILE* out, const DrawnPuzzle& puzzle, const char* title, const char* label,
-                     int64_t top);
-
-// ---- check --json -----------------------------------------------------------
-
-// A JSON string of the bytes, quotes included: '"' and '\\' escaped, control
-// bytes as \u00XX, and every byte that is no part of well-formed UTF-8 as
-// \u00XX of its value, so that any file name makes valid JSON.
-std::string json_string(const std::string& bytes);
-
-// The length of the well-formed UTF-8 character that begins at byte i of the
-// text (1 for ASCII), 0 when none does.
-size_t well_formed_utf8(const std::string& text, size_t i);
-
-// ---- Several puzzle files for one question ------------------------------------
-
-struct Reason; // maker/maker.h
-
-// A puzzle file named on the command line, read as the solver reads it into
-// the reader's Board (which the drawings read) and a copy: the name as given
-// ("-" standard input), as the text names it (control bytes escaped,
-// "standard input"), and the message when it cannot be read or the solver
-// refuses it ("can't open p.txt: No such file or directory"), else empty.
-struct NamedPuzzle {
-    const char* given;
-    std::string name;
-    Board board;
-    std::string error;
-};
-NamedPuzzle read_named_puzzle(const char* given);
-
-// Reports a fault of one puzzle, the message on standard error after the
-// program's name, or with json as the line {"file": given, "error": message}
-// on standard output; returns PIC_FAULT.
-int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& message);
-
-// The worse of two statuses: a fault (PIC_FAULT) over no path (PIC_NO_PATH)
-// over several paths (PIC_MANY_PATHS) over done (PIC_OK).
-int worse_status(int a, int b);
-
-// A question's answer on one puzzle read, written as text or JSON; its status.
-using PuzzleAnswer = int (*)(const NamedPuzzle& puzzle, bool json, const void* options);
-
-// Reads each file in turn and answers it, or reports why it cannot be read;
-// a question out of memory is reported as "NAME: out of memory". Each
-// file's answer goes out before the next file is read. The worst status,
-// PIC_FAULT at once when a write fails.
-int answer_each(int count, char** names, bool json, PuzzleAnswer answer, const void* options);
-
-// The options before a question's file names: every leading word that
-// begins with "--" must be one of the options (a list ended by null), whose
-// flag in set it sets. The index of the first file name, or -1 for a word
-// that is no option.
-int leading_options(int argc, char** argv, const char* const* options, bool* set);
-
-// JSON of the maker's answers: a square of the Board (its index) as [row,
-// column], counted from 1 as the reasons name them; a list of them; reasons
-// as [{"text": ..., "squares": [...]}]; an Answer as "one", "several" or
-// "none", quotes included.
-std::string json_square(int index);
-std::string json_squares(const std::vector<int>& squares);
-std::string json_reasons(const std::vector<Reason>& reasons);
-const char* json_answer(int answer);

@@ -134,7 +134,7 @@ static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* option
         print_no_path(puzzle.name, hints.reasons);
     else
         print_hints(puzzle, hints, svg);
-    return hints.answer == ANSWER_NONE ? PIC_NO_PATH : PIC_OK;
+    return unique_status(hints.answer);
 }
 
 // hints [--svg | --json] PUZZLE...: an SVG picture holds one puzzle.

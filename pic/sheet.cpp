@@ -1,7 +1,7 @@
 // sheet: puzzles laid out to print. Each puzzle gets a cell of an A4 page
-// under its label (its number and file name), as many puzzle_read.cells a page as keep
+// under its label (its number and file name), as many cells a page as keep
 // the squares large enough to draw in; the solutions, the solver's first
-// paths, follow on pages of their own in the same puzzle_read.cells and numbers. Every
+// paths, follow on pages of their own in the same cells and numbers. Every
 // page is drawn through cairo in points, so the same drawing makes a PDF
 // page, an SVG page or a PNG image. A label is never cut: it shrinks to fit
 // its cell and, past a smallest size, wraps onto further lines.
@@ -222,14 +222,14 @@ static double square_side(const DrawnPuzzle& puzzle, double width, double height
     return std::min(side, MAX_SQUARE);
 }
 
-// A page of puzzles, or of their solutions: its puzzle_read.cells, and the puzzles in
+// A page of puzzles, or of their solutions: its cells, and the puzzles in
 // them, from the first on.
 struct Page {
     Layout layout;
     size_t first, count;
 };
 
-// How many puzzles from the first on fit the layout's puzzle_read.cells, each with its
+// How many puzzles from the first on fit the layout's cells, each with its
 // squares large enough under a label of one line.
 static size_t fitting(const std::vector<SheetPuzzle>& puzzles, size_t first, Layout layout) {
     double width = cell_width(layout);
@@ -242,7 +242,7 @@ static size_t fitting(const std::vector<SheetPuzzle>& puzzles, size_t first, Lay
 }
 
 // The pages, filled in order: each takes the layout that holds the most of
-// the next puzzles, of those the one of the largest puzzle_read.cells; a puzzle too large
+// the next puzzles, of those the one of the largest cells; a puzzle too large
 // for any has a page of its own.
 static std::vector<Page> lay_out_pages(const std::vector<SheetPuzzle>& puzzles) {
     std::vector<Page> pages;
@@ -342,7 +342,7 @@ static void draw_cell(cairo_t* cr, Layout layout, const SheetPuzzle& puzzle, int
     if (solution) draw_path(cr, drawn, left, top, side);
 }
 
-// Page n (from 0): its heading, its puzzle_read.cells in rows, its number at the foot.
+// Page n (from 0): its heading, its cells in rows, its number at the foot.
 static void draw_page(cairo_t* cr, const Sheet& sheet, int n) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -478,7 +478,11 @@ int sheet_command(int argc, char** argv) {
         else
             names.push_back(argv[i]);
     }
-    if (!out_path || names.empty()) return PIC_USAGE;
+    if (names.empty()) return PIC_USAGE;
+    if (!out_path) {
+        pic_error("sheet: -o is missing: -o OUT.pdf, OUT.svg or OUT.png names the sheet's file");
+        return PIC_USAGE;
+    }
     int kind = out_kind(out_path);
     if (!kind) {
         pic_error("%s: the sheet's name ends in .pdf, .svg or .png", out_path);

@@ -1,22 +1,48 @@
 // text: a puzzle file as the picture in text that make reads, '#' wall, '.'
-// floor, 'S' start, one row a line (the maker library's text_picture of the
-// Board the solver reads), so a puzzle can be edited in any editor and made
-// again: make of the picture writes the same bytes as make wrote, and for
-// any other file the rows the solver reads, without the walls past the
-// picture's frame. With several files a line "== NAME ==" stands before each
-// picture.
+// floor, 'S' start, one row a line: every square the solver reads, up to the
+// last row that holds one and as wide as the widest row, so a puzzle can be
+// edited in any editor and made again: make of the picture writes the same
+// bytes as make or generate wrote, walls past the floor and all, and for any
+// other file the squares the solver reads, every row as wide as the widest.
+// With several files a line "== NAME ==" stands before each picture.
 #include "maker/maker.h"
 #include "pic/pic.h"
+
+#include <algorithm>
 
 // Whether the pictures are headed by their names: when there are several.
 struct TextOptions {
     bool headed;
 };
 
+// The maker library's picture of the Board, which ends a line of walls past
+// its last floor, widened with walls to the rows and columns of the file: the
+// Board does not tell a wall the file holds from a square beyond its rows.
+static std::string file_picture(const Board& board, int rows, int cols) {
+    std::vector<std::string> lines;
+    std::string text = text_picture(board);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    size_t width = std::max(lines.front().size(), static_cast<size_t>(cols));
+    lines.resize(std::max(lines.size(), static_cast<size_t>(rows)));
+    std::string out;
+    for (std::string& line : lines) {
+        line.resize(width, '#');
+        out += line + "\n";
+    }
+    return out;
+}
+
 static int text_answer(const NamedPuzzle& puzzle, bool, const void* options) {
     if (static_cast<const TextOptions*>(options)->headed)
         std::printf("== %s ==\n", puzzle.name.c_str());
-    std::fputs(text_picture(puzzle.board).c_str(), stdout);
+    std::fputs(
+        file_picture(puzzle.board, std::min(picture_rows(), PICTURE_MAX_ROWS), picture_cols())
+            .c_str(),
+        stdout);
     return PIC_OK;
 }
 

@@ -136,7 +136,7 @@ std::set<Edge> forced_in_svg(const std::string& svg) {
 TEST(Hints, ForcedStepsAreThoseOfEveryPath) {
     std::mt19937 rng(32);
     TempDir dir;
-    int compared = 0, with_forced = 0, with_free = 0;
+    int compared = 0, with_several = 0, with_forced = 0, with_free = 0;
     for (int i = 0; i < 120 && compared < 60; i++) {
         Picture picture = random_picture(rng, 5, 5, i % 25);
         dir.write("p", sjis_picture(picture));
@@ -149,10 +149,13 @@ TEST(Hints, ForcedStepsAreThoseOfEveryPath) {
                                   std::inserter(kept, kept.begin()));
             common = kept;
         }
+        // The status is unique's: 0 for one path, 3 for several.
+        int status = paths.size() == 1 ? 0 : 3;
         RunResult svg = run_pic({"hints", "--svg", "p"}, {.cwd = dir.path()});
-        ASSERT_EQ(svg.status, 0) << sjis_picture(picture) << svg.err;
+        ASSERT_EQ(svg.status, status) << sjis_picture(picture) << svg.err;
         EXPECT_EQ(forced_in_svg(svg.out), common) << sjis_picture(picture);
         RunResult text = run_pic({"hints", "p"}, {.cwd = dir.path()});
+        EXPECT_EQ(text.status, status) << sjis_picture(picture);
         size_t steps = paths[0].size();
         EXPECT_EQ(text.out.rfind("p: " + std::to_string(common.size()) + " of " +
                                      std::to_string(steps) + " steps are forced\n",
@@ -160,10 +163,12 @@ TEST(Hints, ForcedStepsAreThoseOfEveryPath) {
                   0u)
             << text.out;
         compared++;
+        with_several += paths.size() > 1;
         with_forced += !common.empty();
         with_free += common.size() < steps;
     }
     EXPECT_EQ(compared, 60);
+    EXPECT_GT(with_several, 10);
     EXPECT_GT(with_forced, 20);
     EXPECT_GT(with_free, 20);
 }
@@ -441,21 +446,22 @@ void write_answers(const TempDir& dir) {
 }
 
 // Several files give each file's own answer in turn, byte for byte, and the
-// status of the worst: a fault over no path over several paths over one.
+// status of the worst: a fault over no path over several paths over one,
+// the same for unique and hints.
 TEST(Batch, EachFileInTurnAndTheWorstStatus) {
     TempDir dir;
     write_answers(dir);
     const struct {
         std::vector<std::string> files;
-        int unique, hints; // the statuses
+        int status;
     } cases[] = {
-        {{"one", "one"}, 0, 0},
-        {{"one", "several"}, 3, 0},
-        {{"several", "reason"}, 4, 4},
-        {{"engine", "one", "several"}, 4, 4},
-        {{"missing", "reason", "several"}, 1, 1},
-        {{"one", "bad", "several"}, 1, 1},
-        {{"several", "one", "reason", "bad"}, 1, 1},
+        {{"one", "one"}, 0},
+        {{"one", "several"}, 3},
+        {{"several", "reason"}, 4},
+        {{"engine", "one", "several"}, 4},
+        {{"missing", "reason", "several"}, 1},
+        {{"one", "bad", "several"}, 1},
+        {{"several", "one", "reason", "bad"}, 1},
     };
     for (const auto& c : cases)
         for (const std::string command : {"unique", "hints"}) {
@@ -470,7 +476,7 @@ TEST(Batch, EachFileInTurnAndTheWorstStatus) {
             std::string what = command + " " + c.files[0] + " " + c.files[1];
             EXPECT_EQ(batch.out, out) << what;
             EXPECT_EQ(batch.err, err) << what;
-            EXPECT_EQ(batch.status, command == "unique" ? c.unique : c.hints) << what;
+            EXPECT_EQ(batch.status, c.status) << what;
         }
 }
 
@@ -523,20 +529,58 @@ TEST(UniqueJson, TheFieldsOfEveryAnswer) {
     EXPECT_EQ(run_pic({"unique", "--json", "one", "several"}, {.cwd = dir.path()}).status, 3);
 }
 
-// A file's name in any bytes makes valid JSON: control bytes and bytes that
-// are no UTF-8 as \u00XX of their value.
-TEST(UniqueJson, NamesInAnyBytes) {
+// The bytes of a JSON string as Python's json and os.fsencode read it: an
+// escape \udcXX of a lone surrogate DC80-DCFF is the byte XX, any other
+// \uXXXX of the Basic Plane its character in UTF-8.
+std::string name_bytes(const std::string& quoted) {
+    std::string bytes;
+    for (size_t i = 1; i + 1 < quoted.size(); i++) {
+        if (quoted[i] != '\\') {
+            bytes += quoted[i];
+        } else if (quoted[++i] != 'u') {
+            bytes += quoted[i];
+        } else {
+            unsigned code = static_cast<unsigned>(std::stoul(quoted.substr(i + 1, 4), nullptr, 16));
+            i += 4;
+            if (code >= 0xDC80 && code <= 0xDCFF)
+                bytes += static_cast<char>(code - 0xDC00);
+            else if (code < 0x80)
+                bytes += static_cast<char>(code);
+            else if (code < 0x800)
+                bytes +=
+                    {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+            else
+                bytes += {static_cast<char>(0xE0 | code >> 12),
+                          static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                          static_cast<char>(0x80 | (code & 0x3F))};
+        }
+    }
+    return bytes;
+}
+
+// A file's name in any bytes makes a JSON string that reads back to them:
+// control bytes as \u00XX, a byte XX that is no UTF-8 as the lone surrogate
+// \udcXX (Python's surrogateescape), so that the byte FF and a real "ÿ" (C3
+// BF in UTF-8) come out apart, and each reads back to the name's bytes.
+TEST(UniqueJson, NamesInAnyBytesReadBackToTheirBytes) {
     TempDir dir;
-    std::string name = "p\x01\xff\"\\\xe2\x97\x86";
-    dir.write(name, sjis_picture(WORKED_PICTURE));
-    RunResult r = run_pic({"unique", "--json", name}, {.cwd = dir.path()});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out.rfind(R"({"file": "p\u0001\u00ff\"\\)"
-                          "\xe2\x97\x86\", ",
-                          0),
-              0u)
-        << r.out;
-    EXPECT_EQ(json_lines(r)[0]["file"], "p\x01\xc3\xbf\"\\\xe2\x97\x86");
+    const struct {
+        std::string name, json;
+    } cases[] = {
+        {"p\x01\xff\"\\\xe2\x97\x86", R"("p\u0001\udcff\"\\)"
+                                      "\xe2\x97\x86\""},
+        {"p\xc3\xbf", "\"p\xc3\xbf\""},
+        {"\x82\xa0\xe6\x97", R"("\udc82\udca0\udce6\udc97")"},
+        {"\xed\xa0\x80", R"("\udced\udca0\udc80")"}, // a surrogate's own UTF-8 is no UTF-8
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, sjis_picture(WORKED_PICTURE));
+        RunResult r = run_pic({"unique", "--json", c.name}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out.rfind("{\"file\": " + c.json + ", \"answer\": \"several\"", 0), 0u)
+            << r.out;
+        EXPECT_EQ(name_bytes(c.json), c.name);
+    }
 }
 
 // hints --json over many files in one run: each file's forced steps are
@@ -645,6 +689,111 @@ TEST(Generate, ManyPuzzlesIntoAFolderOrByAPattern) {
         }
         EXPECT_EQ(files.size(), 3u) << c.out;
     }
+}
+
+// The names of many puzzles are made up, so none replaces a file that is
+// there (other work, say) unless --force says so: refused with status 1
+// before anything is written. One file named with -o is replaced, as make
+// replaces it.
+TEST(Generate, ManyPuzzlesReplaceNoFileUnlessForced) {
+    TempDir dir;
+    dir.write("keep002.txt", "other work");
+    RunResult refused =
+        run_pic({"generate", "5", "5", "--count", "3", "-o", "keep%03d.txt"}, {.cwd = dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "trazor-pic: generate: keep002.txt exists; --force replaces it\n");
+    EXPECT_EQ(dir.read("keep002.txt"), "other work");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/keep001.txt"));
+    // A link to nowhere is a name taken too.
+    std::filesystem::create_symlink("nowhere", dir.path() + "/p001.txt");
+    RunResult linked =
+        run_pic({"generate", "5", "5", "--count", "2", "-o", "./"}, {.cwd = dir.path()});
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.err, "trazor-pic: generate: ./p001.txt exists; --force replaces it\n");
+
+    RunResult forced =
+        run_pic({"generate", "5", "5", "--count", "3", "-o", "keep%03d.txt", "--force"},
+                {.cwd = dir.path()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(dir.read("keep002.txt"), run_pic({"generate", "5", "5", "--seed", "2"}).out);
+    dir.write("one.txt", "old");
+    EXPECT_EQ(run_pic({"generate", "5", "5", "-o", "one.txt"}, {.cwd = dir.path()}).status, 0);
+    EXPECT_EQ(dir.read("one.txt"), run_pic({"generate", "5", "5"}).out);
+}
+
+// Seeds end at 2^64 - 1: a count that would run past it is refused with
+// status 2 before anything is made, and --grade that tries past it stops
+// with status 1; a count that ends on the last seed is made.
+TEST(Generate, SeedsDoNotRunPastTheLast) {
+    TempDir dir;
+    const std::string most = "18446744073709551615", before = "18446744073709551614";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--count", "3", "--seed", before, "-o", "a%d"},
+         2,
+         "trazor-pic: generate: --count 3 from seed " + before + " runs past the last seed, " +
+             most + "\n"},
+        {{"--count", "2", "--seed", most, "-o", "b%d"},
+         2,
+         "trazor-pic: generate: --count 2 from seed " + most + " runs past the last seed, " + most +
+             "\n"},
+        {{"--grade", "hard", "--seed", most},
+         1,
+         "trazor-pic: generate: the seeds run past the last one, " + most + "\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"generate", "2", "2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    RunResult last = run_pic({"generate", "4", "4", "--count", "2", "--seed", before, "-o", "c%d"},
+                             {.cwd = dir.path()});
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(dir.read("c2"), run_pic({"generate", "4", "4", "--seed", most}).out);
+    EXPECT_NE(dir.read("c2"), run_pic({"generate", "4", "4", "--seed", "0"}).out);
+}
+
+// The questions take a picture in text as make reads it: every answer, its
+// bytes and status, is the one of the puzzle make writes of it. Text that
+// is no picture stays refused.
+TEST(Questions, ReadPicturesInTextAsMakeDoes) {
+    TempDir text_dir, made_dir;
+    const std::string pictures[] = {
+        "#####\n#S..#\n#####\n",                // one path
+        "S.\n..\n",                             // several, the frame added by make
+        "#######\n#S....#\n#.##.##\n#######\n", // none
+    };
+    for (const std::string& picture : pictures) {
+        text_dir.write("p", picture);
+        made_dir.write("pic.txt", picture);
+        ASSERT_EQ(run_pic({"make", "pic.txt", "p"}, {.cwd = made_dir.path()}).status, 0);
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"unique", "p"},
+                                                   {"hints", "--json", "p"},
+                                                   {"grade", "--explain", "p"},
+                                                   {"text", "p"},
+                                                   {"unique", "-"}}) {
+            RunResult from_text = run_pic(args, {.cwd = text_dir.path(), .input = picture});
+            RunResult from_made =
+                run_pic(args, {.cwd = made_dir.path(), .input = made_dir.read("p")});
+            EXPECT_NE(from_made.status, 1) << args[0] << "\n" << from_made.err;
+            EXPECT_EQ(from_text.status, from_made.status) << args[0] << "\n" << picture;
+            EXPECT_EQ(from_text.out, from_made.out) << args[0] << "\n" << picture;
+            EXPECT_EQ(from_text.err, from_made.err) << args[0] << "\n" << picture;
+        }
+    }
+    text_dir.write("two", "SS.\n");
+    RunResult refused = run_pic({"unique", "two"}, {.cwd = text_dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "trazor-pic: two: refused by the solver: \"not game file\"\n");
 }
 
 // A name for many puzzles that is none: no conversion, two, or another than

@@ -895,7 +895,8 @@ TEST(Make, AnotherUsersFileIsRefused) {
 }
 
 // Puzzle bytes are not written to a terminal, be it standard output or a
-// file name: make and generate refuse, with status 1.
+// file name: make refuses, with status 1, and so does generate when -o names
+// the terminal (on standard output it shows the picture in text instead).
 TEST(Make, NotToATerminal) {
     TempDir dir;
     dir.write("pic.txt", "S.\n..\n");
@@ -906,8 +907,9 @@ TEST(Make, NotToATerminal) {
     std::string slave_name = ptsname(master);
     const std::string refusal = "trazor-pic: the puzzle is not written to a terminal (its bytes "
                                 "are Shift-JIS): give a file name or redirect standard output\n";
-    const std::vector<std::vector<std::string>> cases = {
-        {"make", "pic.txt"}, {"make", "pic.txt", slave_name}, {"generate", "2", "2"}};
+    const std::vector<std::vector<std::string>> cases = {{"make", "pic.txt"},
+                                                         {"make", "pic.txt", slave_name},
+                                                         {"generate", "2", "2", "-o", slave_name}};
     for (const auto& args : cases) {
         RunResult r = run_redirected(args, {.cwd = dir.path(), .out = slave_name, .in = "pic.txt"});
         EXPECT_EQ(r.status, 1) << args.back();
@@ -1060,6 +1062,23 @@ std::vector<CheckCase> check_cases() {
         {"UTF-8", "\xE2\x96\xA0\xE2\x97\x86\xE3\x80\x80\xE2\x96\xA0\n\xE2\x96\xA0\n", 1,
          "p: 2 rows, 0 columns, 0 floor squares, no start\n"
          "p:1:1: UTF-8 text, which the solver does not read (trazor-pic make converts it)\n"
+         "p: no start square (81 9F)\n"
+         "p: no floor square (81 40)\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        {"a picture in text", "####\n#S.#\n####\n", 1,
+         "p: 3 rows, 0 columns, 0 floor squares, no start\n"
+         "p:1:1: the squares end on byte 23 ('#'); the rest of the line is ignored\n"
+         "p:2:1: the squares end on byte 23 ('#'); the rest of the line is ignored\n"
+         "p:3:1: the squares end on byte 23 ('#'); the rest of the line is ignored\n"
+         "p: no start square (81 9F)\n"
+         "p: no floor square (81 40)\n"
+         "p: a picture in text ('#' wall, '.' floor, 'S' start), which the solver does not "
+         "read: trazor-pic make converts it\n"
+         "p: refused by the solver: \"not game file\"\n"},
+        // Text that make refuses too (two starts) is no picture to convert.
+        {"text that is no picture", "SS.\n", 1,
+         "p: 1 row, 0 columns, 0 floor squares, no start\n"
+         "p:1:1: the squares end on byte 53 ('S'); the rest of the line is ignored\n"
          "p: no start square (81 9F)\n"
          "p: no floor square (81 40)\n"
          "p: refused by the solver: \"not game file\"\n"},
@@ -1280,7 +1299,7 @@ TEST(CheckJson, OneObjectALineHoldingTheWholeReport) {
 }
 
 // Files that cannot be opened, several files and standard input: one line
-// each, in order; names in any bytes make valid JSON.
+// each, in order; names in any bytes make JSON strings.
 TEST(CheckJson, FilesThatCannotBeOpenedAndNamesInAnyBytes) {
     TempDir dir;
     dir.write("good", sjis_picture(WORKED_PICTURE));
@@ -1298,14 +1317,16 @@ TEST(CheckJson, FilesThatCannotBeOpenedAndNamesInAnyBytes) {
                         "such file or directory\"}");
     EXPECT_EQ(lines[2], "{\"file\": \"d\", \"opened\": false, \"ok\": false, \"error\": \"Is a "
                         "directory\"}");
+    // The Shift-JIS bytes as lone surrogates, which a parser that takes
+    // only whole characters refuses: the rest of the line is read without it.
     const std::string escaped =
-        "{\"file\": \"g\\\"\\\\\\u001b\\u007f\\u0082\\u00a0\xE6\x97\xA5.txt\", ";
-    EXPECT_EQ(lines[3].substr(0, escaped.size()), escaped);
+        "{\"file\": \"g\\\"\\\\\\u001b\\u007f\\udc82\\udca0\xE6\x97\xA5.txt\", ";
+    ASSERT_EQ(lines[3].substr(0, escaped.size()), escaped);
+    lines[3] = "{\"file\": \"odd\", " + lines[3].substr(escaped.size());
     std::vector<json> objects;
     for (const std::string& line : lines) objects.push_back(json::parse(line));
     EXPECT_EQ(objects[0]["file"], "good");
     EXPECT_EQ(objects[0]["ok"], true);
-    EXPECT_EQ(objects[3]["file"], "g\"\\\x1B\x7F\xC2\x82\xC2\xA0\xE6\x97\xA5.txt");
     EXPECT_EQ(objects[3]["ok"], true);
     EXPECT_EQ(objects[4]["file"], "-");
     EXPECT_EQ(objects[4]["verdict"], "refused");
@@ -1416,9 +1437,12 @@ TEST(Text, NamesFaultsAndStandardInput) {
     TempDir dir;
     const std::string worked = "####\n#S.#\n#..#\n####\n";
     dir.write("w.txt", sjis_picture(WORKED_PICTURE));
-    // Walls past the picture's frame and a comment after its squares.
+    // Walls past the floor, kept, and a comment after the squares, dropped.
     dir.write("framed.txt",
               sjis_picture({"######", "#S.### a comment", "#..###", "######", "######"}));
+    const std::string framed = "######\n#S.###\n#..###\n######\n######\n";
+    // Rows of several lengths: each as wide as the widest.
+    dir.write("ragged.txt", sjis_picture({"####", "#S.####", "#..#", "###"}));
     dir.write("bad", "no puzzle\n");
     dir.make_dir("folder");
     const struct {
@@ -1427,7 +1451,8 @@ TEST(Text, NamesFaultsAndStandardInput) {
         std::string out, err;
     } cases[] = {
         {{"text", "w.txt"}, 0, worked, ""},
-        {{"text", "framed.txt"}, 0, worked, ""},
+        {{"text", "framed.txt"}, 0, framed, ""},
+        {{"text", "ragged.txt"}, 0, "#######\n#S.####\n#..####\n#######\n", ""},
         {{"text", "-"}, 0, worked, ""},
         {{"text", "w.txt", "-"},
          0,
@@ -1436,7 +1461,7 @@ TEST(Text, NamesFaultsAndStandardInput) {
         {{"text", "missing"}, 1, "", "trazor-pic: can't open missing: No such file or directory\n"},
         {{"text", "w.txt", "missing", "bad", "folder", "framed.txt"},
          1,
-         "== w.txt ==\n" + worked + "== framed.txt ==\n" + worked,
+         "== w.txt ==\n" + worked + "== framed.txt ==\n" + framed,
          "trazor-pic: can't open missing: No such file or directory\n"
          "trazor-pic: bad: refused by the solver: \"not game file\"\n"
          "trazor-pic: can't open folder: Is a directory\n"},
@@ -1446,6 +1471,29 @@ TEST(Text, NamesFaultsAndStandardInput) {
         EXPECT_EQ(r.status, c.status) << c.args[1];
         EXPECT_EQ(r.out, c.out) << c.args[1];
         EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+}
+
+// A picture whose last column or line is walls only, past those of the
+// frame: make keeps them, and text too, so make of the text writes the same
+// bytes again, and text of that the same picture.
+TEST(Text, WallsPastTheFloorComeBackAsMadeWroteThem) {
+    TempDir dir;
+    const std::string pictures[] = {
+        "######\n#S..##\n######\n",                      // a column of walls past the frame
+        "####\n#S.#\n#..#\n####\n####\n",                // a line of walls below it
+        "#######\n#S...##\n#....##\n#######\n#######\n", // both
+        "#S..##\n", // floor on the edges, the frame added by make
+    };
+    for (const std::string& picture : pictures) {
+        dir.write("pic.txt", picture);
+        ASSERT_EQ(run_pic({"make", "pic.txt", "made"}, {.cwd = dir.path()}).status, 0) << picture;
+        RunResult text = run_pic({"text", "made"}, {.cwd = dir.path()});
+        ASSERT_EQ(text.status, 0) << picture << text.err;
+        RunResult again = run_pic({"make", "-", "again"}, {.cwd = dir.path(), .input = text.out});
+        ASSERT_EQ(again.status, 0) << picture << again.err;
+        EXPECT_EQ(dir.read("again"), dir.read("made")) << picture << text.out;
+        EXPECT_EQ(run_pic({"text", "again"}, {.cwd = dir.path()}).out, text.out) << picture;
     }
 }
 
@@ -1472,7 +1520,6 @@ TEST(CommandLine, UsageHelpAndStatus) {
         {"make", "a", "b", "c"},
         {"show", "--svg", "a", "b", "c"},
         {"sheet"},
-        {"sheet", "a"},
         {"sheet", "-o", "s.pdf"},
         {"sheet", "a", "-o"},
         {"sheet", "a", "-o", "s.pdf", "-o", "t.pdf"},
@@ -1492,20 +1539,62 @@ TEST(CommandLine, UsageHelpAndStatus) {
          {"make", "check", "--json", "show", "--svg", "sheet", "OUT-1.svg",
           "trazor p.txt | trazor-pic show", "trazor a.txt b.txt | trazor-pic show"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    // The statuses the help names are those the commands give: hints answers
-    // a puzzle of two paths with 0, only unique with 3.
-    EXPECT_NE(help.out.find("2 a wrong command; unique: 3 at least two paths;\nunique, hints and "
-                            "grade: 4 no path.\n"),
+    // The statuses the help names are those the commands give: unique and
+    // hints answer a puzzle of two paths with 3.
+    EXPECT_NE(help.out.find("2 a wrong command; unique and hints: 3 at least\ntwo paths; unique, "
+                            "hints and grade: 4 no path.\n"),
               std::string::npos)
         << help.out;
     TempDir dir;
     dir.write("w.txt", sjis_picture(WORKED_PICTURE));
-    EXPECT_EQ(run_pic({"hints", "w.txt"}, {.cwd = dir.path()}).status, 0);
+    EXPECT_EQ(run_pic({"hints", "w.txt"}, {.cwd = dir.path()}).status, 3);
     EXPECT_EQ(run_pic({"unique", "w.txt"}, {.cwd = dir.path()}).status, 3);
     RunResult version = run_pic({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "trazor-pic 1.0\n");
     EXPECT_EQ(version.err, "");
+}
+
+// Every command answers --help (or -h) with its own help, status 0: the
+// part of the program's help that begins with its name; unique, hints and
+// grade's first words are no file names, nor the sizes of generate.
+TEST(CommandLine, EveryCommandHasItsOwnHelp) {
+    const std::string all = run_pic({"--help"}).out;
+    for (const char* name : {"make", "check", "show", "text", "unique", "hints", "generate",
+                             "grade", "serve", "sheet"}) {
+        RunResult help = run_pic({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_EQ(help.err, "") << name;
+        EXPECT_EQ(help.out.rfind("trazor-pic " + std::string(name) + " ", 0), 0u) << help.out;
+        EXPECT_NE(all.find("\n\n" + help.out), std::string::npos) << help.out;
+        EXPECT_EQ(run_pic({name, "-h"}).out, help.out) << name;
+    }
+    // grade's holds the note on several files, which the others' do not.
+    EXPECT_NE(run_pic({"grade", "--help"}).out.find("unique, hints and grade answer each file"),
+              std::string::npos);
+}
+
+// The manual's synopsis sets each command on a line of its own: every
+// command after the first follows a line break, and they are the commands of
+// the usage text, in its order.
+TEST(CommandLine, TheManualsSynopsisHasACommandALine) {
+    std::istringstream page(read_file(examples_dir() + "/../doc/trazor-pic.1"));
+    std::vector<std::string> commands;
+    std::string line, previous;
+    bool in_synopsis = false;
+    while (std::getline(page, line)) {
+        if (line.rfind(".SH", 0) == 0) in_synopsis = line == ".SH SYNOPSIS";
+        if (in_synopsis && line.rfind(".B trazor-pic ", 0) == 0) {
+            if (!commands.empty()) {
+                EXPECT_EQ(previous, ".br") << line;
+            }
+            commands.push_back(line.substr(std::strlen(".B trazor-pic ")));
+        }
+        previous = line;
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"make", "check", "show", "text", "unique",
+                                                  "hints", "generate", "grade", "serve", "sheet",
+                                                  "\\-\\-help", "\\-\\-version"}));
 }
 
 TEST(CommandLine, AFailedWriteIsReported) {

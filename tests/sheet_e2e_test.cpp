@@ -421,6 +421,10 @@ TEST(Sheet, FilesThatMakeNoSheet) {
         {{"sheet", "w.txt", "-o", "no/s.pdf"},
          1,
          "trazor-pic: can't write no/s.pdf: No such file or directory"},
+        {{"sheet", "w.txt"},
+         2,
+         "trazor-pic: sheet: -o is missing: -o OUT.pdf, OUT.svg or OUT.png names the sheet's "
+         "file"},
     };
     for (const Case& c : cases) {
         RunResult r = run_pic(c.args, {.cwd = dir.path()});

@@ -273,7 +273,7 @@ TEST(Terminal, TrazorPicLeavesKeysTypedBeforeItStarts) {
     } cases[] = {
         {{"generate", "20", "20", "--seed", "1", "-o", "g"}, 0, ""},
         {{"unique", large}, 3, large + ": at least two paths\r\n"},
-        {{"hints", large}, 0, large + ": 40 of 599 steps are forced\r\n"},
+        {{"hints", large}, 3, large + ": 40 of 599 steps are forced\r\n"},
     };
     for (const auto& c : cases) {
         const std::string where = c.args[0] + " " + c.args[1];
@@ -334,19 +334,21 @@ TEST(Terminal, TrazorPicHearsNoKeysWhileItWorks) {
     }
 }
 
-// generate without -o on a terminal writes no Shift-JIS there: it says where
-// the puzzle goes instead, with status 1.
-TEST(Terminal, GenerateWritesNoPuzzleToTheTerminal) {
+// generate without -o on a terminal writes no Shift-JIS there: it shows the
+// puzzle's picture in text, the one text writes of the file, with status 0.
+TEST(Terminal, GenerateShowsItsPictureOnTheTerminal) {
     TempDir dir;
+    ASSERT_EQ(run_pic({"generate", "10", "10", "-o", "p"}, {.cwd = dir.path()}).status, 0);
+    std::string picture = run_pic({"text", "p"}, {.cwd = dir.path()}).out, shown;
+    for (char c : picture) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"generate", "10", "10"}, {"generate", "10", "10", "-o", "-"}}) {
         Pty pty = open_pty();
         pid_t pid = start_pic_in_pty(pty, args, dir.path());
         std::string seen;
         int status = wait_for_end(pid, pty, seen);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args.size() << seen;
-        EXPECT_EQ(seen.rfind("trazor-pic: the puzzle is not written to a terminal", 0), 0u) << seen;
-        EXPECT_EQ(seen.find('\x81'), std::string::npos) << seen;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args.size() << seen;
+        EXPECT_EQ(seen, shown);
         close_pty(pty);
     }
 }
@@ -738,7 +740,7 @@ TEST(Terminal, CursorBelowThePictureOnEveryWayOut) {
         std::string seen;
         if (c.typed || c.signal_sent) {
             // Generous: a sanitized build on a loaded machine is slow.
-    auto end = std::chrono::steady_clock::now() + 60s;
+            auto end = std::chrono::steady_clock::now() + 60s;
             while (count_of(seen, "\x81\x9F") == 0 && std::chrono::steady_clock::now() < end)
                 drain(pty, seen);
             std::this_thread::sleep_for(100ms);
