@@ -25,7 +25,7 @@ static void solve_file(Run& run, const char* path) {
     Board board;
     ReadRecord record;
     if (read_puzzle(path, board, record)) {
-        std::fprintf(stderr, record.message, path);
+        std::fputs(read_refusal_text(record, path).c_str(), stderr);
         std::exit(EXIT_TROUBLE);
     }
     Verdict verdict = answer_puzzle(path, board, run.options, run.settings, &run.keys, *run.search);

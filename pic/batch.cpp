@@ -57,7 +57,7 @@ static std::string read_file(const char* path, NamedPuzzle& puzzle) {
     if (!read_record.opened)
         return "can't open " + puzzle.name + ": " + std::strerror(read_record.open_error);
     if (!refused) return "";
-    std::string message = read_record.message;
+    std::string message = read_refusal_text(read_record, puzzle.given);
     message.pop_back(); // its line end
     return puzzle.name + ": refused by the solver: \"" + message + "\"";
 }

@@ -309,7 +309,7 @@ static void print_colours(const char* path, const Findings& found) {
 
 // The solver's message of a refusal, without its line end.
 static std::string refusal() {
-    std::string message = read_record.message;
+    std::string message = read_refusal_text(read_record, "");
     message.pop_back();
     return message;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <string>
 
 // ---- Limits -------------------------------------------------------------------
 
@@ -146,9 +147,18 @@ struct ReadRecord {
     int16_t start_count;                 // start characters seen
     int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
     int16_t start_cols[READ_MAX_STARTS];
-    const char* message; // the message of a refusal, a format taking the path; else null
+    int16_t refusal;     // READ_* : why the reader refused the file, READ_ACCEPTED when it did not
     int open_error;      // why the file could not be opened (an errno value), else 0
 };
+
+constexpr int16_t READ_ACCEPTED = 0;
+constexpr int16_t READ_CANT_OPEN = 1;     // "can't open NAME"
+constexpr int16_t READ_NOT_GAME_FILE = 2; // "not game file": a bad square, no start, no floor
+constexpr int16_t READ_TOO_LARGE = 3;     // "not game file or too large size": floor on the frame
+
+// The reader's own line for a refusal, its line end included ("can't open
+// p.txt\n", "not game file\n"); empty when the file was accepted.
+std::string read_refusal_text(const ReadRecord& record, const char* path);
 
 // Reads a puzzle file into the board: 0 when it is a puzzle, else 1 with the
 // refusal in the record. Nothing is written.

@@ -119,10 +119,23 @@ static int read_lines(Reading& reading, FILE* file) {
     return 0;
 }
 
-// Keeps the message of a refusal.
-static int refuse(ReadRecord& record, const char* message) {
-    record.message = message;
+// Keeps why the file was refused.
+static int refuse(ReadRecord& record, int16_t refusal) {
+    record.refusal = refusal;
     return 1;
+}
+
+std::string read_refusal_text(const ReadRecord& record, const char* path) {
+    switch (record.refusal) {
+    case READ_CANT_OPEN:
+        return std::string("can't open ") + path + "\n";
+    case READ_NOT_GAME_FILE:
+        return "not game file\n";
+    case READ_TOO_LARGE:
+        return "not game file or too large size\n";
+    default:
+        return "";
+    }
 }
 
 // An empty Board and record, before the first row.
@@ -138,8 +151,8 @@ static void clear_board(Reading& reading) {
 static int refuse_board(Reading& reading, int bad) {
     const Board& board = reading.board;
     if (bad || board.start_col == -1 || board.start_row == -1 || board.floor_count == 0)
-        return refuse(reading.record, "not game file\n");
-    if (!frame_is_clear(board)) return refuse(reading.record, "not game file or too large size\n");
+        return refuse(reading.record, READ_NOT_GAME_FILE);
+    if (!frame_is_clear(board)) return refuse(reading.record, READ_TOO_LARGE);
     return 0;
 }
 
@@ -150,7 +163,7 @@ int read_puzzle(const char* path, Board& board, ReadRecord& record) {
     clear_board(reading);
     if (!file) {
         record.open_error = error;
-        return refuse(record, "can't open %s\n");
+        return refuse(record, READ_CANT_OPEN);
     }
     record.opened = 1;
     int bad = read_lines(reading, file);

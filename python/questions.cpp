@@ -12,10 +12,7 @@
 
 // The reader's message for the path, without its line end.
 static std::string read_message(const ReadRecord& record, const std::string& path) {
-    int length = std::snprintf(nullptr, 0, record.message, path.c_str());
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), record.message, path.c_str());
-    text.resize(static_cast<size_t>(length));
+    std::string text = read_refusal_text(record, path.c_str());
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }

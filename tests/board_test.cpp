@@ -19,7 +19,7 @@ std::pair<int, std::string> read_bytes(const std::string& bytes) {
     std::string path = dir.write("p", bytes);
     ReadRecord record;
     int result = read_puzzle(path.c_str(), board, record);
-    return {result, record.message ? record.message : ""};
+    return {result, read_refusal_text(record, path.c_str())};
 }
 
 uint8_t cell_at(int row, int col) {
@@ -92,7 +92,8 @@ TEST(ReadPuzzle, AcceptsAndRefuses) {
 TEST(ReadPuzzle, MissingFile) {
     ReadRecord record;
     EXPECT_EQ(read_puzzle("/nonexistent/puzzle", board, record), 1);
-    EXPECT_STREQ(record.message, "can't open %s\n");
+    EXPECT_EQ(record.refusal, READ_CANT_OPEN);
+    EXPECT_EQ(read_refusal_text(record, "/nonexistent/puzzle"), "can't open /nonexistent/puzzle\n");
     EXPECT_EQ(record.open_error, ENOENT);
     EXPECT_EQ(record.opened, 0);
 }

@@ -53,7 +53,7 @@ TEST(ReadRecord, RowEndsAndTheRestOfEachLine) {
         EXPECT_EQ(row.more_squares, expected[r].more_squares);
         EXPECT_EQ(row.line_end, expected[r].line_end);
     }
-    EXPECT_EQ(read_record.message, nullptr);
+    EXPECT_EQ(read_record.refusal, READ_ACCEPTED);
 }
 
 TEST(ReadRecord, SquaresAfterADoubleByteCharacterAreFoundWhole) {
@@ -80,18 +80,20 @@ TEST(ReadRecord, RefusalsAreKeptAndNeverWritten) {
     auto [result, err] = read_bytes(bad);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(err, "");
-    EXPECT_STREQ(read_record.message, "not game file or too large size\n");
+    EXPECT_EQ(read_refusal_text(read_record, "p"), "not game file or too large size\n");
 
     // The row that stops the reader is the last one noted.
     read_bytes(sjis_picture({"####", "#S.\x81\x9E", "####"}));
     EXPECT_EQ(read_record.rows, 2);
     EXPECT_EQ(read_record.row[1].end, 6);
     EXPECT_EQ(read_record.row[1].next_byte, 0x9E);
-    EXPECT_STREQ(read_record.message, "not game file\n");
+    EXPECT_EQ(read_record.refusal, READ_NOT_GAME_FILE);
+    EXPECT_EQ(read_refusal_text(read_record, "p"), "not game file\n");
 
     EXPECT_EQ(read_puzzle("/nonexistent/p", board, read_record), 1);
     EXPECT_EQ(read_record.opened, 0);
-    EXPECT_STREQ(read_record.message, "can't open %s\n");
+    EXPECT_EQ(read_record.refusal, READ_CANT_OPEN);
+    EXPECT_EQ(read_refusal_text(read_record, "/nonexistent/p"), "can't open /nonexistent/p\n");
 }
 
 TEST(ReadRecord, EveryReadStartsAfresh) {

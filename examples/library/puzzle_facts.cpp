@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     Board board;
     ReadRecord record;
     if (read_puzzle(argv[1], board, record)) {
-        std::fprintf(stderr, record.message, argv[1]);
+        std::fputs(read_refusal_text(record, argv[1]).c_str(), stderr);
         return 1;
     }
     std::string first;

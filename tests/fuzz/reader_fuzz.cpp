@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::free(message);
     FUZZ_CHECK(said.empty());
     if (refused) {
-        FUZZ_CHECK(refused == 1 && record.message && is_reader_message(record.message));
+        FUZZ_CHECK(refused == 1 && is_reader_message(read_refusal_text(record, "p")));
     } else {
-        FUZZ_CHECK(!record.message);
+        FUZZ_CHECK(record.refusal == READ_ACCEPTED);
         check_board();
     }
     return 0;
