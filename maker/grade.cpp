@@ -68,27 +68,27 @@ static GradeState first_state(const GradeGraph& graph) {
     return st;
 }
 
-// The letters of the path the used steps make, from the start.
-static std::string path_letters(const GradeGraph& graph, const GradeState& st) {
-    std::string letters;
+// The path the used steps make, from the start.
+static Path used_path(const GradeGraph& graph, const GradeState& st) {
+    Path path{static_cast<int16_t>(graph.board_index[size_t(graph.start)]), {}};
     int square = graph.start, came = -1;
     for (bool moved = true; moved;) {
         moved = false;
         for (size_t dir = 0; dir < 4; dir++) {
             int step = graph.steps_at[size_t(square)][dir];
             if (step < 0 || step == came || st.step[size_t(step)] != STEP_USED) continue;
-            letters += DIR_LETTER[dir];
+            path.dirs.push_back(static_cast<int8_t>(dir));
             square = other_square(graph, step, square), came = step, moved = true;
             break;
         }
     }
-    return letters;
+    return path;
 }
 
 static void list_steps(const GradeGraph& graph, const GradeState& st, Grade& grade) {
     for (size_t step = 0; step < size_t(graph.m); step++) {
-        GradeStep named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[step])]),
-                        graph.step_dir[step]};
+        Step named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[step])]),
+                   static_cast<int8_t>(graph.step_dir[step])};
         if (st.step[step] == STEP_USED) grade.used.push_back(named);
         if (st.step[step] == STEP_OUT) grade.ruled_out.push_back(named);
     }
@@ -113,7 +113,7 @@ Grade grade_puzzle(const Board& board, bool explain) {
     grade.gave_up = ctx.gave_up && holds && st.unknown > 0;
     grade.trail = std::move(ctx.trail);
     if (!holds) grade.contradiction = wrong_text(graph, st.wrong);
-    if (holds && st.unknown == 0) grade.path = path_letters(graph, st);
+    if (holds && st.unknown == 0) grade.path = path_letters(used_path(graph, st));
     list_steps(graph, st, grade);
     return grade;
 }

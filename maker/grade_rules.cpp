@@ -55,8 +55,8 @@ static void note_settled(GradeContext& ctx, GradeState& st, int step, bool used)
     if (!ctx.current) return;
     const GradeGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(step);
-    GradeStep named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[k])]),
-                    graph.step_dir[k]};
+    Step named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[k])]),
+               static_cast<int8_t>(graph.step_dir[k])};
     (used ? ctx.current->used : ctx.current->ruled_out).push_back(named);
 }
 

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 std::string name(const GradeGraph& graph, int square) {
-    int index = graph.board_index[static_cast<size_t>(square)];
-    return std::to_string(index / BOARD_WIDTH + 1) + ":" + std::to_string(index % BOARD_WIDTH + 1);
+    return square_text(graph.board_index[static_cast<size_t>(square)]);
 }
 
 // "2:4", "2:4 and 3:3", "2:4, 3:3 and 4:4".

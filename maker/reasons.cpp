@@ -19,25 +19,16 @@ struct ReasonContext {
     std::vector<Reason> reasons;
 };
 
-// The path square one step away, or -1: the start may stand in the grid's
-// first row or column, with no square beyond.
-static int step_to(const Board& board, int index, int dir) {
-    int row = index / BOARD_WIDTH + DIR_ROW[dir], col = index % BOARD_WIDTH + DIR_COL[dir];
-    if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) return -1;
-    int next = row * BOARD_WIDTH + col;
-    return is_path_square(board, next) ? next : -1;
-}
-
 static int path_neighbours(const Board& board, int index) {
     int count = 0;
-    for (int dir = 0; dir < 4; dir++) count += step_to(board, index, dir) >= 0;
+    for (int dir = 0; dir < 4; dir++) count += path_neighbour(board, index, dir) >= 0;
     return count;
 }
 
 static std::string square_name(const ReasonContext& context, int index) {
-    int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
-    if (context.namer) return context.namer->name(row, col, context.namer->context);
-    return std::to_string(row + 1) + ":" + std::to_string(col + 1);
+    if (context.namer)
+        return context.namer->name(square_row(index), square_col(index), context.namer->context);
+    return square_text(index);
 }
 
 // "r:c, r:c and 3 more" for a list of squares.
@@ -71,7 +62,7 @@ static int find_pieces(const Board& board, int skip, std::vector<int>& piece,
         queue.assign(1, first);
         for (size_t k = 0; k < queue.size(); k++)
             for (int dir = 0; dir < 4; dir++) {
-                int next = step_to(board, queue[k], dir);
+                int next = path_neighbour(board, queue[k], dir);
                 if (next < 0 || next == skip || piece[static_cast<size_t>(next)]) continue;
                 piece[static_cast<size_t>(next)] = number;
                 queue.push_back(next);
@@ -263,7 +254,7 @@ static void too_many_steps_reason(ReasonContext& context) {
         if (!is_path_square(board, index)) continue;
         std::vector<int> around;
         for (int dir = 0; dir < 4; dir++) {
-            int next = step_to(board, index, dir);
+            int next = path_neighbour(board, index, dir);
             if (next >= 0 && next != start && path_neighbours(board, next) <= 2)
                 around.push_back(next);
         }
