@@ -22,42 +22,14 @@
 
 #include <algorithm>
 
-static GradeGraph build_graph(const Board& board) {
-    GradeGraph graph;
-    graph.square_of.assign(BOARD_CELLS, -1);
-    for (int index = 0; index < BOARD_CELLS; index++) {
-        if (!is_path_square(board, index)) continue;
-        graph.square_of[size_t(index)] = graph.n++;
-        graph.board_index.push_back(index);
-        graph.colour.push_back(static_cast<uint8_t>(square_colour(index)));
-    }
-    graph.start = graph.square_of[size_t(start_index(board))];
-    graph.steps_at.assign(size_t(graph.n), {-1, -1, -1, -1});
-    for (int a = 0; a < graph.n; a++) {
-        int index = graph.board_index[size_t(a)];
-        for (int16_t dir : {DIR_RIGHT, DIR_DOWN}) {
-            int row = index / BOARD_WIDTH + DIR_ROW[dir], col = index % BOARD_WIDTH + DIR_COL[dir];
-            if (row >= BOARD_HEIGHT || col >= BOARD_WIDTH) continue;
-            int b = graph.square_of[size_t(row * BOARD_WIDTH + col)];
-            if (b < 0) continue;
-            graph.steps_at[size_t(a)][size_t(dir)] = graph.m;
-            graph.steps_at[size_t(b)][size_t(dir ^ 2)] = graph.m;
-            graph.step_a.push_back(a), graph.step_b.push_back(b), graph.step_dir.push_back(dir);
-            graph.m++;
-        }
-    }
-    graph.end_colour = far_end_colour(board);
-    return graph;
-}
-
-static GradeState first_state(const GradeGraph& graph) {
+static GradeState first_state(const SquareGraph& graph) {
     GradeState st;
     size_t n = static_cast<size_t>(graph.n);
     st.step.assign(size_t(graph.m), STEP_UNKNOWN);
     st.used.assign(n, 0), st.ways.assign(n, 0), st.end.assign(n, END_MAYBE);
     st.run_end.resize(n), st.run_size.assign(n, 1), st.queued.assign(n, 0);
     for (int square = 0; square < graph.n; square++) {
-        for (int step : graph.steps_at[size_t(square)])
+        for (int step : graph.links_at[size_t(square)])
             if (step >= 0) st.ways[size_t(square)]++;
         st.run_end[size_t(square)] = static_cast<int16_t>(square);
         enqueue(st, square);
@@ -69,33 +41,33 @@ static GradeState first_state(const GradeGraph& graph) {
 }
 
 // The path the used steps make, from the start.
-static Path used_path(const GradeGraph& graph, const GradeState& st) {
+static Path used_path(const SquareGraph& graph, const GradeState& st) {
     Path path{static_cast<int16_t>(graph.board_index[size_t(graph.start)]), {}};
     int square = graph.start, came = -1;
     for (bool moved = true; moved;) {
         moved = false;
         for (size_t dir = 0; dir < 4; dir++) {
-            int step = graph.steps_at[size_t(square)][dir];
+            int step = graph.links_at[size_t(square)][dir];
             if (step < 0 || step == came || st.step[size_t(step)] != STEP_USED) continue;
             path.dirs.push_back(static_cast<int8_t>(dir));
-            square = other_square(graph, step, square), came = step, moved = true;
+            square = link_other(graph, step, square), came = step, moved = true;
             break;
         }
     }
     return path;
 }
 
-static void list_steps(const GradeGraph& graph, const GradeState& st, Grade& grade) {
+static void list_steps(const SquareGraph& graph, const GradeState& st, Grade& grade) {
     for (size_t step = 0; step < size_t(graph.m); step++) {
-        Step named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[step])]),
-                   static_cast<int8_t>(graph.step_dir[step])};
+        Step named{static_cast<int16_t>(graph.board_index[size_t(graph.link_a[step])]),
+                   static_cast<int8_t>(graph.link_dir[step])};
         if (st.step[step] == STEP_USED) grade.used.push_back(named);
         if (st.step[step] == STEP_OUT) grade.ruled_out.push_back(named);
     }
 }
 
 Grade grade_puzzle(const Board& board, bool explain) {
-    GradeGraph graph = build_graph(board);
+    SquareGraph graph = square_graph(board);
     GradeContext ctx{.graph = graph, .explain = explain};
     GradeState st = first_state(graph);
     bool holds = colour_rule(ctx, st) && apply_rules(ctx, st);

@@ -5,6 +5,7 @@
 // explanation of every deduction and contradiction.
 #pragma once
 
+#include "graph/graph.h"
 #include "maker/maker.h"
 
 #include <array>
@@ -46,18 +47,9 @@ struct Wrong {
     int a, b, count;
 };
 
-// The squares and steps of the picture, fixed for the grading. Squares are
-// numbered 0..n-1, steps 0..m-1; a step joins square a to b in direction dir.
-struct GradeGraph {
-    int n = 0, m = 0, start = 0;
-    int end_colour = -1; // far_end_colour of the Board
-    std::vector<int> board_index;
-    std::vector<int> square_of; // by board index, -1 for no path square
-    std::vector<int> step_a, step_b;
-    std::vector<int16_t> step_dir;
-    std::vector<std::array<int, 4>> steps_at; // by direction, -1 for none
-    std::vector<uint8_t> colour;
-};
+// The squares and steps of the picture, fixed for the grading, are a
+// SquareGraph (graph/graph.h): its nodes are the squares, its links the
+// steps between them.
 
 // What is known: every step's state, and for every square its used steps,
 // its ways left (used and unknown), whether it can be the far end, and, for
@@ -78,7 +70,7 @@ struct GradeState {
 };
 
 struct GradeContext {
-    const GradeGraph& graph;
+    const SquareGraph& graph;
     bool explain;
     bool main_line = true;        // deductions count and are kept only here
     Deduction* current = nullptr; // the deduction whose steps are being settled
@@ -88,20 +80,21 @@ struct GradeContext {
     int64_t trials = 0;
     bool gave_up = false;
     GradeState trial[2]{}; // the copies of level 1 and of the level 1 within level 2
-    // The scratch of the connectivity rules and of the steps tried within a trial.
-    std::vector<int> disc{}, low{}, parent_step{}, next_dir{}, stack{}, order{}, subtree_end{};
-    std::vector<int> colour_before{}, separating{}, separated_child{}, bridges{}, near_stamp{};
+    // The walk of the connectivity rules, and the scratch of the rules and
+    // of the steps tried within a trial.
+    LowLinks walk{};
+    std::vector<int> colour_before{}, near_stamp{};
     int stamp = 0;
 };
 
 // ---- grade_words.cpp -------------------------------------------------------------
 
 // A square's name, row:column.
-std::string name(const GradeGraph& graph, int square);
+std::string name(const SquareGraph& graph, int square);
 // "2:4", "2:4 and 3:3", "2:4, 3:3 and 4:4", at most `most` named.
-std::string name_list(const GradeGraph& graph, const std::vector<int>& squares, size_t most);
+std::string name_list(const SquareGraph& graph, const std::vector<int>& squares, size_t most);
 // A contradiction in words.
-std::string wrong_text(const GradeGraph& graph, const Wrong& wrong);
+std::string wrong_text(const SquareGraph& graph, const Wrong& wrong);
 // Opens a deduction of the main line (counted, and kept when explaining);
 // the steps settled until the next one are its own. Null when it is not
 // kept.
@@ -111,8 +104,6 @@ void say(GradeContext& ctx, std::string text, std::vector<int> squares);
 
 // ---- grade_rules.cpp -------------------------------------------------------------
 
-// The square at the other end of a step.
-int other_square(const GradeGraph& graph, int step, int square);
 // Queues a square for its rules.
 void enqueue(GradeState& st, int square);
 // Uses a step, or rules it out: false at a contradiction, which st.wrong

@@ -9,15 +9,10 @@
 
 #include <algorithm>
 
-int other_square(const GradeGraph& graph, int step, int square) {
-    size_t k = static_cast<size_t>(step);
-    return graph.step_a[k] == square ? graph.step_b[k] : graph.step_a[k];
-}
-
 // The step between two squares, or -1.
-static int step_between(const GradeGraph& graph, int a, int b) {
-    for (int step : graph.steps_at[static_cast<size_t>(a)])
-        if (step >= 0 && other_square(graph, step, a) == b) return step;
+static int step_between(const SquareGraph& graph, int a, int b) {
+    for (int step : graph.links_at[static_cast<size_t>(a)])
+        if (step >= 0 && link_other(graph, step, a) == b) return step;
     return -1;
 }
 
@@ -34,17 +29,17 @@ void enqueue(GradeState& st, int square) {
 }
 
 // The most steps a square takes: the start and the far end one, others two.
-static int most_steps(const GradeGraph& graph, const GradeState& st, int square) {
+static int most_steps(const SquareGraph& graph, const GradeState& st, int square) {
     return square == graph.start || square == st.far_end ? 1 : 2;
 }
 
-static bool can_be_end(const GradeGraph& graph, const GradeState& st, int square) {
+static bool can_be_end(const SquareGraph& graph, const GradeState& st, int square) {
     return square != graph.start && st.end[size_t(square)] != END_NOT &&
            (st.far_end < 0 || st.far_end == square);
 }
 
 // A run of used steps from the start to the far end is the whole path.
-static bool is_terminal(const GradeGraph& graph, const GradeState& st, int square) {
+static bool is_terminal(const SquareGraph& graph, const GradeState& st, int square) {
     return square == graph.start || square == st.far_end;
 }
 
@@ -53,10 +48,10 @@ static void note_settled(GradeContext& ctx, GradeState& st, int step, bool used)
     st.changes++;
     st.settled.push_back(step);
     if (!ctx.current) return;
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(step);
-    Step named{static_cast<int16_t>(graph.board_index[size_t(graph.step_a[k])]),
-               static_cast<int8_t>(graph.step_dir[k])};
+    Step named{static_cast<int16_t>(graph.board_index[size_t(graph.link_a[k])]),
+               static_cast<int8_t>(graph.link_dir[k])};
     (used ? ctx.current->used : ctx.current->ruled_out).push_back(named);
 }
 
@@ -73,7 +68,7 @@ static bool mark_not_end(GradeContext& ctx, GradeState& st, int square) {
 }
 
 static bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(square);
     if (st.far_end == square) return true;
     if (st.far_end >= 0) return fail(st, WRONG_TWO_ENDS, st.far_end, square);
@@ -88,10 +83,10 @@ static bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
 
 // Uses a step: its squares' runs join into one.
 bool use_step(GradeContext& ctx, GradeState& st, int step) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(step);
     if (st.step[k] != STEP_UNKNOWN) return st.step[k] == STEP_USED;
-    int a = graph.step_a[k], b = graph.step_b[k];
+    int a = graph.link_a[k], b = graph.link_b[k];
     size_t ka = static_cast<size_t>(a), kb = static_cast<size_t>(b);
     if (st.used[ka] >= most_steps(graph, st, a)) return fail(st, WRONG_TOO_MANY, a);
     if (st.used[kb] >= most_steps(graph, st, b)) return fail(st, WRONG_TOO_MANY, b);
@@ -116,7 +111,7 @@ bool rule_out_step(GradeContext& ctx, GradeState& st, int step) {
     size_t k = static_cast<size_t>(step);
     if (st.step[k] != STEP_UNKNOWN) return st.step[k] == STEP_OUT;
     st.step[k] = STEP_OUT;
-    int a = ctx.graph.step_a[k], b = ctx.graph.step_b[k];
+    int a = ctx.graph.link_a[k], b = ctx.graph.link_b[k];
     st.ways[size_t(a)]--, st.ways[size_t(b)]--;
     note_settled(ctx, st, step, false);
     enqueue(st, a), enqueue(st, b);
@@ -126,16 +121,16 @@ bool rule_out_step(GradeContext& ctx, GradeState& st, int step) {
 // ---- The rules of a square -------------------------------------------------------
 
 // The neighbours a square reaches by its steps in the given state.
-static std::vector<int> neighbours(const GradeGraph& graph, const GradeState& st, int square,
+static std::vector<int> neighbours(const SquareGraph& graph, const GradeState& st, int square,
                                    uint8_t state) {
     std::vector<int> found;
-    for (int step : graph.steps_at[size_t(square)])
+    for (int step : graph.links_at[size_t(square)])
         if (step >= 0 && st.step[size_t(step)] == state)
-            found.push_back(other_square(graph, step, square));
+            found.push_back(link_other(graph, step, square));
     return found;
 }
 
-static std::string square_title(const GradeGraph& graph, const GradeState& st, int square) {
+static std::string square_title(const SquareGraph& graph, const GradeState& st, int square) {
     if (square == graph.start) return "the start " + name(graph, square);
     if (square == st.far_end) return "the far end " + name(graph, square);
     return name(graph, square);
@@ -143,7 +138,7 @@ static std::string square_title(const GradeGraph& graph, const GradeState& st, i
 
 // A square with all the steps it takes: its other ways are not used.
 static bool done_rule(GradeContext& ctx, GradeState& st, int square) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     if (open_deduction(ctx, RULE_DONE, 0) && ctx.explain) {
         std::vector<int> to = neighbours(graph, st, square, STEP_USED);
         std::vector<int> not_to = neighbours(graph, st, square, STEP_UNKNOWN);
@@ -155,7 +150,7 @@ static bool done_rule(GradeContext& ctx, GradeState& st, int square) {
                 ": not to " + name_list(graph, not_to, 4),
             named);
     }
-    for (int step : graph.steps_at[size_t(square)])
+    for (int step : graph.links_at[size_t(square)])
         if (step >= 0 && st.step[size_t(step)] == STEP_UNKNOWN && !rule_out_step(ctx, st, step))
             return false;
     return true;
@@ -163,14 +158,14 @@ static bool done_rule(GradeContext& ctx, GradeState& st, int square) {
 
 // Uses every unknown step of a square (two ways left, or the start's one).
 static bool use_all(GradeContext& ctx, GradeState& st, int square) {
-    for (int step : ctx.graph.steps_at[size_t(square)])
+    for (int step : ctx.graph.links_at[size_t(square)])
         if (step >= 0 && st.step[size_t(step)] == STEP_UNKNOWN && !use_step(ctx, st, step))
             return false;
     return true;
 }
 
 static bool ways_rule(GradeContext& ctx, GradeState& st, int square, int16_t rule) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     if (open_deduction(ctx, rule, 0) && ctx.explain) {
         std::vector<int> to = neighbours(graph, st, square, STEP_USED);
         std::vector<int> open = neighbours(graph, st, square, STEP_UNKNOWN);
@@ -193,7 +188,7 @@ static bool ways_rule(GradeContext& ctx, GradeState& st, int square, int16_t rul
 // The two ends of a run of used steps side by side: the step between them
 // would close a loop.
 static bool loop_rule(GradeContext& ctx, GradeState& st, int square) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     int other = st.run_end[size_t(square)];
     int step = other == square ? -1 : step_between(graph, square, other);
     if (step < 0 || st.step[size_t(step)] != STEP_UNKNOWN) return true;
@@ -207,7 +202,7 @@ static bool loop_rule(GradeContext& ctx, GradeState& st, int square) {
 
 // The degree rules and the loop rule of one square, as its steps stand.
 static bool square_rules(GradeContext& ctx, GradeState& st, int square) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(square);
     int used = st.used[k], ways = st.ways[k];
     if (ways == 0) return fail(st, WRONG_NO_WAY, square);
@@ -229,7 +224,7 @@ static bool square_rules(GradeContext& ctx, GradeState& st, int square) {
 // The run from the start and the run to the far end: the step that joins
 // them before they hold every square is not used.
 static bool early_end_rule(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     if (st.far_end < 0) return true;
     int from = st.run_end[size_t(graph.start)], to = st.run_end[size_t(st.far_end)];
     int size = st.run_size[size_t(from)] + st.run_size[size_t(to)];
@@ -254,43 +249,7 @@ static bool early_end_rule(GradeContext& ctx, GradeState& st) {
 // square how many children's subtrees hang on it alone, and the steps that
 // are the only link between two parts.
 static int walk_floor(GradeContext& ctx, const GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
-    size_t n = static_cast<size_t>(graph.n);
-    ctx.disc.assign(n, -1), ctx.low.assign(n, 0), ctx.next_dir.assign(n, 0);
-    ctx.parent_step.assign(n, -1), ctx.separating.assign(n, 0), ctx.separated_child.assign(n, -1);
-    ctx.subtree_end.assign(n, 0);
-    ctx.order.clear(), ctx.bridges.clear(), ctx.stack.assign(1, graph.start);
-    ctx.disc[size_t(graph.start)] = 0;
-    ctx.order.push_back(graph.start);
-    while (!ctx.stack.empty()) {
-        int v = ctx.stack.back();
-        size_t kv = static_cast<size_t>(v);
-        if (ctx.next_dir[kv] < 4) {
-            int step = graph.steps_at[kv][size_t(ctx.next_dir[kv]++)];
-            if (step < 0 || st.step[size_t(step)] == STEP_OUT || step == ctx.parent_step[kv])
-                continue;
-            int w = other_square(graph, step, v);
-            size_t kw = static_cast<size_t>(w);
-            if (ctx.disc[kw] >= 0) {
-                ctx.low[kv] = std::min(ctx.low[kv], ctx.disc[kw]);
-                continue;
-            }
-            ctx.disc[kw] = ctx.low[kw] = static_cast<int>(ctx.order.size());
-            ctx.order.push_back(w);
-            ctx.parent_step[kw] = step;
-            ctx.stack.push_back(w);
-            continue;
-        }
-        ctx.stack.pop_back();
-        ctx.subtree_end[kv] = static_cast<int>(ctx.order.size());
-        if (ctx.parent_step[kv] < 0) continue;
-        int parent = other_square(graph, ctx.parent_step[kv], v);
-        size_t kp = static_cast<size_t>(parent);
-        ctx.low[kp] = std::min(ctx.low[kp], ctx.low[kv]);
-        if (ctx.low[kv] > ctx.disc[kp]) ctx.bridges.push_back(ctx.parent_step[kv]);
-        if (ctx.low[kv] >= ctx.disc[kp]) ctx.separating[kp]++, ctx.separated_child[kp] = v;
-    }
-    return static_cast<int>(ctx.order.size());
+    return low_links(ctx.graph, ctx.graph.start, st.step.data(), STEP_OUT, ctx.walk);
 }
 
 // Squares of the start's colour and of the other in the order from first to
@@ -310,7 +269,7 @@ struct Cut {
 // start's side first, so that side's colours must allow it to end beside the
 // square, and the far end lies on the other side.
 static bool side_colours_ok(GradeContext& ctx, GradeState& st, const Cut& cut) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     std::array<int, 2> before = colours_in(ctx, 0, graph.n);
     std::array<int, 2> beyond = colours_in(ctx, cut.first, cut.last);
     int own = square_colour(graph.board_index[size_t(graph.start)]);
@@ -326,12 +285,12 @@ static bool side_colours_ok(GradeContext& ctx, GradeState& st, const Cut& cut) {
 // Squares outside the run [first, last) of the order other than those
 // outside an earlier cut cannot be the far end.
 static bool narrow_far_end(GradeContext& ctx, GradeState& st, const Cut& cut, int lo, int hi) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     std::vector<int> ruled;
     for (int k = lo; k < hi; k++) {
         if (k == cut.first) k = cut.last;
         if (k >= hi) break;
-        int square = ctx.order[size_t(k)];
+        int square = ctx.walk.order[size_t(k)];
         if (square == st.far_end) return fail(st, WRONG_END_SIDE, square, cut.square);
         if (can_be_end(graph, st, square)) ruled.push_back(square);
     }
@@ -353,16 +312,16 @@ static bool narrow_far_end(GradeContext& ctx, GradeState& st, const Cut& cut, in
 }
 
 static bool cut_rules(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     std::vector<Cut> cuts;
     for (int square = 0; square < graph.n; square++) {
-        int pieces = ctx.separating[size_t(square)] + (square != graph.start);
+        int pieces = ctx.walk.separating[size_t(square)] + (square != graph.start);
         if (square == graph.start && pieces >= 2) return fail(st, WRONG_CUT_START, square);
         if (pieces >= 3) return fail(st, WRONG_CUT, square, -1, pieces);
         if (pieces < 2) continue;
-        int child = ctx.separated_child[size_t(square)];
-        int first = ctx.disc[size_t(child)];
-        cuts.push_back(Cut{square, first, ctx.subtree_end[size_t(child)]});
+        int child = ctx.walk.separated_child[size_t(square)];
+        int first = ctx.walk.disc[size_t(child)];
+        cuts.push_back(Cut{square, first, ctx.walk.subtree_end[size_t(child)]});
     }
     for (const Cut& cut : cuts)
         if (!side_colours_ok(ctx, st, cut)) return false;
@@ -380,10 +339,10 @@ static bool cut_rules(GradeContext& ctx, GradeState& st) {
 
 // The only link between two parts of the floor is used.
 static bool bridge_rule(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
-    for (int step : ctx.bridges) {
+    const SquareGraph& graph = ctx.graph;
+    for (int step : ctx.walk.bridges) {
         if (st.step[size_t(step)] != STEP_UNKNOWN) continue;
-        int a = graph.step_a[size_t(step)], b = graph.step_b[size_t(step)];
+        int a = graph.link_a[size_t(step)], b = graph.link_b[size_t(step)];
         if (open_deduction(ctx, RULE_ONLY_LINK, 0))
             say(ctx,
                 "the step from " + name(graph, a) + " to " + name(graph, b) +
@@ -396,14 +355,14 @@ static bool bridge_rule(GradeContext& ctx, GradeState& st) {
 
 // The floor must stay one piece that a path visits in turn.
 static bool floor_rules(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     if (walk_floor(ctx, st) < graph.n) {
         for (int square = 0; square < graph.n; square++)
-            if (ctx.disc[size_t(square)] < 0) return fail(st, WRONG_PIECES, square);
+            if (ctx.walk.disc[size_t(square)] < 0) return fail(st, WRONG_PIECES, square);
     }
     ctx.colour_before.assign(size_t(graph.n) + 1, 0);
     for (size_t k = 0; k < size_t(graph.n); k++)
-        ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.order[k])];
+        ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.walk.order[k])];
     return cut_rules(ctx, st) && bridge_rule(ctx, st);
 }
 
@@ -429,7 +388,7 @@ bool apply_rules(GradeContext& ctx, GradeState& st) {
 // A path of n squares alternates colours from the start's, so its far end's
 // colour is fixed: no square of the other colour is the far end.
 bool colour_rule(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     int own = graph.colour[size_t(graph.start)];
     if (graph.end_colour < 0) {
         int same = 0;

@@ -37,13 +37,13 @@ static bool step_fails(GradeContext& ctx, const GradeState& st, int step, uint8_
 // Level 1 within a trial of level 2: the unknown steps beside those the
 // trial settled, as a person follows a trial where it leads, a few of them.
 static bool try_within(GradeContext& ctx, GradeState& st) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     ctx.near_stamp.resize(size_t(graph.m), 0);
     int stamp = ++ctx.stamp, tries = 0;
     for (size_t k = 0; k < st.settled.size(); k++) {
         size_t settled = static_cast<size_t>(st.settled[k]);
-        for (int square : {graph.step_a[settled], graph.step_b[settled]})
-            for (int step : graph.steps_at[size_t(square)]) {
+        for (int square : {graph.link_a[settled], graph.link_b[settled]})
+            for (int step : graph.links_at[size_t(square)]) {
                 if (step < 0 || st.step[size_t(step)] != STEP_UNKNOWN) continue;
                 if (ctx.near_stamp[size_t(step)] == stamp) continue;
                 ctx.near_stamp[size_t(step)] = stamp;
@@ -62,10 +62,10 @@ static bool try_within(GradeContext& ctx, GradeState& st) {
 // A step settled the other way after trying one value of it.
 static bool settle_tried(GradeContext& ctx, GradeState& st, int step, uint8_t value,
                          int16_t depth) {
-    const GradeGraph& graph = ctx.graph;
+    const SquareGraph& graph = ctx.graph;
     const Wrong& wrong = ctx.trial[depth - 1].wrong;
     if (open_deduction(ctx, RULE_TRY, depth) && ctx.explain) {
-        int a = graph.step_a[size_t(step)], b = graph.step_b[size_t(step)];
+        int a = graph.link_a[size_t(step)], b = graph.link_b[size_t(step)];
         std::string between = "step between " + name(graph, a) + " and " + name(graph, b);
         std::string text = value == STEP_USED ? "if the path took the " + between + ", then "
                                               : "if the path left out the " + between + ", then ";

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-std::string name(const GradeGraph& graph, int square) {
+std::string name(const SquareGraph& graph, int square) {
     return square_text(graph.board_index[static_cast<size_t>(square)]);
 }
 
 // "2:4", "2:4 and 3:3", "2:4, 3:3 and 4:4".
-std::string name_list(const GradeGraph& graph, const std::vector<int>& squares, size_t most) {
+std::string name_list(const SquareGraph& graph, const std::vector<int>& squares, size_t most) {
     std::string text;
     size_t shown = std::min(squares.size(), most);
     for (size_t k = 0; k < shown; k++) {
@@ -21,7 +21,7 @@ std::string name_list(const GradeGraph& graph, const std::vector<int>& squares, 
     return text;
 }
 
-std::string wrong_text(const GradeGraph& graph, const Wrong& wrong) {
+std::string wrong_text(const SquareGraph& graph, const Wrong& wrong) {
     std::string a = wrong.a >= 0 ? name(graph, wrong.a) : "";
     std::string b = wrong.b >= 0 ? name(graph, wrong.b) : "";
     int others = graph.n - 1 - wrong.count;
