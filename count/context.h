@@ -79,7 +79,7 @@ struct Beyond {
     int16_t square;  // its sweep index
     uint64_t ins[2]; // the low bit of every slot of an edge into it, as a key
 };
-struct Step {
+struct GrownStep {
     int16_t square; // sweep index
     int8_t in_count, out_count;
     int8_t in_slot[4];
@@ -163,7 +163,7 @@ struct Sweep {
     // The sweep in a grown order (grown.cpp, order.cpp).
     bool grown = false;
     int16_t order[MAX_PATH_SQUARES];
-    Step steps[MAX_PATH_SQUARES];
+    GrownStep steps[MAX_PATH_SQUARES];
     int step_count = 0;
     int slot_count_used = 0; // the slots the order needs at once
     int far_bit = 0;         // the mark that the far end has been placed

@@ -40,7 +40,7 @@ bool lay_out_steps(Sweep& sweep, int count) {
     slot_count_used = 0;
     for (int t = 0; t < count; t++) {
         int at = order[t];
-        Step& step = sweep.steps[t];
+        GrownStep& step = sweep.steps[t];
         step = {};
         step.square = static_cast<int16_t>(at);
         step.is_start = at == sweep.sweep_start;
@@ -133,7 +133,8 @@ template <int KW> static int up_to_three(Key<KW> bits) {
 // Sends a state on unless a square beside the one just taken can no longer
 // get its path edges: it has more than it may, or too few edges left to come.
 template <int KW, int LIMBS>
-static bool send_on(SweepWorker& worker, Key<KW> key, const uint64_t* count, const Step& step) {
+static bool send_on(SweepWorker& worker, Key<KW> key, const uint64_t* count,
+                    const GrownStep& step) {
     Key<KW> used = key | key >> 1 | key >> 2 | key >> 3; // a slot's low bit: a link
     if constexpr (KW == 2) used |= key >> 4;
     bool far_free = !(key >> worker.sweep->far_bit & 1);
@@ -148,7 +149,7 @@ static bool send_on(SweepWorker& worker, Key<KW> key, const uint64_t* count, con
 
 // The path is whole: right when no square is left and no other piece open.
 template <int KW>
-static void finish_grown(SweepWorker& worker, Key<KW> rest, const Step& step,
+static void finish_grown(SweepWorker& worker, Key<KW> rest, const GrownStep& step,
                          const uint64_t* count) {
     const Sweep& sweep = *worker.sweep;
     Key<KW> far_mark = static_cast<Key<KW>>(1) << sweep.far_bit;
@@ -159,7 +160,7 @@ static void finish_grown(SweepWorker& worker, Key<KW> rest, const Step& step,
 // Sends one state through the step's square.
 template <int KW, int LIMBS>
 static bool take_grown_state(SweepWorker& worker, Key<KW> key, const uint64_t* count,
-                             const Step& step) {
+                             const GrownStep& step) {
     int far_bit = worker.sweep->far_bit;
     // 1. The pieces that arrive: their slots' links, the slots cleared.
     unsigned arrived[2];
@@ -216,7 +217,7 @@ static bool take_grown_state(SweepWorker& worker, Key<KW> key, const uint64_t* c
 
 // Takes the step's square into every state of the current table.
 template <int KW, int LIMBS> static bool sweep_step(SweepWorker& worker, int t) {
-    const Step& step = worker.sweep->steps[t];
+    const GrownStep& step = worker.sweep->steps[t];
     return take_every_state<KW, LIMBS, true>(worker, [&](Key<KW> key, const uint64_t* count) {
         return take_grown_state<KW, LIMBS>(worker, key, count, step);
     });

@@ -8,6 +8,7 @@
 // into each other here too, and a puzzle is graded as a person solves it.
 #pragma once
 
+#include "path/path.h"
 #include "puzzle/puzzle.h"
 
 #include <cstdint>
@@ -37,12 +38,6 @@ struct MakerOptions {
 
 // A question's verdict on the number of paths.
 enum Answer : int16_t { ANSWER_ONE, ANSWER_SEVERAL, ANSWER_NONE };
-
-// A step of a path: out of the square (board index) toward dir (DIR_*).
-struct Step {
-    int16_t square;
-    int8_t dir;
-};
 
 // ---- No-path reasons ------------------------------------------------------------
 
@@ -265,12 +260,6 @@ constexpr int16_t RULE_COLOURS = 8;    // the far end's colour, fixed by the col
 constexpr int16_t RULE_TRY = 9;        // a step tried leads to a contradiction
 constexpr int16_t RULE_COUNT = 10;
 
-// A step between two path squares: the square and the direction from it.
-struct GradeStep {
-    int16_t square; // board index
-    int16_t dir;    // DIR_*
-};
-
 // One deduction of the trail: the rule, the level (0 the rules, 1 a step
 // tried, 2 a step tried with steps tried within it), the words, the squares
 // the words name (board indices, in order), and the steps it shows every
@@ -280,21 +269,21 @@ struct Deduction {
     int16_t level;
     std::string text;
     std::vector<int> squares;
-    std::vector<GradeStep> used;
-    std::vector<GradeStep> ruled_out;
+    std::vector<Step> used;
+    std::vector<Step> ruled_out;
 };
 
 struct Grade {
-    int16_t grade;                    // GRADE_*
-    int32_t rule_deductions;          // made by the rules
-    int32_t tried_deductions;         // made by trying a step (levels 1 and 2)
-    int64_t trials;                   // steps tried
-    bool gave_up;                     // level 2 ran out of its budget of trials
-    std::vector<Deduction> trail;     // in order, when asked to explain
-    std::string contradiction;        // GRADE_NO_PATH: what the rules ran into
-    std::string path;                 // when solved: d right, e up, s left, x down
-    std::vector<GradeStep> used;      // every step the rules found used,
-    std::vector<GradeStep> ruled_out; // and every one ruled out, at the end
+    int16_t grade;                // GRADE_*
+    int32_t rule_deductions;      // made by the rules
+    int32_t tried_deductions;     // made by trying a step (levels 1 and 2)
+    int64_t trials;               // steps tried
+    bool gave_up;                 // level 2 ran out of its budget of trials
+    std::vector<Deduction> trail; // in order, when asked to explain
+    std::string contradiction;    // GRADE_NO_PATH: what the rules ran into
+    std::string path;             // when solved: d right, e up, s left, x down
+    std::vector<Step> used;       // every step the rules found used,
+    std::vector<Step> ruled_out;  // and every one ruled out, at the end
 };
 
 // Grades the puzzle on the Board; with explain the trail is kept and every

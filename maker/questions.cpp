@@ -39,32 +39,32 @@ static bool answered(EngineQuestion& question, int answer) {
     return false;
 }
 
-// The letters of the engine's last path, from the start square.
-static std::string model_letters(const EngineQuestion& question) {
-    std::string letters;
-    int square = start_index(question.board);
+// The engine's last path, from the start square.
+static Path model_path(const EngineQuestion& question) {
+    Path path{static_cast<int16_t>(start_index(question.board)), {}};
+    int square = path.start;
     for (int dir; (dir = sat_model_step(question.engine, square)) >= 0; square += DIR_OFFSET[dir])
-        letters += DIR_LETTER[dir];
-    return letters;
+        path.dirs.push_back(static_cast<int8_t>(dir));
+    return path;
 }
 
-// How the first question went: the reasons or the engine said no path, or a
-// path was found (then the engine holds it), or no answer (status).
-struct FirstPath {
+// Whether the picture has any path: the reasons or the engine said no path,
+// or a path was found (then the engine holds it), or no answer (status).
+struct AnyPath {
     bool path;
     std::vector<Reason> reasons;
     bool shown_by_engine;
 };
 
 // Looks for quick reasons first, then asks the engine for a path.
-static FirstPath first_path(EngineQuestion& question) {
-    FirstPath first{false, no_path_reasons(question.board, true), false};
-    if (!first.reasons.empty()) return first;
+static AnyPath find_any_path(EngineQuestion& question) {
+    AnyPath any{false, no_path_reasons(question.board, true), false};
+    if (!any.reasons.empty()) return any;
     int answer = sat_begin(question.engine, INT64_MAX);
-    if (!answered(question, answer)) return first;
-    first.path = answer == SAT_PATH;
-    first.shown_by_engine = !first.path;
-    return first;
+    if (!answered(question, answer)) return any;
+    any.path = answer == SAT_PATH;
+    any.shown_by_engine = !any.path;
+    return any;
 }
 
 // A new engine for the question; null (the status set) when memory ran out.
@@ -78,16 +78,16 @@ static SatEngine* new_engine(const Board& board, const MakerOptions& options, St
 // ---- unique ---------------------------------------------------------------------
 
 static void unique_answer(EngineQuestion& question, Uniqueness& unique) {
-    FirstPath first = first_path(question);
-    unique.reasons = std::move(first.reasons);
-    unique.shown_by_engine = first.shown_by_engine;
-    if (!first.path) return;
-    unique.paths.push_back(model_letters(question));
+    AnyPath any = find_any_path(question);
+    unique.reasons = std::move(any.reasons);
+    unique.shown_by_engine = any.shown_by_engine;
+    if (!any.path) return;
+    unique.paths.push_back(path_letters(model_path(question)));
     sat_block_path(question.engine);
     int second = sat_resume(question.engine, INT64_MAX);
     if (!answered(question, second)) return;
     unique.answer = second == SAT_PATH ? ANSWER_SEVERAL : ANSWER_ONE;
-    if (second == SAT_PATH) unique.paths.push_back(model_letters(question));
+    if (second == SAT_PATH) unique.paths.push_back(path_letters(model_path(question)));
 }
 
 Uniqueness ask_unique(const Board& board, const MakerOptions& options, StopRequest* stop) {
@@ -121,12 +121,10 @@ static bool model_has(const SatEngine* engine, const Step& step) {
            sat_model_step(engine, next) == (step.dir ^ 2);
 }
 
-static std::vector<PathStep> path_steps(const EngineQuestion& question) {
+static std::vector<PathStep> model_steps(const EngineQuestion& question) {
     std::vector<PathStep> steps;
-    int square = start_index(question.board);
-    for (int dir; (dir = sat_model_step(question.engine, square)) >= 0; square += DIR_OFFSET[dir])
-        steps.push_back(
-            PathStep{Step{static_cast<int16_t>(square), static_cast<int8_t>(dir)}, false, false});
+    for (const Step& step : path_steps(model_path(question)))
+        steps.push_back(PathStep{step, false, false});
     return steps;
 }
 
@@ -213,12 +211,12 @@ static bool find_forced(EngineQuestion& question, const MakerOptions& options, S
 
 static void hints_answer(EngineQuestion& question, const MakerOptions& options, StopRequest* stop,
                          Hints& hints) {
-    FirstPath first = first_path(question);
-    hints.reasons = std::move(first.reasons);
-    hints.shown_by_engine = first.shown_by_engine;
-    if (!first.path) return;
-    hints.path = model_letters(question);
-    std::vector<PathStep> steps = path_steps(question);
+    AnyPath any = find_any_path(question);
+    hints.reasons = std::move(any.reasons);
+    hints.shown_by_engine = any.shown_by_engine;
+    if (!any.path) return;
+    hints.path = path_letters(model_path(question));
+    std::vector<PathStep> steps = model_steps(question);
     if (!find_forced(question, options, stop, steps)) return;
     for (const PathStep& step : steps)
         if (step.forced) hints.forced.push_back(step.step);

@@ -6,38 +6,36 @@
 // a square that more squares must step to than a path takes steps there, and
 // the colours of a checkerboard, which a path alternates. Each reason names its squares by
 // row:column of the grid, or as the caller's namer names them, and lists them by board index.
+#include "graph/graph.h"
 #include "maker/maker.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-// The Board asked about and how its squares are named.
+// The Board asked about, its graph, and how its squares are named. Squares
+// are nodes of the graph here, and board indices in the reasons.
 struct ReasonContext {
     const Board& board;
+    const SquareGraph graph;
     const SquareNamer* namer;
     std::vector<Reason> reasons;
 };
 
-// The path square one step away, or -1: the start may stand in the grid's
-// first row or column, with no square beyond.
-static int step_to(const Board& board, int index, int dir) {
-    int row = index / BOARD_WIDTH + DIR_ROW[dir], col = index % BOARD_WIDTH + DIR_COL[dir];
-    if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) return -1;
-    int next = row * BOARD_WIDTH + col;
-    return is_path_square(board, next) ? next : -1;
+static int board_index(const ReasonContext& context, int node) {
+    return context.graph.board_index[static_cast<size_t>(node)];
 }
 
-static int path_neighbours(const Board& board, int index) {
-    int count = 0;
-    for (int dir = 0; dir < 4; dir++) count += step_to(board, index, dir) >= 0;
-    return count;
+static std::vector<int> board_indices(const ReasonContext& context, const std::vector<int>& nodes) {
+    std::vector<int> indices;
+    for (int node : nodes) indices.push_back(board_index(context, node));
+    return indices;
 }
 
 static std::string square_name(const ReasonContext& context, int index) {
-    int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
-    if (context.namer) return context.namer->name(row, col, context.namer->context);
-    return std::to_string(row + 1) + ":" + std::to_string(col + 1);
+    if (context.namer)
+        return context.namer->name(square_row(index), square_col(index), context.namer->context);
+    return square_text(index);
 }
 
 // "r:c, r:c and 3 more" for a list of squares.
@@ -55,44 +53,23 @@ static void add_reason(ReasonContext& context, std::string text, std::vector<int
     context.reasons.push_back(Reason{std::move(text), std::move(squares)});
 }
 
-// The pieces the path squares fall into with `skip` taken out (-1: none):
-// each piece's number in piece[] (0 for none), its first square in firsts.
-static int find_pieces(const Board& board, int skip, std::vector<int>& piece,
-                       std::vector<int>& firsts) {
-    piece.assign(BOARD_CELLS, 0);
-    firsts.clear();
-    std::vector<int> queue;
-    for (int first = 0; first < BOARD_CELLS; first++) {
-        if (first == skip || piece[static_cast<size_t>(first)] || !is_path_square(board, first))
-            continue;
-        firsts.push_back(first);
-        int number = static_cast<int>(firsts.size());
-        piece[static_cast<size_t>(first)] = number;
-        queue.assign(1, first);
-        for (size_t k = 0; k < queue.size(); k++)
-            for (int dir = 0; dir < 4; dir++) {
-                int next = step_to(board, queue[k], dir);
-                if (next < 0 || next == skip || piece[static_cast<size_t>(next)]) continue;
-                piece[static_cast<size_t>(next)] = number;
-                queue.push_back(next);
-            }
-    }
-    return static_cast<int>(firsts.size());
-}
-
 // Named by the first square of each piece but the start's; about every
 // square outside the start's piece.
 static void pieces_reason(ReasonContext& context) {
-    std::vector<int> piece, firsts;
-    int count = find_pieces(context.board, -1, piece, firsts);
+    const SquareGraph& graph = context.graph;
+    std::vector<int> piece;
+    int count = graph_pieces(graph, piece);
     if (count < 2) return;
-    int own = piece[static_cast<size_t>(start_index(context.board))];
+    int own = piece[static_cast<size_t>(graph.start)];
     std::vector<int> others, apart;
-    for (int first : firsts)
-        if (piece[static_cast<size_t>(first)] != own) others.push_back(first);
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (piece[static_cast<size_t>(index)] && piece[static_cast<size_t>(index)] != own)
-            apart.push_back(index);
+    std::vector<bool> named(static_cast<size_t>(count), false);
+    for (int node = 0; node < graph.n; node++) {
+        int number = piece[static_cast<size_t>(node)];
+        if (number == own) continue;
+        apart.push_back(board_index(context, node));
+        if (!named[static_cast<size_t>(number)]) others.push_back(board_index(context, node));
+        named[static_cast<size_t>(number)] = true;
+    }
     add_reason(context,
                "the floor falls into " + std::to_string(count) +
                    " pieces that no path joins: the start's, and those at " +
@@ -101,13 +78,13 @@ static void pieces_reason(ReasonContext& context) {
 }
 
 static void lone_squares_reason(ReasonContext& context) {
-    const Board& board = context.board;
-    int start = start_index(board);
+    const SquareGraph& graph = context.graph;
     std::vector<int> lone;
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (is_path_square(board, index) && index != start && path_neighbours(board, index) == 0)
-            lone.push_back(index);
-    if (path_neighbours(board, start) == 0)
+    for (int node = 0; node < graph.n; node++)
+        if (node != graph.start && node_degree(graph, node) == 0)
+            lone.push_back(board_index(context, node));
+    int start = start_index(context.board);
+    if (node_degree(graph, graph.start) == 0)
         add_reason(context,
                    "no floor square beside the start at " + square_name(context, start) +
                        ": no path leaves it",
@@ -121,19 +98,14 @@ static void lone_squares_reason(ReasonContext& context) {
                lone);
 }
 
-// The floor squares with a single neighbour: each can only be the path's far
-// end.
-static std::vector<int> dead_ends(const Board& board) {
-    std::vector<int> dead;
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (is_path_square(board, index) && index != start_index(board) &&
-            path_neighbours(board, index) == 1)
-            dead.push_back(index);
-    return dead;
+// The floor squares with a single neighbour, by board index: each can only
+// be the path's far end.
+static std::vector<int> dead_ends(const ReasonContext& context) {
+    return board_indices(context, graph_dead_ends(context.graph));
 }
 
 static void dead_ends_reason(ReasonContext& context) {
-    std::vector<int> dead = dead_ends(context.board);
+    std::vector<int> dead = dead_ends(context);
     if (dead.size() < 2) return;
     add_reason(context,
                std::to_string(dead.size()) +
@@ -146,13 +118,16 @@ static void dead_ends_reason(ReasonContext& context) {
 // A path passes a square once: the squares before it lie in one piece of the
 // rest, those after it in one other. So a square whose removal leaves three
 // pieces or more, or a start that leaves two, allows no path.
-static void cut_square_reason(ReasonContext& context) {
-    const Board& board = context.board;
-    std::vector<int> piece, firsts, cuts;
-    for (int index = 0; index < BOARD_CELLS; index++) {
-        if (!is_path_square(board, index) || path_neighbours(board, index) < 2) continue;
-        int count = find_pieces(board, index, piece, firsts);
-        if (count >= 3 || (index == start_index(board) && count >= 2)) cuts.push_back(index);
+// Only asked of a floor in one piece, so the walk from the start reaches
+// every square.
+static void cut_square_reason(ReasonContext& context, const LowLinks& walk) {
+    const SquareGraph& graph = context.graph;
+    std::vector<int> cuts;
+    for (int node = 0; node < graph.n; node++) {
+        if (node_degree(graph, node) < 2) continue;
+        int count = pieces_without(walk, node, graph.start);
+        if (count >= 3 || (node == graph.start && count >= 2))
+            cuts.push_back(board_index(context, node));
     }
     if (cuts.empty()) return;
     add_reason(context,
@@ -171,7 +146,7 @@ static void far_end_colour_reason(ReasonContext& context) {
     const Board& board = context.board;
     int colour = far_end_colour(board);
     if (colour < 0) return; // the colours' own reason
-    std::vector<int> dead = dead_ends(board);
+    std::vector<int> dead = dead_ends(context);
     if (dead.size() != 1 || square_colour(dead[0]) == colour) return;
     std::string end = square_name(context, dead[0]);
     bool start_colour = colour == square_colour(start_index(board));
@@ -192,29 +167,34 @@ struct SideColours {
     int squares, own, other;
 };
 
-static SideColours start_side(const Board& board, int cut, const std::vector<int>& piece) {
-    int number = piece[static_cast<size_t>(start_index(board))];
-    int colour = square_colour(start_index(board));
-    SideColours side{1, square_colour(cut) == colour, square_colour(cut) != colour};
-    for (int index = 0; index < BOARD_CELLS; index++) {
-        if (piece[static_cast<size_t>(index)] != number) continue;
-        side.squares++;
-        (square_colour(index) == colour ? side.own : side.other)++;
-    }
-    return side;
+// The start's side of a square whose removal leaves two pieces, after a walk
+// from the start: every square but the square's one separated subtree.
+static SideColours start_side(const ReasonContext& context, const LowLinks& walk, int cut) {
+    const SquareGraph& graph = context.graph;
+    int colour = graph.colour[static_cast<size_t>(graph.start)];
+    int own = 0;
+    for (int node = 0; node < graph.n; node++)
+        own += graph.colour[static_cast<size_t>(node)] == colour;
+    int child = walk.separated_child[static_cast<size_t>(cut)];
+    int first = walk.disc[static_cast<size_t>(child)],
+        last = walk.subtree_end[static_cast<size_t>(child)];
+    for (int k = first; k < last; k++)
+        own -= graph.colour[static_cast<size_t>(walk.order[static_cast<size_t>(k)])] == colour;
+    int squares = graph.n - (last - first);
+    return SideColours{squares, own, squares - own};
 }
 
-static void cut_side_reason(ReasonContext& context) {
-    const Board& board = context.board;
-    if (far_end_colour(board) < 0) return; // the colours' own reason
-    std::vector<int> piece, firsts;
-    for (int index = 0; index < BOARD_CELLS; index++) {
-        if (!is_path_square(board, index) || index == start_index(board) ||
-            path_neighbours(board, index) < 2 || find_pieces(board, index, piece, firsts) != 2)
+static void cut_side_reason(ReasonContext& context, const LowLinks& walk) {
+    const SquareGraph& graph = context.graph;
+    if (graph.end_colour < 0) return; // the colours' own reason
+    for (int node = 0; node < graph.n; node++) {
+        if (node == graph.start || node_degree(graph, node) < 2 ||
+            pieces_without(walk, node, graph.start) != 2)
             continue;
-        SideColours side = start_side(board, index, piece);
+        SideColours side = start_side(context, walk, node);
         int own = (side.squares + 1) / 2, other = side.squares / 2;
         if (side.own == own && side.other == other) continue;
+        int index = board_index(context, node);
         std::string cut = square_name(context, index);
         add_reason(context,
                    "a path passes " + cut +
@@ -236,7 +216,7 @@ static void cut_side_reason(ReasonContext& context) {
 // colour than theirs (the squares around a square have one colour).
 static std::string why_no_far_end(ReasonContext& context, const std::vector<int>& around) {
     const Board& board = context.board;
-    std::vector<int> dead = dead_ends(board);
+    std::vector<int> dead = dead_ends(context);
     if (dead.size() == 1) {
         std::string end = square_name(context, dead[0]);
         bool among = std::find(around.begin(), around.end(), dead[0]) != around.end();
@@ -256,31 +236,30 @@ static std::string why_no_far_end(ReasonContext& context, const std::vector<int>
 // A square that three such squares step to, or the start that two step to,
 // would take more steps than a path has there.
 static void too_many_steps_reason(ReasonContext& context) {
-    const Board& board = context.board;
-    if (far_end_colour(board) < 0) return; // the colours' own reason
-    int start = start_index(board);
-    for (int index = 0; index < BOARD_CELLS; index++) {
-        if (!is_path_square(board, index)) continue;
+    const SquareGraph& graph = context.graph;
+    if (graph.end_colour < 0) return; // the colours' own reason
+    for (int node = 0; node < graph.n; node++) {
         std::vector<int> around;
-        for (int dir = 0; dir < 4; dir++) {
-            int next = step_to(board, index, dir);
-            if (next >= 0 && next != start && path_neighbours(board, next) <= 2)
-                around.push_back(next);
+        for (int link : graph.links_at[static_cast<size_t>(node)]) {
+            if (link < 0) continue;
+            int next = link_other(graph, link, node);
+            if (next != graph.start && node_degree(graph, next) <= 2)
+                around.push_back(board_index(context, next));
         }
-        int most = index == start ? 1 : 2;
+        bool start = node == graph.start;
+        int most = start ? 1 : 2;
         if (static_cast<int>(around.size()) <= most) continue;
         std::string why = why_no_far_end(context, around);
         if (why.empty()) continue;
-        std::string name = square_name(context, index);
+        std::string name = square_name(context, board_index(context, node));
         add_reason(context,
-                   std::string(index == start ? "the start " : "") + name + " would take " +
+                   std::string(start ? "the start " : "") + name + " would take " +
                        std::to_string(around.size()) + " steps, where a path takes " +
-                       (index == start ? "one" : "two at most") + ": " +
-                       square_list(context, around) +
+                       (start ? "one" : "two at most") + ": " + square_list(context, around) +
                        " beside it have at most two floor squares beside them each, so each "
                        "steps to it unless it is the far end, and none is" +
                        why,
-                   {index});
+                   {board_index(context, node)});
         return; // one such square tells it
     }
 }
@@ -303,15 +282,20 @@ static void colours_reason(ReasonContext& context) {
 
 std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
                                     const SquareNamer* namer) {
-    ReasonContext context{board, namer, {}};
+    ReasonContext context{board, square_graph(board), namer, {}};
     pieces_reason(context);
     lone_squares_reason(context);
     dead_ends_reason(context);
-    // In pieces the floor has no path whatever its squares do.
-    if (context.reasons.empty()) cut_square_reason(context);
-    if (context.reasons.empty()) far_end_colour_reason(context);
-    if (context.reasons.empty()) cut_side_reason(context);
-    if (context.reasons.empty()) too_many_steps_reason(context);
+    // In pieces the floor has no path whatever its squares do; in one piece
+    // the walk from the start reaches every square.
+    if (context.reasons.empty()) {
+        LowLinks walk;
+        low_links(context.graph, context.graph.start, nullptr, 0, walk);
+        cut_square_reason(context, walk);
+        if (context.reasons.empty()) far_end_colour_reason(context);
+        if (context.reasons.empty()) cut_side_reason(context, walk);
+        if (context.reasons.empty()) too_many_steps_reason(context);
+    }
     if (with_colours) colours_reason(context);
     return context.reasons;
 }

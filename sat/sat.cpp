@@ -7,7 +7,7 @@
 // falls into a path and closed cycles gets, for each piece, the clause "some
 // edge leaves this set of squares", which every covering path satisfies, so
 // the clauses stay for good and the solver is asked again. The same solver
-// then answers the questions of the guided walk (see search.cpp) under
+// then answers the questions of the guided walk (see search/walk.cpp) under
 // assumptions, keeping what it has learnt; a question it is stuck on goes to
 // a fresh solver with the same formula and the steps fixed so far (see
 // sat_renew). An engine that runs out of memory gives up for good: every
@@ -16,6 +16,7 @@
 #include "sat/sat.h"
 
 #include "puzzle/puzzle.h"
+#include "sat/engine.h"
 
 #include <cadical.hpp>
 
@@ -46,31 +47,6 @@ struct EngineWatch : CaDiCaL::Terminator, CaDiCaL::Learner {
     }
     void learn(int) override {}
 };
-
-// The square one step away on the picture, or -1. Only the start square can
-// lie in the grid's first row or column, so the step is checked against the
-// grid by its coordinates.
-static int neighbour(const SatEngine& e, int square, int dir) {
-    int col = square % BOARD_WIDTH + DIR_COL[dir], row = square / BOARD_WIDTH + DIR_ROW[dir];
-    if (col < 0 || col >= BOARD_WIDTH || row < 0 || row >= BOARD_HEIGHT) return -1;
-    int next = row * BOARD_WIDTH + col;
-    return e.on_picture[next] ? next : -1;
-}
-
-static int edge_var(const SatEngine& e, int square, int dir) {
-    int next = neighbour(e, square, dir);
-    if (next < 0) return 0;
-    switch (dir) {
-    case DIR_RIGHT:
-        return e.edge_right[square];
-    case DIR_DOWN:
-        return e.edge_down[square];
-    case DIR_LEFT:
-        return e.edge_right[next];
-    default:
-        return e.edge_down[next];
-    }
-}
 
 static void add_clause(SatEngine& e, std::initializer_list<int> literals) {
     for (int literal : literals) e.engine->add(literal);
@@ -400,10 +376,7 @@ static int solve_connected(SatEngine& e) {
     }
 }
 
-// solve_connected, where running out of memory ends the engine's work on the
-// picture instead of the program: the search answers without it. A stopped
-// engine answers nothing more.
-static int solve_guarded(SatEngine& e) {
+int solve_guarded(SatEngine& e) {
     if (e.stopped) return SAT_STOPPED;
     if (e.out_of_memory) return SAT_UNKNOWN;
     try {
@@ -446,8 +419,7 @@ void sat_free(SatEngine* e) {
     delete e;
 }
 
-// The call may spend `conflicts` more, and no more than `cap` in all.
-static void limit_call(SatEngine& e, int64_t conflicts, int64_t cap) {
+void limit_call(SatEngine& e, int64_t conflicts, int64_t cap) {
     int64_t stop =
         conflicts >= INT64_MAX - e.sat_conflicts ? INT64_MAX : e.sat_conflicts + conflicts;
     e.call_stop = std::min(stop, cap);
@@ -467,14 +439,7 @@ static void build_formula(SatEngine& e) {
     add_square_clauses(e);
 }
 
-// A fresh solver with the formula of the Board: SAT_NO_PATH when it has none
-// at once, SAT_UNKNOWN when memory ran out, SAT_STOPPED after a stop, else
-// ENGINE_READY.
-constexpr int ENGINE_READY = 2;
-static_assert(ENGINE_READY != SAT_UNKNOWN && ENGINE_READY != SAT_STOPPED &&
-              ENGINE_READY != SAT_PATH && ENGINE_READY != SAT_NO_PATH);
-
-static int prepare_engine(SatEngine& e, int64_t conflicts) {
+int prepare_engine(SatEngine& e, int64_t conflicts) {
     release_solver(e);
     if (e.stopped) return SAT_STOPPED;
     e.sat_conflicts = 0;
@@ -577,59 +542,4 @@ void sat_renew(SatEngine* e) {
     } catch (const std::bad_alloc&) {
         e->out_of_memory = true;
     }
-}
-
-// ---- The puzzle maker's questions ---------------------------------------------
-
-// Rules out the path of the steps (the step out of each square, -1 where
-// there is none): every covering path has as many edges, so another one
-// leaves out at least one edge of it.
-static void block_steps(SatEngine& e, const int8_t* steps) {
-    for (int square = 0; square < BOARD_CELLS; square++)
-        if (steps[square] >= 0)
-            if (int var = edge_var(e, square, steps[square])) e.engine->add(-var);
-    e.engine->add(0);
-}
-
-void sat_block_path(SatEngine* e) {
-    if (!e || !e->engine || e->out_of_memory) return;
-    try {
-        block_steps(*e, e->model_step);
-    } catch (const std::bad_alloc&) {
-        e->out_of_memory = true;
-    }
-}
-
-// Steers the engine toward the path of the steps and rules that path out.
-static void aim_beside(SatEngine& e, const int8_t* steps) {
-    for (int square = 0; square < BOARD_CELLS; square++)
-        for (int dir : {DIR_RIGHT, DIR_DOWN})
-            if (int var = edge_var(e, square, dir)) {
-                int next = neighbour(e, square, dir);
-                bool taken = steps[square] == dir || steps[next] == (dir ^ 2);
-                e.engine->phase(taken ? var : -var);
-            }
-    block_steps(e, steps);
-}
-
-int sat_begin_other(SatEngine* e, const int8_t* steps) {
-    if (!e) return SAT_UNKNOWN;
-    int ready = prepare_engine(*e, INT64_MAX);
-    if (ready != ENGINE_READY) return ready;
-    try {
-        aim_beside(*e, steps);
-    } catch (const std::bad_alloc&) {
-        e->out_of_memory = true;
-        return SAT_UNKNOWN;
-    }
-    return solve_guarded(*e);
-}
-
-int sat_try_without_step(SatEngine* e, int square, int dir) {
-    if (!e || !e->engine) return SAT_UNKNOWN;
-    int var = edge_var(*e, square, dir);
-    e->assumed_count = 0;
-    if (var) e->assumed[e->assumed_count++] = -var;
-    limit_call(*e, INT64_MAX, e->options.conflict_budget);
-    return solve_guarded(*e);
 }

@@ -14,6 +14,7 @@
 #include "search/search.h"
 
 #include "sat/sat.h"
+#include "search/walk.h"
 
 #include <algorithm>
 #include <iterator>
@@ -33,8 +34,7 @@ constexpr int CUT_PASS_EVERY = 4;
 // The existence search's rounds (Search::round_*): a search with the extra
 // tests is given up at the round's limit too, as long as it has found no path.
 
-// Reports the path that covers the floor; 1 when the search must stop.
-static int report_solution(Search& s) {
+int report_solution(Search& s) {
     s.moves[s.depth] = -1;
     s.solution_count++;
     s.round_limit = INT64_MAX;
@@ -220,16 +220,8 @@ static void begin_round(Search& s, int64_t budget) {
 
 // ---- The engine's answers ---------------------------------------------------
 
-constexpr int WALK_GAVE_UP = -1;
 // The conflicts of the engine's first turn beside the rounds of -c.
 constexpr int64_t ENGINE_FIRST_TURN = 2000;
-
-static int16_t step_col(int16_t col, int dir) {
-    return static_cast<int16_t>(col + DIR_COL[dir]);
-}
-static int16_t step_row(int16_t row, int dir) {
-    return static_cast<int16_t>(row + DIR_ROW[dir]);
-}
 
 // The engine for the search's Board, made when the search first asks it.
 static void start_engine(Search& s) {
@@ -241,8 +233,7 @@ static void end_engine(Search& s) {
     s.sat = nullptr;
 }
 
-// The engine's answer; one stopped by the stop request stops the search.
-static int heard(Search& s, int verdict) {
+int heard(Search& s, int verdict) {
     if (verdict == SAT_STOPPED) s.stopped = true;
     return verdict;
 }
@@ -259,266 +250,20 @@ static int take_model_path(Search& s, int16_t col, int16_t row) {
     return report_solution(s);
 }
 
-// The search into one direction from the head, with `budget` squares: 1 when
-// it found (and reported) the path, 0 when no path goes that way,
-// WALK_GAVE_UP when it ran out of squares or was stopped. Only the head's
-// square is left marked.
-static int probe(Search& s, int16_t col, int16_t row, int dir, int64_t budget) {
+WalkResult probe(Search& s, int16_t col, int16_t row, int dir, int64_t budget) {
     int16_t head_depth = s.depth, start_depth = s.search_start_depth;
     s.moves[s.depth++] = static_cast<int16_t>(dir);
     s.search_start_depth = s.depth; // the tests in full at the first square
     begin_round(s, budget);
     int found = enter_square<EXTRA_TESTS>(s, step_col(col, dir), step_row(row, dir));
     s.search_start_depth = start_depth;
-    if (found && !s.round_given_up) return 1;
+    if (found && !s.round_given_up) return WALK_FOUND;
     s.depth = head_depth;
-    return s.round_given_up ? WALK_GAVE_UP : 0;
+    return s.round_given_up ? WALK_GAVE_UP : WALK_NO_PATH;
 }
 
-// ---- The guided walk ----------------------------------------------------------
-//
-// The walk takes, square by square, the first direction in the turning order
-// that some covering path takes: exactly the search's first path, as the
-// search's tests never refuse a square a path goes on from. The engine's last
-// path is kept consistent with every step fixed, so where it goes on in the
-// first direction not yet ruled out, that step is taken without a question.
-// Where it does not, the walk asks about a run: the steps the turning order
-// takes from there while the search's tests let it, at most run_length of
-// them. One answer that a path takes them all settles them all; a refuted
-// run is cut at its first step without a path by halving. Each question has
-// its own bound of conflicts; one left open is settled by the search and the
-// engine in turns, each with twice the budget of its turn before, so the walk
-// always ends, and with the search's path. A stop ends it where it stands.
-
-constexpr int RUN_FIRST = 8;  // the steps of a run after one not taken whole
-constexpr int WALK_TAKEN = 2; // an open step settled: a path takes it
-// The squares the search enters in about the time the engine takes for a
-// conflict, on the largest pictures.
-constexpr int64_t SQUARES_PER_CONFLICT = 4;
-
-static int walk_head(const Search& s) {
-    return s.walk_row * BOARD_WIDTH + s.walk_col;
-}
-
-// The turning order's first direction at the head of the path.
-static int first_direction(const Search& s) {
-    return s.depth == 0 ? DIR_RIGHT : (s.moves[s.depth - 1] + 3) & 3;
-}
-
-// Fixes the step out of the head and moves the head on.
-static void walk_on(Search& s, int dir) {
-    sat_fix_step(s.sat, walk_head(s), dir, 1);
-    s.moves[s.depth++] = static_cast<int16_t>(dir);
-    s.walk_col = step_col(s.walk_col, dir), s.walk_row = step_row(s.walk_row, dir);
-    mark_visited(s, s.walk_col, s.walk_row);
-    s.head_refuted = 0;
-}
-
-static void refute(Search& s, int dir) {
-    s.head_refuted |= static_cast<uint8_t>(1 << dir);
-    sat_fix_step(s.sat, walk_head(s), dir, 0);
-}
-
-// The run from the head, its first step `dir`: on from each square in the
-// first direction the search's tests allow, as the search would go, until
-// run_length steps, a square with no such direction, or the whole floor.
-// Returns its length; the board is left as it was.
-static int plan_run(Search& s, int dir) {
-    int16_t head_depth = s.depth, start_depth = s.search_start_depth;
-    int16_t col = s.walk_col, row = s.walk_row;
-    s.search_start_depth =
-        static_cast<int16_t>(s.depth + 1); // the tests in full at the first square
-    int count = 0;
-    while (count < s.run_length) {
-        // 1. Onto the next square, as the search enters it.
-        s.run_squares[count] = row * BOARD_WIDTH + col;
-        s.run_dirs[count++] = static_cast<int8_t>(dir);
-        s.moves[s.depth++] = static_cast<int16_t>(dir);
-        col = step_col(col, dir), row = step_row(row, dir);
-        mark_visited(s, col, row);
-        if (s.depth >= s.board.floor_count) break;
-        // 2. The first direction on whose square the tests do not give up.
-        int cell = s.board.cells[row * BOARD_WIDTH + col], first = first_direction(s);
-        dir = -1;
-        for (int i = 0; i < 4 && dir < 0; i++) {
-            int next = (first + i) & 3;
-            if (cell & (1 << next)) continue;
-            s.moves[s.depth++] = static_cast<int16_t>(next);
-            int16_t next_col = step_col(col, next), next_row = step_row(row, next);
-            mark_visited(s, next_col, next_row);
-            bool allowed = s.depth >= s.board.floor_count ||
-                           !cannot_finish<EXTRA_TESTS>(s, next_col, next_row);
-            unmark_visited(s, next_col, next_row);
-            s.depth--;
-            if (allowed) dir = next;
-        }
-        if (dir < 0) break;
-    }
-    // 3. Back off the run, last square first.
-    for (int i = count - 1; i >= 0; i--) {
-        unmark_visited(s, col, row);
-        int back = (s.run_dirs[i] + 2) & 3;
-        col = step_col(col, back), row = step_row(row, back);
-    }
-    s.depth = head_depth;
-    s.search_start_depth = start_depth;
-    return count;
-}
-
-// The engine's conflicts so far on this picture (0 without an engine).
-static int64_t engine_conflicts(const Search& s) {
-    return s.sat ? s.sat->sat_conflicts : 0;
-}
-
-// The conflicts a question may spend: its bound, or what is left of the
-// walk's (at least 0).
-static int64_t walk_conflicts(const Search& s, int64_t bound) {
-    return std::max<int64_t>(std::min(bound, s.walk_spent_at - engine_conflicts(s)), 0);
-}
-
-static bool walk_spent(const Search& s) {
-    return engine_conflicts(s) >= s.walk_spent_at;
-}
-
-// An open step out of the head settled by the engine and the search in
-// turns, each turn with twice the budget of the one before: 1 when the
-// search found the path, 0 when no path takes the step, WALK_TAKEN when one
-// does, WALK_GAVE_UP when the walk's bound is spent (and 0 when stopped).
-// The engine goes first, on a fresh solver: the one that left the step open
-// has often learnt its way into a corner where the step takes it minutes,
-// while a fresh one answers in milliseconds (and the search, with the
-// turning order's squares left, mostly wanders). An engine that has given
-// up for good leaves the step to the search alone.
-static int settle_step(Search& s, int dir) {
-    int64_t conflicts = std::max<int64_t>(s.options.guided_question_budget, 1);
-    sat_renew(s.sat);
-    for (;;) {
-        conflicts = conflicts < INT64_MAX / 2 ? conflicts * 2 : conflicts;
-        int head = walk_head(s);
-        int8_t step = static_cast<int8_t>(dir);
-        int verdict = heard(s, sat_try_steps(s.sat, &head, &step, 1, walk_conflicts(s, conflicts)));
-        if (s.stopped) return 0;
-        if (verdict != SAT_UNKNOWN) return verdict == SAT_PATH ? WALK_TAKEN : 0;
-        if (walk_spent(s)) return WALK_GAVE_UP;
-        int64_t squares = sat_broken(s.sat) ? INT64_MAX : conflicts * SQUARES_PER_CONFLICT;
-        int tried = probe(s, s.walk_col, s.walk_row, dir, squares);
-        if (s.stopped) return 0;
-        if (tried != WALK_GAVE_UP) return tried;
-    }
-}
-
-// Asks the engine about the run's first steps until the first step without a
-// path, or left open, is found; returns how many steps a path takes, with
-// `refuted` the fewest steps known to have none (count + 1 when none is).
-static int ask_about_run(Search& s, int count, int& refuted) {
-    int taken = 0;        // the longest first steps known to have a path
-    refuted = count + 1;  // the fewest first steps known to have none
-    int open = count + 1; // the fewest first steps left open within the bound
-    int asked = count;
-    for (;;) {
-        int verdict = heard(s, sat_try_steps(s.sat, s.run_squares, s.run_dirs, asked,
-                                             walk_conflicts(s, s.options.guided_question_budget)));
-        if (s.stopped) return taken;
-        bool refuted_last = verdict == SAT_NO_PATH;
-        if (verdict == SAT_PATH)
-            taken = asked;
-        else if (verdict == SAT_NO_PATH)
-            refuted = sat_refuted_steps(s.sat);
-        else
-            open = asked;
-        // The first step without a path, or left open, lies after those with
-        // a path and within the steps the refutation used or those left
-        // open. The last step a refutation used is most often that step, so
-        // the steps before it are asked next; else the first half.
-        int top = std::min(refuted, open);
-        if (top - taken <= 1) return taken;
-        asked = refuted_last ? top - 1 : (taken + top) / 2;
-    }
-}
-
-// The run out of the head asked of the engine: the steps it settles are
-// taken, and the first step without a path is refuted. Returns 1 when the
-// search found the path while settling a step left open, WALK_GAVE_UP when
-// the walk's bound is spent.
-static int ask_run(Search& s, int dir) {
-    int count = plan_run(s, dir);
-    int refuted = 0;
-    int taken = ask_about_run(s, count, refuted);
-    if (s.stopped) return 0;
-    s.run_length = taken == count ? std::min(s.run_length * 2, RUN_MOST) : RUN_FIRST;
-    for (int i = 0; i < taken; i++) walk_on(s, s.run_dirs[i]);
-    if (taken == count) return 0;
-    if (walk_spent(s)) return WALK_GAVE_UP;
-    int next = s.run_dirs[taken];
-    bool next_refuted = refuted == taken + 1;
-    s.walk_questions_open += !next_refuted;
-    int settled = next_refuted ? 0 : settle_step(s, next);
-    if (s.stopped) return 0;
-    if (settled == WALK_TAKEN)
-        walk_on(s, next);
-    else if (settled == 0)
-        refute(s, next);
-    return settled == WALK_GAVE_UP ? WALK_GAVE_UP : settled == 1;
-}
-
-// One step of the walk, or one direction out of the head ruled out; 1 when
-// the path was found and reported, WALK_GAVE_UP when the walk's bound is
-// spent.
-static int guided_step(Search& s) {
-    int cell = s.board.cells[walk_head(s)], first = first_direction(s);
-    for (int i = 0; i < 4; i++) {
-        int dir = (first + i) & 3;
-        if ((cell | s.head_refuted) & (1 << dir)) continue;
-        if (dir == sat_model_step(s.sat, walk_head(s))) {
-            walk_on(s, dir);
-            return 0;
-        }
-        int tried = probe(s, s.walk_col, s.walk_row, dir, s.options.guided_probe_budget);
-        if (s.stopped) return 0;
-        if (tried == 1) return 1;
-        if (tried == 0) {
-            refute(s, dir);
-            continue;
-        }
-        return ask_run(s, dir);
-    }
-    return 0; // not reached: the engine's last path goes on
-}
-
-// Takes the walk's squares off the board, the head first.
-static void leave_walk(Search& s) {
-    int16_t col = s.walk_col, row = s.walk_row;
-    for (int i = s.depth - 1; i >= s.search_start_depth; i--) {
-        unmark_visited(s, col, row);
-        int back = (s.moves[i] + 2) & 3;
-        col = step_col(col, back), row = step_row(row, back);
-    }
-    unmark_visited(s, col, row);
-    s.depth = s.search_start_depth;
-}
-
-// The first path in the turning order, step by step from the start square,
-// once the engine has found that one exists; reported at the end. Stopped,
-// it leaves the walk so far on the board; past the walk's bound it returns
-// WALK_GAVE_UP, the board as it found it.
-static int guided_walk(Search& s, int16_t col, int16_t row) {
-    s.walk_col = col, s.walk_row = row;
-    s.head_refuted = 0;
-    s.run_length = RUN_FIRST;
-    int64_t spent = engine_conflicts(s), bound = s.options.guided_walk_budget;
-    s.walk_spent_at = bound >= INT64_MAX - spent ? INT64_MAX : spent + bound;
-    mark_visited(s, col, row);
-    while (s.depth < s.board.floor_count) {
-        if (stop_due(s.stop)) s.stopped = true;
-        if (s.stopped) return 0;
-        int stepped = guided_step(s);
-        if (stepped == 1) return 1;
-        if (stepped == WALK_GAVE_UP) {
-            leave_walk(s);
-            return WALK_GAVE_UP;
-        }
-    }
-    return report_solution(s);
+bool extra_tests_refuse(Search& s, int16_t col, int16_t row) {
+    return cannot_finish<EXTRA_TESTS>(s, col, row);
 }
 
 // The search in the turning order with the extra tests; where it has found no
@@ -534,8 +279,11 @@ static int search_with_engine(Search& s, int16_t col, int16_t row) {
     start_engine(s);
     int verdict = heard(s, sat_begin(s.sat, INT64_MAX));
     s.engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !s.search_all);
-    if (verdict == SAT_PATH && !s.search_all) found = guided_walk(s, col, row);
-    if (found == WALK_GAVE_UP) s.engine_answered = 0;
+    if (verdict == SAT_PATH && !s.search_all) {
+        WalkResult walked = guided_walk(s, col, row);
+        found = walked == WALK_FOUND;
+        if (walked == WALK_GAVE_UP) s.engine_answered = 0;
+    }
     end_engine(s);
     if (s.stopped) return 0;
     if (verdict == SAT_NO_PATH) return 0;

@@ -27,7 +27,7 @@ int step_key(int square, int dir) {
     return square * 4 + dir;
 }
 
-int step_key(const GradeStep& step) {
+int step_key(const Step& step) {
     return step_key(step.square, step.dir);
 }
 
@@ -98,14 +98,13 @@ void check_grade(const Board& board, const std::vector<std::string>& paths,
     ASSERT_NE(grade.grade, GRADE_NO_PATH) << shown << grade.contradiction;
     for (const Deduction& deduction : grade.trail) {
         tally.by_level[deduction.level]++;
-        for (const GradeStep& step : deduction.used)
+        for (const Step& step : deduction.used)
             ASSERT_TRUE(common.count(step_key(step))) << shown << deduction.text;
-        for (const GradeStep& step : deduction.ruled_out)
+        for (const Step& step : deduction.ruled_out)
             ASSERT_FALSE(taken.count(step_key(step))) << shown << deduction.text;
     }
-    for (const GradeStep& step : grade.used) EXPECT_TRUE(common.count(step_key(step))) << shown;
-    for (const GradeStep& step : grade.ruled_out)
-        EXPECT_FALSE(taken.count(step_key(step))) << shown;
+    for (const Step& step : grade.used) EXPECT_TRUE(common.count(step_key(step))) << shown;
+    for (const Step& step : grade.ruled_out) EXPECT_FALSE(taken.count(step_key(step))) << shown;
     if (grade.grade == GRADE_BEYOND) return;
     ASSERT_EQ(paths.size(), 1u) << shown;
     EXPECT_EQ(grade.path, paths[0]) << shown;
