@@ -8,17 +8,15 @@
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-// The run: its options and settings, the keyboard that stops it, and the
-// search every file's question runs in.
+// The run: its options and settings, and the keyboard that stops it.
 struct Run {
     DriverOptions options;
     Settings settings;
     StopRequest keys;
-    std::unique_ptr<Search> search = std::make_unique<Search>();
 };
 
 static void solve_file(Run& run, const char* path) {
@@ -28,8 +26,12 @@ static void solve_file(Run& run, const char* path) {
         std::fprintf(stderr, record.message, path);
         std::exit(EXIT_TROUBLE);
     }
-    Verdict verdict = answer_puzzle(path, board, run.options, run.settings, &run.keys, *run.search);
-    if (verdict.stopped) exit_on_key();
+    Answered answered = answer_puzzle(path, board, run.options, run.settings, &run.keys);
+    if (answered.write_error) {
+        errno = answered.write_error;
+        write_failed("standard output");
+    }
+    if (answered.verdict.stopped) exit_on_key();
     // The file's results are out before the next one begins: a run ended by
     // a signal keeps them, and a message that follows comes after them.
     flush_output(stdout, "standard output");

@@ -86,13 +86,11 @@ TEST(Race, AStopFromAnotherThreadEndsTheRace) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             stop.requested.store(true);
         });
-        Search* search = new Search;
         auto begin = std::chrono::steady_clock::now();
-        Verdict verdict = solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings,
-                                       SolveWatch{}, &stop, *search);
+        Verdict verdict =
+            solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &stop);
         auto took = std::chrono::steady_clock::now() - begin;
         stopper.join();
-        delete search;
         EXPECT_LT(took, std::chrono::seconds(10)) << ask << ": the search alone takes minutes";
         if (ask == ASK_FIRST_PATH) {
             EXPECT_TRUE(verdict.stopped);
