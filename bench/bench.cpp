@@ -90,7 +90,8 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
             literal::search(search, board, all);
-            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false, "", 0};
+            verdict =
+                Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false, "", 0};
         } else {
             verdict = solve_puzzle(board, question, settings, SolveWatch{}, nullptr);
             if (!check && verdict.paths) write_result_lines("p", verdict.path, 1, 0);

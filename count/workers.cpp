@@ -168,8 +168,9 @@ template <bool WHOLE> static void take_own_states(SweepWorker& worker, void* fro
 // calling thread's among them.
 static int start_workers(Sweep& sweep) {
     std::span<std::thread> threads(sweep.threads, static_cast<size_t>(sweep.threads_wanted - 1));
-    return 1 + start_threads(threads, [&sweep](int i) { work(&sweep, i + 1); },
-                             sweep.options.startable_threads - 1);
+    return 1 + start_threads(
+                   threads, [&sweep](int i) { work(&sweep, i + 1); },
+                   sweep.options.startable_threads - 1);
 }
 
 bool go_parallel(Sweep& sweep, bool whole) {

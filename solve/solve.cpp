@@ -131,8 +131,9 @@ static void progress(void* watcher, const Search& s) {
 static void watch_search(Search& search, const Question& question, const SolveWatch& watch,
                          StopRequest* stop, Watching& watching) {
     watching.watch = &watch;
-    watching.stream = watch.path_found && (question.ask == ASK_ALL_PATHS ||
-                                           question.ask == ASK_COUNT || question.show != SHOW_NOTHING);
+    watching.stream =
+        watch.path_found && (question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT ||
+                             question.show != SHOW_NOTHING);
     watching.asked.parent = stop;
     search.hooks = SearchHooks{&watching, watch.square_entered ? square_entered : nullptr,
                                watch.square_left ? square_left : nullptr, path_found,
@@ -262,8 +263,8 @@ static void prepare_racers(Race& race, const Question& question, const Settings&
 // (the squares entered are the calling thread's search's beside an engine).
 static Verdict winner_verdict(Racer& racer, const Search& calling) {
     if (racer.engine) {
-        Verdict verdict = verdict_of(racer.answer == SAT_PATH, racer.answer == SAT_PATH ? "1" : "0",
-                                     BY_SAT);
+        Verdict verdict =
+            verdict_of(racer.answer == SAT_PATH, racer.answer == SAT_PATH ? "1" : "0", BY_SAT);
         verdict.visit_count = calling.visit_count;
         verdict.walk_questions_open = calling.walk_questions_open;
         return verdict;
@@ -275,9 +276,8 @@ static Verdict winner_verdict(Racer& racer, const Search& calling) {
 
 // The race for the question: the calling thread's search against the
 // racers that start, each stopped once one has answered.
-static Verdict race_question(const Board& board, const Question& question,
-                             const Settings& settings, StopRequest* stop, Search& search,
-                             Watching& watching) {
+static Verdict race_question(const Board& board, const Question& question, const Settings& settings,
+                             StopRequest* stop, Search& search, Watching& watching) {
     Race* race = new (std::nothrow) Race;
     if (!race) {
         search_paths(search, board, search_for(question), 0);

@@ -125,8 +125,8 @@ struct Solved {
 // One solver's question on the board, stopped by the run's stop request.
 Solved solve_one(const Board& board, Ask ask, const Settings& settings, QuestionRun& run) {
     Solved solved;
-    solved.verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{},
-                                  &run.stop);
+    solved.verdict =
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &run.stop);
     solved.path = solved.verdict.path;
     return solved;
 }

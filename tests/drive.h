@@ -93,8 +93,14 @@ inline Verdict drive_literal(const DriverOptions& run) {
     literal::search(s, loaded, run.all);
     s.hooks = SearchHooks{};
     leave_picture();
-    Verdict verdict{s.solution_count, std::to_string(s.solution_count), BY_SEARCH, s.visit_count,
-                    0, false, s.solution_count && !run.all ? literal_letters(s) : "", 0};
+    Verdict verdict{s.solution_count,
+                    std::to_string(s.solution_count),
+                    BY_SEARCH,
+                    s.visit_count,
+                    0,
+                    false,
+                    s.solution_count && !run.all ? literal_letters(s) : "",
+                    0};
     write_verdict("p", run, verdict);
     return driven = verdict;
 }

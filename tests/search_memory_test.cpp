@@ -1,9 +1,9 @@
 // Nothing is allocated while a search runs, in any of its variants: this
 // program puts its own malloc, calloc and realloc before the C library's and
 // counts the calls made during the questions, which allocate their search and
-// the letters of their first path once, whatever the squares they enter. (-c -a is counted by the sweep
-// over the squares, which has tables of its own; held to no memory, it
-// allocates nothing and leaves the count to the search.)
+// the letters of their first path once, whatever the squares they enter. (-c -a is counted by the
+// sweep over the squares, which has tables of its own; held to no memory, it allocates nothing and
+// leaves the count to the search.)
 #include "tests/drive.h"
 #include "tests/support.h"
 
