@@ -1,7 +1,8 @@
 // trazor: expands its own command line, reads the options and the settings
 // of the environment, then takes every remaining argument as a puzzle file,
 // in order: reads it and answers it (answer.cpp). The first file that cannot
-// be read ends the run, and so does a key pressed while it works.
+// be read ends the run, and so do a key pressed while it works and a failed
+// write of its results.
 #include "cli/cli.h"
 
 #include "expand/expand.h"
