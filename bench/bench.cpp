@@ -72,12 +72,7 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
     FILE* console = stdout;
     stdout = std::fopen("/dev/null", "w"); // the paths the default search prints
     bool check = mode != Mode::fast_path || all;
-    void (*print_first)(void*, const Search&) = [](void*, const Search& s) {
-        write_result_lines("p", s, 0);
-    };
-    static Search search;
-    SolveWatch watch{SearchHooks{nullptr, nullptr, nullptr, check ? nullptr : print_first, nullptr},
-                     nullptr};
+    static Search search; // the literal search's own
     Settings settings = default_settings();
     settings.search.visit_limit = mode == Mode::literal || mode == Mode::original ? cap : 0;
     search.options = settings.search;
@@ -95,9 +90,11 @@ Measure measure(const std::string& path, Mode mode, bool all, int64_t cap) {
         auto start = std::chrono::steady_clock::now();
         if (mode == Mode::literal) {
             literal::search(search, board, all);
-            verdict = Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false};
+            verdict =
+                Verdict{search.solution_count, "", BY_SEARCH, search.visit_count, 0, false, "", 0};
         } else {
-            verdict = solve_puzzle(board, question, settings, watch, nullptr, search);
+            verdict = solve_puzzle(board, question, settings, SolveWatch{}, nullptr);
+            if (!check && verdict.paths) write_result_lines("p", verdict.path, 1, 0);
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count();

@@ -30,13 +30,12 @@ void flush_output(FILE* out, const char* name) {
     if (std::fflush(out) != 0 || std::ferror(out)) write_failed(name);
 }
 
-void write_result_lines(const char* name, const Search& s, int numbered) {
+void write_result_lines(const char* name, const std::string& path, int64_t number, int numbered) {
     if (numbered)
-        std::printf("OK(%" PRId64 ")[%s]\n", s.solution_count, name);
+        std::printf("OK(%" PRId64 ")[%s]\n", number, name);
     else
         std::printf("OK[%s]\n", name);
-    for (int i = 0; i < s.depth; i++)
-        if (s.moves[i] >= 0 && s.moves[i] <= 3) std::putchar(DIR_LETTER[s.moves[i]]);
+    std::fwrite(path.data(), 1, path.size(), stdout);
     std::putchar('\n');
 }
 
@@ -76,42 +75,51 @@ void write_verdict(const char* name, const DriverOptions& run, const Verdict& ve
 
 // ---- Watching one answer ---------------------------------------------------------
 
-// What the hooks of one answer know: the file's name, the options, and the
-// walk that counts when the sweep gave up (whether its progress shows, when
-// it began, when its line was last drawn: 0 not yet).
+// What the hooks of one answer know: the file's name, its Board, the options,
+// the walk that counts when the sweep gave up (whether its progress shows,
+// when it began, when its line was last drawn: 0 not yet), and whether a hook
+// asked the question to stop (a key in the replay, a failed write, with its
+// errno value), after which nothing more is drawn.
 struct Answer {
     const char* name;
+    const Board& board;
     const DriverOptions& run;
     bool walk_watched;
     int64_t walk_began, progress_drawn;
+    bool ending;
+    int write_error;
 };
 
 // A path found: replayed under -D, its result lines written unless only the
-// verdict is asked for, and with -a a pause before the search goes on. A
-// write that failed ends the run at once: with -a the search could go on for
-// hours writing nowhere.
-static void show_solution(void* watcher, const Search& s) {
-    const Answer& answer = *static_cast<const Answer*>(watcher);
+// verdict is asked for, and with -a a pause before the search goes on. A key
+// in the replay or a write that failed stops the question at once, and the
+// run ends: with -a the search could go on for hours writing nowhere.
+static bool show_solution(void* watcher, const std::string& path, int64_t number) {
+    Answer& answer = *static_cast<Answer*>(watcher);
     const DriverOptions& run = answer.run;
-    if (run.replay) replay_solution(s.board, s.moves, s.depth);
+    if (run.replay && !replay_solution(answer.board, path)) return answer.ending = true, false;
     if (run.trace || run.replay) move_below_board();
-    if (!run.check) write_result_lines(answer.name, s, run.all);
-    if (std::ferror(stdout)) write_failed("standard output");
+    if (!run.check) write_result_lines(answer.name, path, number, run.all);
+    if (std::ferror(stdout)) {
+        answer.write_error = errno;
+        return answer.ending = true, false;
+    }
     if (run.all && (run.trace || run.replay)) step_delay(3);
+    return true;
 }
 
-static void trace_entered(void*, int16_t col, int16_t row) {
-    draw_path_square(col, row);
+static void trace_entered(void* watcher, int16_t col, int16_t row) {
+    if (!static_cast<const Answer*>(watcher)->ending) draw_path_square(col, row);
 }
 
-static void trace_left(void*, int16_t col, int16_t row) {
-    draw_floor_square(col, row);
+static void trace_left(void* watcher, int16_t col, int16_t row) {
+    if (!static_cast<const Answer*>(watcher)->ending) draw_floor_square(col, row);
 }
 
 // Redraws the walk's line at most once a second.
-static void show_progress(void* watcher, const Search& s) {
+static void show_progress(void* watcher, int64_t paths) {
     Answer& answer = *static_cast<Answer*>(watcher);
-    if (!answer.walk_watched) return;
+    if (!answer.walk_watched || answer.ending) return;
     int64_t now = clock_ms();
     if (now - (answer.progress_drawn ? answer.progress_drawn : answer.walk_began) < 1000) return;
     // A run that ends meanwhile leaves the last line standing, the shell's
@@ -121,16 +129,15 @@ static void show_progress(void* watcher, const Search& s) {
     char line[96];
     int length =
         std::snprintf(line, sizeof line, "\rtrazor: %" PRId64 " paths so far, %" PRId64 " s\x1b[K",
-                      s.solution_count, (now - answer.walk_began) / 1000);
+                      paths, (now - answer.walk_began) / 1000);
     error_write(line, static_cast<size_t>(length));
 }
 
 // The sweep gave up: said, and on a terminal the walk shows its progress.
-static void say_sweep_gave_up(void* watcher, const CountResult& result) {
+static void say_sweep_gave_up(void* watcher, bool refused, uint64_t bytes) {
     Answer& answer = *static_cast<Answer*>(watcher);
     std::string name = message_text(answer.name, SIZE_MAX);
-    uint64_t bytes = result.bytes;
-    if (result.status == COUNT_REFUSED)
+    if (refused)
         std::fprintf(stderr,
                      "trazor: %s: counting without walking ran out of memory after %s (the system "
                      "refused more); counting by walking every path instead, which may not end\n",
@@ -153,19 +160,29 @@ static void end_progress(const Answer& answer) {
     set_leave_sequence(nullptr, 0);
 }
 
-Verdict answer_puzzle(const char* name, const Board& board, const DriverOptions& run,
-                      const Settings& settings, StopRequest* stop, Search& search) {
-    Answer answer{name, run, false, 0, 0};
-    SolveWatch watch{SearchHooks{&answer, run.trace ? trace_entered : nullptr,
-                                 run.trace ? trace_left : nullptr, show_solution, show_progress},
+Answered answer_puzzle(const char* name, const Board& board, const DriverOptions& run,
+                       const Settings& settings, StopRequest* stop) {
+    Answer answer{name, board, run, false, 0, 0, false, 0};
+    // Paths are shown as they are found with -a and where the search is
+    // drawn; a first path alone comes with the verdict.
+    bool streamed = run.all || run.trace || run.replay;
+    SolveWatch watch{&answer,
+                     run.trace ? trace_entered : nullptr,
+                     run.trace ? trace_left : nullptr,
+                     streamed ? show_solution : nullptr,
+                     show_progress,
                      say_sweep_gave_up};
     if (run.trace) draw_board(board);
-    Verdict verdict = solve_puzzle(board, question_of(run), settings, watch, stop, search);
-    // A run stopped by a key ends at once, the walk's line and the picture
-    // left as they stand, as the way out leaves them.
-    if (verdict.stopped) return verdict;
+    Verdict verdict = solve_puzzle(board, question_of(run), settings, watch, stop);
+    // A run stopped by a key or a failed write ends at once, the walk's line
+    // and the picture left as they stand, as the way out leaves them.
+    if (verdict.stopped) return Answered{verdict, answer.write_error};
+    if (!streamed && !run.check && verdict.paths) {
+        write_result_lines(name, verdict.path, verdict.paths, 0);
+        if (std::ferror(stdout)) return Answered{verdict, errno};
+    }
     end_progress(answer);
     leave_picture();
     write_verdict(name, run, verdict);
-    return verdict;
+    return Answered{verdict, 0};
 }

@@ -53,18 +53,25 @@ std::string message_text(const char* text, size_t most);
 // A memory size in the largest unit that holds it whole: "8G", "1536M".
 std::string memory_text(uint64_t bytes);
 
+// One file's answer as the program ends it: the verdict, and the errno value
+// of a write to standard output that failed (0: none), which ends the run.
+struct Answered {
+    Verdict verdict;
+    int write_error;
+};
+
 // Answers the puzzle on the board for the file `name` as the program does:
 // draws and replays what the options ask for, writes the result lines of
 // every path found, then "failed" or the verdict line of check mode, and
-// says on standard error when a count goes from the sweep to the walk. The
-// search runs in `search`. A stopped verdict writes nothing more: the run
+// says on standard error when a count goes from the sweep to the walk. A
+// stopped verdict (a key) or a failed write writes nothing more: the run
 // ends.
-Verdict answer_puzzle(const char* name, const Board& board, const DriverOptions& run,
-                      const Settings& settings, StopRequest* stop, Search& search);
+Answered answer_puzzle(const char* name, const Board& board, const DriverOptions& run,
+                       const Settings& settings, StopRequest* stop);
 
-// The result lines of the path in the search: "OK[name]" or, numbered,
-// "OK(n)[name]", and the line of its letters, on standard output.
-void write_result_lines(const char* name, const Search& s, int numbered);
+// The result lines of a path: "OK[name]" or, numbered, "OK(number)[name]",
+// and the line of its letters, on standard output.
+void write_result_lines(const char* name, const std::string& path, int64_t number, int numbered);
 
 // The line after a file's paths: "failed" without one, or the verdict line
 // of check mode on standard output or appended to the check file.

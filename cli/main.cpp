@@ -1,24 +1,23 @@
 // trazor: expands its own command line, reads the options and the settings
 // of the environment, then takes every remaining argument as a puzzle file,
 // in order: reads it and answers it (answer.cpp). The first file that cannot
-// be read ends the run, and so does a key pressed while it works.
+// be read ends the run, and so do a key pressed while it works and a failed
+// write of its results.
 #include "cli/cli.h"
 
 #include "expand/expand.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-// The run: its options and settings, the keyboard that stops it, and the
-// search every file's question runs in.
+// The run: its options and settings, and the keyboard that stops it.
 struct Run {
     DriverOptions options;
     Settings settings;
     StopRequest keys;
-    std::unique_ptr<Search> search = std::make_unique<Search>();
 };
 
 static void solve_file(Run& run, const char* path) {
@@ -28,8 +27,12 @@ static void solve_file(Run& run, const char* path) {
         std::fputs(read_refusal_text(record, path).c_str(), stderr);
         std::exit(EXIT_TROUBLE);
     }
-    Verdict verdict = answer_puzzle(path, board, run.options, run.settings, &run.keys, *run.search);
-    if (verdict.stopped) exit_on_key();
+    Answered answered = answer_puzzle(path, board, run.options, run.settings, &run.keys);
+    if (answered.write_error) {
+        errno = answered.write_error;
+        write_failed("standard output");
+    }
+    if (answered.verdict.stopped) exit_on_key();
     // The file's results are out before the next one begins: a run ended by
     // a signal keeps them, and a message that follows comes after them.
     flush_output(stdout, "standard output");

@@ -11,7 +11,6 @@
 #include "count/square.h"
 
 #include <algorithm>
-#include <system_error>
 
 // After a round every worker reads failed_seen, set once all arrived and
 // before any goes on, so that all of them leave their rounds together. The
@@ -174,16 +173,14 @@ template <bool WHOLE> static void take_own_states(SweepWorker& worker, void* fro
     }
 }
 
-// Starts the thread of worker index; false when the system (or the options'
-// test knob) starts no more.
-static bool start_worker(Sweep& sweep, int index) {
-    if (index >= sweep.options.startable_threads) return false;
-    try {
-        sweep.threads[index - 1] = std::thread(work, &sweep, index);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+// Starts the threads of workers 1, 2, ... up to the threads wanted, as many as
+// the system (or the options' test knob) gives; returns the workers, the
+// calling thread's among them.
+static int start_workers(Sweep& sweep) {
+    std::span<std::thread> threads(sweep.threads, static_cast<size_t>(sweep.threads_wanted - 1));
+    return 1 + start_threads(
+                   threads, [&sweep](int i) { work(&sweep, i + 1); },
+                   sweep.options.startable_threads - 1);
 }
 
 bool go_parallel(Sweep& sweep, bool whole) {
@@ -192,8 +189,7 @@ bool go_parallel(Sweep& sweep, bool whole) {
         caller.shard->tables[sweep.current_table].size < sweep.options.parallel_from)
         return true;
     // 1. Start the threads, as many as the system gives; none: on alone.
-    int started = 1;
-    while (started < sweep.threads_wanted && start_worker(sweep, started)) started++;
+    int started = start_workers(sweep);
     sweep.threads_wanted = started;
     if (started == 1) return true;
     // 2. Let them begin, now that their number is known.

@@ -7,6 +7,7 @@
 #include "puzzle/puzzle.h"
 
 #include <cstdint>
+#include <string>
 
 // One step of the replay lasts replay_weight thousandths of a second.
 extern int16_t replay_weight;
@@ -22,6 +23,7 @@ void leave_picture();
 
 // Waits n steps of replay_weight thousandths of a second each.
 void step_delay(int16_t n);
-// Draws the board and the path of `count` moves from the start square, square
-// by square, a step apart.
-void replay_solution(const Board& board, const int16_t* moves, int count);
+// Draws the board and the path from the start square (its letters, a step
+// each), square by square, a step apart; false when a key was pressed
+// meanwhile, which ends the replay there and is to end the run.
+bool replay_solution(const Board& board, const std::string& path);

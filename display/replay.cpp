@@ -1,6 +1,7 @@
 // The replay of a solution: the board drawn afresh, then the path from the
 // start square one square at a time, a step of the weight apart, so that the
-// eye can follow it. A key pressed meanwhile ends the program, as in a search.
+// eye can follow it. A key pressed meanwhile ends it, and the program ends as
+// in a search.
 #include "display/display.h"
 
 #include "platform/platform.h"
@@ -16,17 +17,19 @@ void step_delay(int16_t n) {
     if (n > 0) sleep_ms(weight * n);
 }
 
-void replay_solution(const Board& board, const int16_t* moves, int count) {
+bool replay_solution(const Board& board, const std::string& path) {
     int16_t col = board.start_col;
     int16_t row = board.start_row;
     draw_board(board);
-    for (int i = 0; i < count; i++) {
+    for (char letter : path) {
         step_delay(1);
-        if (key_pending()) exit_on_key();
-        if (moves[i] >= 0 && moves[i] <= 3) {
-            col = static_cast<int16_t>(col + DIR_COL[moves[i]]);
-            row = static_cast<int16_t>(row + DIR_ROW[moves[i]]);
+        if (key_pending()) return false;
+        for (int dir = 0; dir < 4; dir++) {
+            if (DIR_LETTER[dir] != letter) continue;
+            col = static_cast<int16_t>(col + DIR_COL[dir]);
+            row = static_cast<int16_t>(row + DIR_ROW[dir]);
         }
         draw_replay_square(col, row);
     }
+    return true;
 }

@@ -45,8 +45,6 @@
 #include <cstdlib>
 #include <new>
 #include <random>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // Backbite moves per square of the room: enough to forget the serpentine.
@@ -482,16 +480,14 @@ static void try_batch(const Room& room, const std::vector<int>& walls, size_t fr
         }
     };
     size_t threads = std::min(count, static_cast<size_t>(std::max(1, room.options.threads)));
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads); // no allocation once a thread runs
-    size_t started = 1;
-    try {
-        for (; started < threads; started++) helpers.emplace_back(work, started, threads);
-    } catch (const std::system_error&) {
-    }
-    work(0, threads);
-    for (size_t t = started; t < threads; t++) work(t, threads);
-    for (std::thread& helper : helpers) helper.join();
+    // The calling thread takes the shares of the threads that did not start.
+    run_threads(
+        static_cast<int>(threads) - 1,
+        [&](int helper) { work(static_cast<size_t>(helper) + 1, threads); },
+        [&](int started) {
+            work(0, threads);
+            for (size_t t = static_cast<size_t>(started) + 1; t < threads; t++) work(t, threads);
+        });
 }
 
 // Whether the room has as few walls as asked for (none asked: it never has).

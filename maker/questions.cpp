@@ -13,8 +13,6 @@
 
 #include <atomic>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // A question's engine, the Board it was made from, and how the question
@@ -192,17 +190,11 @@ static void find_forced_on_new_engine(ForcedSteps& shared, const Board& board,
 static bool find_forced(EngineQuestion& question, const MakerOptions& options, StopRequest* stop,
                         std::vector<PathStep>& steps) {
     ForcedSteps shared{steps, std::vector<std::atomic<uint8_t>>(steps.size())};
-    std::vector<std::thread> workers;
-    for (int t = 1; t < options.threads && steps.size() > 1; t++) {
-        try {
-            workers.emplace_back(
-                [&] { find_forced_on_new_engine(shared, question.board, options, stop); });
-        } catch (const std::system_error&) {
-            break; // the threads that started do the work
-        }
-    }
-    find_forced(shared, question.engine);
-    for (std::thread& worker : workers) worker.join();
+    // The threads that started do the work.
+    run_threads(
+        steps.size() > 1 ? options.threads - 1 : 0,
+        [&](int) { find_forced_on_new_engine(shared, question.board, options, stop); },
+        [&](int) { find_forced(shared, question.engine); });
     question.status = static_cast<MakerStatus>(shared.status.load());
     if (question.status != MAKER_ANSWERED) return false;
     for (size_t i = 0; i < steps.size(); i++) steps[i].forced = shared.state[i] == STEP_FORCED;

@@ -74,25 +74,13 @@ struct SheetPuzzle {
     int has_path;
 };
 
-// Keeps the letters of the path the search has just found in the watcher's
-// string.
-static void keep_found_path(void* watcher, const Search& s) {
-    std::string& letters = *static_cast<std::string*>(watcher);
-    letters.clear();
-    for (int i = 0; i < s.depth; i++)
-        if (s.moves[i] >= 0 && s.moves[i] <= 3) letters += DIR_LETTER[s.moves[i]];
-}
-
 // The solver's first path in the turning order on the puzzle read last, in
 // letters, or "" when it has none: the one place where the sheet asks the
 // engines. No key stops it: trazor-pic reads no keys.
 static std::string solver_first_path() {
-    std::string letters;
-    auto search = std::make_unique<Search>();
-    SolveWatch watch{SearchHooks{&letters, nullptr, nullptr, keep_found_path, nullptr}, nullptr};
     Verdict verdict = solve_puzzle(puzzle_read, Question{ASK_FIRST_PATH, SHOW_NOTHING, 0},
-                                   default_settings(), watch, nullptr, *search);
-    return verdict.paths ? letters : "";
+                                   default_settings(), SolveWatch{}, nullptr);
+    return verdict.path;
 }
 
 // The name as cairo can show it: well-formed UTF-8 kept, every other byte and

@@ -6,8 +6,12 @@
 
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <thread>
 
 // ---- Limits -------------------------------------------------------------------
 
@@ -194,3 +198,22 @@ inline bool stop_due(StopRequest* stop) {
         stop->requested.store(true, std::memory_order_relaxed);
     return stop->requested.load(std::memory_order_relaxed);
 }
+
+// ---- Threads of a question ----------------------------------------------------
+
+// The threads that work on one question beside the thread that asked it.
+// start_threads starts threads[0], threads[1], ... in turn, the i-th running
+// work(i), until the span is full, `startable` have started (the tests' knob
+// for a system that has no more to give) or the system refuses one; it
+// returns how many started. A refused start does not fail the question: it
+// goes on with the threads that started, as if fewer had been asked for.
+// join_threads waits for the first `started` to end.
+int start_threads(std::span<std::thread> threads, const std::function<void(int)>& work,
+                  int startable = INT_MAX);
+void join_threads(std::span<std::thread> threads, int started);
+
+// Both around the calling thread's own part: starts up to `count` threads
+// running work(0), work(1), ..., calls alongside(started) on the calling
+// thread, joins the threads and returns how many started.
+int run_threads(int count, const std::function<void(int)>& work,
+                const std::function<void(int started)>& alongside, int startable = INT_MAX);

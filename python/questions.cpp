@@ -1,5 +1,5 @@
 // The module's questions, each by one call of the solver or the maker, each
-// on its own Board, Search and stop request.
+// on its own Board and stop request.
 #include "python/questions.h"
 
 #include "solve/solve.h"
@@ -69,32 +69,19 @@ struct Asking {
     void* context;
 };
 
-// The letters of the path the search holds.
-static std::string path_letters(const Search& s) {
-    std::string letters;
-    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
-    return letters;
-}
-
-static void keep_path(void* watcher, const Search& s) {
-    *static_cast<Asking*>(watcher)->first = path_letters(s);
-}
-
 // A path handed to the taker; one that takes no more stops the search.
-static void hand_path(void* watcher, const Search& s) {
+static bool hand_path(void* watcher, const std::string& path, int64_t) {
     Asking& asking = *static_cast<Asking*>(watcher);
-    if (!asking.take(asking.context, path_letters(s)) && asking.stop)
-        asking.stop->requested.store(true, std::memory_order_relaxed);
+    return asking.take(asking.context, path);
 }
 
-// Asks the solver with the hooks given, its search stopped by the question's
-// stop request; SOLVER_STOPPED when it was.
+// Asks the solver with the hook given, stopped by the question's stop
+// request; SOLVER_STOPPED when it was. The first path goes where asked.
 static SolverEnd solve(const Board& board, Ask ask, const Settings& settings, Asking& asking,
-                       void (*found)(void*, const Search&), Verdict& verdict) {
-    auto search = std::make_unique<Search>();
-    SolveWatch watch{SearchHooks{&asking, nullptr, nullptr, found, nullptr}, nullptr};
-    verdict =
-        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, asking.stop, *search);
+                       bool (*found)(void*, const std::string&, int64_t), Verdict& verdict) {
+    SolveWatch watch{&asking, nullptr, nullptr, found, nullptr, nullptr};
+    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, asking.stop);
+    if (asking.first) *asking.first = verdict.path;
     return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
 }
 
@@ -102,7 +89,7 @@ FirstPath ask_first_path(const Board& board, StopRequest* stop) {
     FirstPath first{SOLVER_ANSWERED, false, ""};
     Asking asking{stop, &first.path, nullptr, nullptr};
     Verdict verdict;
-    first.end = solve(board, ASK_FIRST_PATH, default_settings(), asking, keep_path, verdict);
+    first.end = solve(board, ASK_FIRST_PATH, default_settings(), asking, nullptr, verdict);
     first.found = first.end == SOLVER_ANSWERED && verdict.paths > 0;
     return first;
 }

@@ -49,7 +49,7 @@ Board board_of_rows(const std::vector<std::string>& rows);
 
 // ---- The solver's questions ---------------------------------------------------
 
-// Every question runs on its own Board, Search and stop request, with the
+// Every question runs on its own Board and stop request, with the
 // program's default settings: any number of them may run side by side. None
 // hears keys (its stop request has no poll): the terminal belongs to the
 // program that loaded the module.

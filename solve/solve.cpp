@@ -11,10 +11,9 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 // Floor squares from which the sweep asks the engine first whether there is a
@@ -48,7 +47,7 @@ static SearchMode search_for(const Question& question) {
 }
 
 static Verdict verdict_of(int64_t paths, std::string text, AnsweredBy answered_by) {
-    return Verdict{paths, std::move(text), answered_by, 0, 0, false};
+    return Verdict{paths, std::move(text), answered_by, 0, 0, false, "", 0};
 }
 
 static Verdict stopped_verdict() {
@@ -72,9 +71,85 @@ static bool count_by_sweep(const Board& board, const Settings& settings, const S
         return true;
     }
     // A bound of 0 leaves the count to the search at once, as asked: nothing to say.
-    if (watch.sweep_gave_up && (counted.status == COUNT_REFUSED || counted.bytes > 0))
-        watch.sweep_gave_up(watch.search.watcher, counted);
+    bool refused = counted.status == COUNT_REFUSED;
+    if (watch.sweep_gave_up && (refused || counted.bytes > 0))
+        watch.sweep_gave_up(watch.watcher, refused, counted.bytes);
     return false;
+}
+
+// ---- Watching the search ---------------------------------------------------
+//
+// The search tells solve/ what it does through its hooks; solve/ hands the
+// caller's watch what a person sees of it (the squares, the paths as
+// letters, the paths so far) and keeps the first path for the verdict.
+
+struct Watching {
+    const SolveWatch* watch;
+    bool stream;               // paths go to the watch as they are found
+    StopRequest asked;         // the caller's request, and a hook's that asks to stop
+    bool hook_stopped = false; // a hook asked to stop
+    std::string first;         // the first path found
+    std::string letters;       // the path being handed on
+};
+
+// The letters of the path the search holds.
+static void path_of(const Search& s, std::string& letters) {
+    letters.clear();
+    letters.reserve(static_cast<size_t>(s.depth));
+    for (int i = 0; i < s.depth; i++)
+        if (s.moves[i] >= 0 && s.moves[i] <= 3) letters += DIR_LETTER[s.moves[i]];
+}
+
+static void square_entered(void* watcher, int16_t col, int16_t row) {
+    const SolveWatch& watch = *static_cast<Watching*>(watcher)->watch;
+    watch.square_entered(watch.watcher, col, row);
+}
+
+static void square_left(void* watcher, int16_t col, int16_t row) {
+    const SolveWatch& watch = *static_cast<Watching*>(watcher)->watch;
+    watch.square_left(watch.watcher, col, row);
+}
+
+static void path_found(void* watcher, const Search& s) {
+    Watching& watching = *static_cast<Watching*>(watcher);
+    if (s.solution_count == 1) path_of(s, watching.first);
+    if (!watching.stream || watching.hook_stopped) return;
+    path_of(s, watching.letters);
+    if (watching.watch->path_found(watching.watch->watcher, watching.letters, s.solution_count))
+        return;
+    watching.hook_stopped = true;
+    watching.asked.requested.store(true, std::memory_order_relaxed);
+}
+
+static void progress(void* watcher, const Search& s) {
+    const SolveWatch& watch = *static_cast<Watching*>(watcher)->watch;
+    watch.progress(watch.watcher, s.solution_count);
+}
+
+// The search's hooks for the question and its watch. A watch that can stop
+// the question has its own request, which follows the caller's.
+static void watch_search(Search& search, const Question& question, const SolveWatch& watch,
+                         StopRequest* stop, Watching& watching) {
+    watching.watch = &watch;
+    watching.stream =
+        watch.path_found && (question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT ||
+                             question.show != SHOW_NOTHING);
+    watching.asked.parent = stop;
+    search.hooks = SearchHooks{&watching, watch.square_entered ? square_entered : nullptr,
+                               watch.square_left ? square_left : nullptr, path_found,
+                               watch.progress ? progress : nullptr};
+    search.stop = watching.stream ? &watching.asked : stop;
+}
+
+// The verdict of the search that answered.
+static Verdict verdict_of_search(const Search& search, std::string path) {
+    if (search.stopped) return stopped_verdict();
+    Verdict verdict = verdict_of(search.solution_count, std::to_string(search.solution_count),
+                                 search.engine_answered ? BY_SAT : BY_SEARCH);
+    verdict.visit_count = search.visit_count;
+    verdict.walk_questions_open = search.walk_questions_open;
+    verdict.path = std::move(path);
+    return verdict;
 }
 
 // ---- Races -----------------------------------------------------------------
@@ -113,7 +188,6 @@ struct Racer {
     SearchMode mode;
     StopRequest stop;
     int answer; // the engine's verdict, or the search's return
-    std::thread thread;
 };
 
 struct Race {
@@ -121,7 +195,7 @@ struct Race {
     StopRequest calling;         // the calling thread's search: the caller's, and a winner's
     std::atomic<int> winner{-1}; // the racer that answered first
     Racer racers[MOST_RACERS];
-    int started;
+    int ready; // racers with their engine or search
 };
 
 static bool race_pays(const Board& board, const Question& question, const Settings& settings) {
@@ -159,7 +233,7 @@ static void prepare_racer(Race& race, Racer& racer, const Question& question,
         racer.engine = sat_new(*race.board, options, &racer.stop);
         return;
     }
-    racer.search = new (std::nothrow) Search;
+    racer.search = new (std::nothrow) Search();
     if (!racer.search) return;
     racer.search->options = settings.search;
     racer.search->sat_options = settings.sat;
@@ -173,90 +247,88 @@ static void free_racer(Racer& racer) {
     delete racer.search;
 }
 
-// Starts the racers; one whose engine, search or thread cannot be had is
+// The racers whose engine or search could be had; one that could not is
 // left out.
-static void start_racers(Race& race, const Question& question, const Settings& settings) {
-    race.started = 0;
+static void prepare_racers(Race& race, const Question& question, const Settings& settings) {
+    race.ready = 0;
     int wanted = std::min(settings.count.threads - 1, MOST_RACERS);
     for (int number = 0; number < wanted; number++) {
-        Racer& racer = race.racers[race.started];
+        Racer& racer = race.racers[race.ready];
         prepare_racer(race, racer, question, settings, number);
-        if (!racer.engine && !racer.search) continue;
-        try {
-            racer.thread = std::thread(run_racer, &race, race.started);
-        } catch (const std::system_error&) {
-            free_racer(racer);
-            continue;
-        }
-        race.started++;
+        if (racer.engine || racer.search) race.ready++;
     }
 }
 
-static void stop_racers(Race& race) {
-    for (int i = 0; i < race.started; i++)
-        race.racers[i].stop.requested.store(true, std::memory_order_relaxed);
-    for (int i = 0; i < race.started; i++) race.racers[i].thread.join();
-}
-
-// The winner's answer in the caller's search: its path and counts, as if the
-// caller's search had found it, and the caller's hooks told of the path.
-static void take_winner(const Racer& racer, const SolveWatch& watch, StopRequest* stop,
-                        Search& search) {
+// The winner's answer: an engine's verdict, or a search's path and counts
+// (the squares entered are the calling thread's search's beside an engine).
+static Verdict winner_verdict(Racer& racer, const Search& calling) {
     if (racer.engine) {
-        search.solution_count = racer.answer == SAT_PATH;
-        search.engine_answered = 1;
-        search.stopped = false;
-        return;
+        Verdict verdict =
+            verdict_of(racer.answer == SAT_PATH, racer.answer == SAT_PATH ? "1" : "0", BY_SAT);
+        verdict.visit_count = calling.visit_count;
+        verdict.walk_questions_open = calling.walk_questions_open;
+        return verdict;
     }
-    search = *racer.search;
-    search.hooks = watch.search;
-    search.stop = stop;
-    if (search.solution_count && search.hooks.solution_found)
-        search.hooks.solution_found(search.hooks.watcher, search);
+    std::string path;
+    if (racer.search->solution_count) path_of(*racer.search, path);
+    return verdict_of_search(*racer.search, std::move(path));
 }
 
-// The race for the question; the caller's search holds the answer after it.
-static void race_question(const Board& board, const Question& question, const Settings& settings,
-                          const SolveWatch& watch, StopRequest* stop, Search& search) {
+// The race for the question: the calling thread's search against the
+// racers that start, each stopped once one has answered.
+static Verdict race_question(const Board& board, const Question& question, const Settings& settings,
+                             StopRequest* stop, Search& search, Watching& watching) {
     Race* race = new (std::nothrow) Race;
-    if (race) {
-        race->board = &board;
-        race->calling.parent = stop;
-        start_racers(*race, question, settings);
+    if (!race) {
+        search_paths(search, board, search_for(question), 0);
+        return verdict_of_search(search, std::move(watching.first));
     }
-    search.stop = race ? &race->calling : stop;
-    search_paths(search, board, search_for(question), 0);
+    race->board = &board;
+    race->calling.parent = stop;
+    prepare_racers(*race, question, settings);
+    search.stop = &race->calling;
+    run_threads(
+        race->ready, [race](int number) { run_racer(race, number); },
+        [&](int started) {
+            search_paths(search, board, search_for(question), 0);
+            for (int i = 0; i < started; i++)
+                race->racers[i].stop.requested.store(true, std::memory_order_relaxed);
+        });
     search.stop = stop;
-    if (!race) return;
-    stop_racers(*race);
     int winner = race->winner.load(std::memory_order_relaxed);
     bool caller_stopped = stop && stop->requested.load(std::memory_order_relaxed);
-    if (search.stopped && !caller_stopped && winner >= 0)
-        take_winner(race->racers[winner], watch, stop, search);
-    for (int i = 0; i < race->started; i++) free_racer(race->racers[i]);
+    Verdict verdict = search.stopped && !caller_stopped && winner >= 0
+                          ? winner_verdict(race->racers[winner], search)
+                          : verdict_of_search(search, std::move(watching.first));
+    for (int i = 0; i < race->ready; i++) free_racer(race->racers[i]);
     delete race;
+    return verdict;
+}
+
+// The question by the search, on the calling thread or in a race.
+static Verdict search_question(const Board& board, const Question& question,
+                               const Settings& settings, const SolveWatch& watch,
+                               StopRequest* stop) {
+    auto search = std::make_unique<Search>();
+    search->options = settings.search;
+    search->sat_options = settings.sat;
+    Watching watching;
+    watch_search(*search, question, watch, stop, watching);
+    if (race_pays(board, question, settings))
+        return race_question(board, question, settings, stop, *search, watching);
+    bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
+    search_paths(*search, board, search_for(question), all);
+    if (watching.hook_stopped) return stopped_verdict();
+    return verdict_of_search(*search, std::move(watching.first));
 }
 
 Verdict solve_puzzle(const Board& board, const Question& question, const Settings& settings,
-                     const SolveWatch& watch, StopRequest* stop, Search& search) {
-    bool all = question.ask == ASK_ALL_PATHS || question.ask == ASK_COUNT;
+                     const SolveWatch& watch, StopRequest* stop) {
     Verdict verdict{};
     if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests &&
         count_by_sweep(board, settings, watch, stop, verdict))
         return verdict;
-    search.options = settings.search;
-    search.sat_options = settings.sat;
-    search.hooks = watch.search;
-    search.stop = stop;
-    if (race_pays(board, question, settings))
-        race_question(board, question, settings, watch, stop, search);
-    else
-        search_paths(search, board, search_for(question), all);
-    if (search.stopped) return stopped_verdict();
-    verdict = verdict_of(search.solution_count, std::to_string(search.solution_count),
-                         search.engine_answered ? BY_SAT : BY_SEARCH);
-    verdict.visit_count = search.visit_count;
-    return verdict;
+    return search_question(board, question, settings, watch, stop);
 }
 
 int engine_alone(const Board& board, const Settings& settings) {

@@ -48,14 +48,28 @@ struct Settings {
 // programs read their environment and change what it sets.
 Settings default_settings();
 
-// What the caller sees: the search's hooks (each called with search.watcher,
-// from the thread that asked), and, when set, that a count the sweep gave up
-// on goes to the search, which walks every path: the sweep's result says why,
-// COUNT_OVER_BOUND with the memory bound it reached or COUNT_REFUSED with the
-// bytes it held when the system refused more.
+// What a person watches of a question, and the stream of its paths: each
+// hook when set, called with `watcher` from the thread that asked.
+// - square_entered, square_left: a square put on the path or taken off it,
+//   every step of the search as it goes (the trace of -d).
+// - path_found: a path the search found, as it finds it, its letters and its
+//   number from 1: every path of ASK_ALL_PATHS and of a count the search
+//   walks, and the first path where the question shows the search (SHOW_*
+//   but SHOW_NOTHING). A first path with nothing shown comes only in the
+//   verdict. It returns false to stop the question: the verdict is stopped.
+// - progress: now and then while the search goes on, with the paths found
+//   so far.
+// - sweep_gave_up: a count the sweep gave up on goes to the search, which
+//   walks every path: because the system refused more memory (`refused`,
+//   with the bytes the sweep held), or because it needs more than the memory
+//   bound (the bytes of the bound it reached).
 struct SolveWatch {
-    SearchHooks search;
-    void (*sweep_gave_up)(void* watcher, const CountResult& result);
+    void* watcher;
+    void (*square_entered)(void* watcher, int16_t col, int16_t row);
+    void (*square_left)(void* watcher, int16_t col, int16_t row);
+    bool (*path_found)(void* watcher, const std::string& path, int64_t number);
+    void (*progress)(void* watcher, int64_t paths);
+    void (*sweep_gave_up)(void* watcher, bool refused, uint64_t bytes);
 };
 
 // Who answered.
@@ -65,21 +79,27 @@ enum AnsweredBy : int16_t {
     BY_SWEEP, // the count, without walking the paths
 };
 
+// The answer to a question. A path is its letters from the start square, a
+// step each (DIR_LETTER of its direction).
 struct Verdict {
     int64_t paths;          // paths found or counted; INT64_MAX when more
     std::string paths_text; // the same in decimal, whole
     AnsweredBy answered_by;
     int64_t visit_count; // squares the search entered
     int64_t states;      // taken by the sweep through its squares
-    bool stopped;        // the stop request came: no answer
+    bool stopped;        // the stop request came, or a hook asked to stop: no answer
+    // The first path found, in the turning order; "" when none was, and when
+    // an engine answered whether there is one without a path, or counted.
+    std::string path;
+    int64_t walk_questions_open; // questions of the guided walk left open in their bound
 };
 
-// Answers the question about the puzzle on the board. The search runs in
-// `search` (after the call it holds the path and the board as the search
-// left them); every engine asks `stop` (null: never stopped) and returns
-// promptly with a stopped verdict when it is due.
+// Answers the question about the puzzle on the board, in searches and
+// engines of its own; every engine asks `stop` (null: never stopped) and
+// returns promptly with a stopped verdict when it is due. The watch may be
+// all null.
 Verdict solve_puzzle(const Board& board, const Question& question, const Settings& settings,
-                     const SolveWatch& watch, StopRequest* stop, Search& search);
+                     const SolveWatch& watch, StopRequest* stop);
 
 // The SAT engine alone on whether the picture has a path, without a bound:
 // SAT_PATH, SAT_NO_PATH, or SAT_UNKNOWN when it ran out of memory (the

@@ -122,19 +122,12 @@ struct Solved {
     std::string path;
 };
 
-void keep_path(void* watcher, const Search& s) {
-    std::string& letters = *static_cast<std::string*>(watcher);
-    letters.clear();
-    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
-}
-
 // One solver's question on the board, stopped by the run's stop request.
 Solved solve_one(const Board& board, Ask ask, const Settings& settings, QuestionRun& run) {
     Solved solved;
-    auto search = std::make_unique<Search>();
-    SolveWatch watch{SearchHooks{&solved.path, nullptr, nullptr, keep_path, nullptr}, nullptr};
     solved.verdict =
-        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, &run.stop, *search);
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &run.stop);
+    solved.path = solved.verdict.path;
     return solved;
 }
 

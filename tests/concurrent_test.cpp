@@ -34,23 +34,21 @@ std::vector<std::string> open_room(int w, int h) {
 }
 
 // Every path's letters, in the order found, one a line.
-void keep_letters(void* watcher, const Search& s) {
-    std::string& out = *static_cast<std::string*>(watcher);
-    for (int i = 0; i < s.depth; i++) out += DIR_LETTER[s.moves[i]];
-    out += '\n';
+bool keep_letters(void* watcher, const std::string& path, int64_t) {
+    *static_cast<std::string*>(watcher) += path + '\n';
+    return true;
 }
 
-// The solver's answer as text: the paths it found and its verdict.
+// The solver's answer as text: the paths it found as it went, its first
+// path and its verdict.
 std::string solved(const Board& board, Ask ask, int threads = 1) {
     std::string out;
     Settings settings = default_settings();
     settings.count.threads = threads;
     settings.count.parallel_from = 1; // the sweep's workers from its first square
-    SolveWatch watch{SearchHooks{&out, nullptr, nullptr, keep_letters, nullptr}, nullptr};
-    auto search = std::make_unique<Search>();
-    Verdict verdict =
-        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, nullptr, *search);
-    return out + verdict.paths_text + (verdict.stopped ? " stopped" : "");
+    SolveWatch watch{&out, nullptr, nullptr, keep_letters, nullptr, nullptr};
+    Verdict verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, nullptr);
+    return out + verdict.path + " " + verdict.paths_text + (verdict.stopped ? " stopped" : "");
 }
 
 std::string unique_text(const Board& board) {
@@ -97,7 +95,8 @@ TEST(Concurrent, DifferentQuestionsAtOnceAnswerAsAlone) {
     };
     std::vector<std::string> alone;
     for (const auto& question : questions) alone.push_back(question());
-    EXPECT_EQ(alone[1], "0") << "the room has no path";
+    EXPECT_EQ(alone[0].size(), static_cast<size_t>(room.floor_count) + 2) << alone[0];
+    EXPECT_EQ(alone[1], " 0") << "the room has no path";
     EXPECT_EQ(alone[2].find('\n'), std::string::npos) << "the sweep counts without walking";
     // Every question on its threads at once, each answer kept by its thread.
     std::vector<std::vector<std::string>> answers(questions.size() * THREADS_A_QUESTION);

@@ -1,7 +1,7 @@
 // Driving the engines from a unit test as the trazor driver does: the puzzle
 // a test read last, the options of a run and the settings of its question,
 // and the program's own answer to one file (answer_puzzle, the function the
-// program calls), in a Search that the tests read afterwards.
+// program calls), whose verdict the tests read afterwards.
 #pragma once
 
 #include "cli/cli.h"
@@ -50,18 +50,29 @@ struct DriveOptions {
     CountOptions count = default_settings().count;
 };
 
-// The search of the last drive: its path, its board as the search left it,
-// its counts.
-inline Search driven;
+// The verdict of the last drive: its first path, its counts, its figures.
+inline Verdict driven;
+
+// The literal search's own: its path and counts.
+inline Search literal_driven;
+
+// The letters of the path the literal search holds.
+inline std::string literal_letters(const Search& s) {
+    std::string letters;
+    for (int i = 0; i < s.depth; i++)
+        if (s.moves[i] >= 0 && s.moves[i] <= 3) letters += DIR_LETTER[s.moves[i]];
+    return letters;
+}
 
 // The literal search, watched as the driver watches the program's search:
 // the board and the trace under -d, each path replayed under -D and its
 // result lines, then the verdict line.
 inline void show_literal_solution(void* watcher, const Search& s) {
     const DriverOptions& run = *static_cast<const DriverOptions*>(watcher);
-    if (run.replay) replay_solution(s.board, s.moves, s.depth);
+    std::string letters = literal_letters(s);
+    if (run.replay) replay_solution(loaded, letters);
     if (run.trace || run.replay) move_below_board();
-    if (!run.check) write_result_lines("p", s, run.all);
+    if (!run.check) write_result_lines("p", letters, s.solution_count, run.all);
     if (run.all && (run.trace || run.replay)) step_delay(3);
 }
 
@@ -74,37 +85,44 @@ inline void trace_literal_left(void*, int16_t col, int16_t row) {
 }
 
 inline Verdict drive_literal(const DriverOptions& run) {
-    driven.hooks =
+    Search& s = literal_driven;
+    s.hooks =
         SearchHooks{const_cast<DriverOptions*>(&run), run.trace ? trace_literal_entered : nullptr,
                     run.trace ? trace_literal_left : nullptr, show_literal_solution, nullptr};
     if (run.trace) draw_board(loaded);
-    literal::search(driven, loaded, run.all);
-    driven.hooks = SearchHooks{};
+    literal::search(s, loaded, run.all);
+    s.hooks = SearchHooks{};
     leave_picture();
-    Verdict verdict{driven.solution_count,
-                    std::to_string(driven.solution_count),
+    Verdict verdict{s.solution_count,
+                    std::to_string(s.solution_count),
                     BY_SEARCH,
-                    driven.visit_count,
+                    s.visit_count,
                     0,
-                    false};
+                    false,
+                    s.solution_count && !run.all ? literal_letters(s) : "",
+                    0};
     write_verdict("p", run, verdict);
-    return verdict;
+    return driven = verdict;
 }
 
 // Answers the puzzle last loaded as the program does for a file named "p",
-// in `driven`, writing what it writes on standard output: the result lines of
-// every path found, then "failed" or the verdict line of check mode.
+// its verdict kept in `driven`, writing what it writes on standard output:
+// the result lines of every path found, then "failed" or the verdict line of
+// check mode.
 inline Verdict drive(const DriveOptions& options) {
     DriverOptions run;
     run.all = options.all, run.check = options.check;
     run.trace = options.trace, run.replay = options.replay;
     run.original_tests = options.original;
-    if (options.literal) return drive_literal(run);
+    if (options.literal) {
+        literal_driven.options = options.search;
+        return drive_literal(run);
+    }
     Settings settings = default_settings();
     settings.search = options.search;
     settings.sat = options.sat;
     settings.count = options.count;
-    return answer_puzzle("p", loaded, run, settings, nullptr, driven);
+    return driven = answer_puzzle("p", loaded, run, settings, nullptr).verdict;
 }
 
 // Runs f with standard output going to memory; returns what it wrote.

@@ -66,11 +66,10 @@ int64_t searched_paths;
 // The count of the search of the original tests; "capped" past the squares.
 std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap) {
     load(dir, picture);
-    Search search;
     Settings settings = default_settings();
     settings.search.visit_limit = cap;
-    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 1}, settings,
-                                   SolveWatch{}, nullptr, search);
+    Verdict verdict =
+        solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 1}, settings, SolveWatch{}, nullptr);
     searched_paths = verdict.paths;
     return verdict.visit_count >= cap ? "capped" : verdict.paths_text;
 }
@@ -761,9 +760,8 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     picture.push_back(std::string(14, '#'));
     load(dir, picture);
     ASSERT_GE(loaded.floor_count, 100);
-    Search search;
     Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(),
-                                   SolveWatch{}, nullptr, search);
+                                   SolveWatch{}, nullptr);
     EXPECT_EQ(verdict.paths, 0);
     EXPECT_EQ(verdict.paths_text, "0");
     EXPECT_EQ(verdict.answered_by, BY_SAT);

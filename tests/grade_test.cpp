@@ -44,10 +44,9 @@ std::set<int> path_steps(const Board& board, const std::string& letters) {
 }
 
 // Keeps every path the solver finds, as letters, in the watcher's list.
-void keep_path(void* watcher, const Search& s) {
-    std::string letters;
-    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
-    static_cast<std::vector<std::string>*>(watcher)->push_back(letters);
+bool keep_path(void* watcher, const std::string& path, int64_t) {
+    static_cast<std::vector<std::string>*>(watcher)->push_back(path);
+    return true;
 }
 
 // Reads the puzzle file into the Board and the globals; its paths when it
@@ -56,15 +55,14 @@ bool read_with_paths(const std::string& path, Board& board, std::vector<std::str
                      int64_t most) {
     ReadRecord record;
     EXPECT_EQ(read_puzzle(path.c_str(), board, record), 0);
-    auto search = std::make_unique<Search>();
     if (solve_puzzle(board, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(), SolveWatch{},
-                     nullptr, *search)
+                     nullptr)
             .paths > most)
         return false;
     paths.clear();
-    SolveWatch watch{SearchHooks{&paths, nullptr, nullptr, keep_path, nullptr}, nullptr};
+    SolveWatch watch{&paths, nullptr, nullptr, keep_path, nullptr, nullptr};
     solve_puzzle(board, Question{ASK_ALL_PATHS, SHOW_NOTHING, 0}, default_settings(), watch,
-                 nullptr, *search);
+                 nullptr);
     return true;
 }
 

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <thread>
 
 namespace {
@@ -70,6 +73,48 @@ TEST(Race, TheRoomsGetTheLettersAndVerdictsOfOneThread) {
     EXPECT_GT(checked, 60);
 }
 
+// The first path in the verdict is the path the driver prints, one that
+// covers the floor, and the same at 1 thread (no race) as at 2 and 8 (a
+// race, whichever racer wins): on rooms of the benchmark where the walk of
+// CaDiCaL's first phase (a racer's; the calling thread walks with the other)
+// finds it seconds sooner, and on random pictures large enough to race.
+TEST(Race, TheVerdictHasThePathPrintedAtEveryThreadCount) {
+    std::mt19937 rng(32);
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* room : {"rooms-31x37-5.txt", "rooms-30x37-10.txt"})
+        files.push_back(examples_dir() + "/../bench/families/rooms/" + room);
+    for (int i = 0; files.size() < 12; i++) {
+        std::string path =
+            dir.write("p" + std::to_string(i), sjis_picture(random_picture(rng, 20, 18, i % 4)));
+        if (!load_puzzle(path) && loaded.floor_count >= 100) files.push_back(path);
+    }
+    int with_path = 0;
+    for (const std::string& file : files) {
+        std::string one;
+        for (int threads : {1, 2, 8}) {
+            std::string out = written(file, 0, threads, file.find("/rooms/") == std::string::npos);
+            if (threads == 1) one = driven.path;
+            ASSERT_EQ(driven.path, one) << threads << " threads: " << file;
+            if (!driven.paths) {
+                ASSERT_EQ(out, "failed\n") << file;
+                continue;
+            }
+            ASSERT_EQ(out, "OK[p]\n" + driven.path + "\n") << threads << " threads: " << file;
+            std::ifstream text(file, std::ios::binary);
+            std::vector<std::string> picture =
+                ascii_picture(std::string(std::istreambuf_iterator<char>(text), {}));
+            std::vector<std::pair<int, int>> squares = path_squares(picture, driven.path);
+            ASSERT_EQ(static_cast<int>(driven.path.size()), loaded.floor_count) << file;
+            std::set<std::pair<int, int>> covered(squares.begin(), squares.end());
+            ASSERT_EQ(covered.size(), squares.size()) << file;
+            for (auto [col, row] : squares) ASSERT_NE(picture[row][col], '#') << file;
+            with_path += threads == 8;
+        }
+    }
+    EXPECT_GE(with_path, 4);
+}
+
 // The open room where the search alone does not end for minutes. Asked for
 // the first path with the engine kept out (no budget of squares runs out),
 // every racer is a search: a stop set from another thread 100 ms in ends the
@@ -86,13 +131,11 @@ TEST(Race, AStopFromAnotherThreadEndsTheRace) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             stop.requested.store(true);
         });
-        Search* search = new Search;
         auto begin = std::chrono::steady_clock::now();
-        Verdict verdict = solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings,
-                                       SolveWatch{}, &stop, *search);
+        Verdict verdict =
+            solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &stop);
         auto took = std::chrono::steady_clock::now() - begin;
         stopper.join();
-        delete search;
         EXPECT_LT(took, std::chrono::seconds(10)) << ask << ": the search alone takes minutes";
         if (ask == ASK_FIRST_PATH) {
             EXPECT_TRUE(verdict.stopped);

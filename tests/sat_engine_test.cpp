@@ -151,7 +151,7 @@ TEST(EngineTest, EveryModeWritesWhatTheSearchWrites) {
                 << test.mode.name << " probe " << test.probe << "\n"
                 << sjis_picture(picture);
             // -a searches on after the engine has found a path.
-            bool searched_on = test.mode.all && driven.solution_count > 0;
+            bool searched_on = test.mode.all && driven.paths > 0;
             ASSERT_EQ(last.answered_by == BY_SAT, !searched_on) << sjis_picture(picture);
             compared++;
             with_path += original->rfind("OK[", 0) == 0;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -56,6 +57,16 @@ Outcome run(const std::string& path, Searcher search, int16_t all, int16_t check
     result.capped = search != Searcher::extra && result.visit_count >= limit;
     if (trace || replay) result.err = testing::internal::GetCapturedStderr();
     return result;
+}
+
+// The board that the search in that mode leaves when asked whether the
+// puzzle last loaded has a path, as the driver's check asks it.
+std::vector<uint8_t> board_left(SearchMode mode, int64_t first_round) {
+    auto s = std::make_unique<Search>();
+    if (mode == SearchMode::original) s->options.visit_limit = original_limit;
+    if (first_round) s->options.first_round_budget = first_round;
+    search_paths(*s, loaded, mode, 0);
+    return {std::begin(s->board.cells), std::end(s->board.cells)};
 }
 
 struct Mode {
@@ -116,15 +127,13 @@ TEST(Differential, CheckVerdictsAfterRoundsGivenUp) {
         std::string path = dir.write("p", sjis_picture(picture));
         Outcome original = run(path, Searcher::original, 0, 1);
         if (original.capped) continue;
-        uint8_t after_original[BOARD_CELLS];
-        std::copy(std::begin(driven.board.cells), std::end(driven.board.cells), after_original);
         Outcome extra = run(path, Searcher::extra, 0, 1, 0, 0, 1 + i % 5);
         ASSERT_EQ(extra.out, original.out) << sjis_picture(picture);
         compared++;
         restarted += extra.visit_count > 1 + i % 5;
-        if (!driven.solution_count) {
-            ASSERT_TRUE(std::equal(std::begin(driven.board.cells), std::end(driven.board.cells),
-                                   after_original))
+        if (!driven.paths) {
+            ASSERT_EQ(board_left(SearchMode::exists, 1 + i % 5),
+                      board_left(SearchMode::original, 0))
                 << sjis_picture(picture);
         }
     }
@@ -142,13 +151,13 @@ TEST(Differential, PathOfALaterRoundCoversTheFloor) {
         std::vector<std::string> picture = random_picture(rng, 9, 9, i % 20);
         std::string path = dir.write("p", sjis_picture(picture));
         Outcome extra = run(path, Searcher::extra, 0, 1, 0, 0, 2);
-        if (!driven.solution_count) continue;
+        if (!driven.paths) continue;
         found++;
         std::vector<std::string> walked = picture;
         int row = loaded.start_row, col = loaded.start_col;
         walked[row][col] = '#';
-        for (int step = 0; step < driven.depth; step++) {
-            int16_t move = driven.moves[step];
+        for (char letter : driven.path) {
+            int move = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letter) - DIR_LETTER);
             ASSERT_TRUE(move >= 0 && move <= 3);
             row += move == DIR_DOWN ? 1 : move == DIR_UP ? -1 : 0;
             col += move == DIR_RIGHT ? 1 : move == DIR_LEFT ? -1 : 0;

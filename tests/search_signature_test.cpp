@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -31,7 +32,9 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
     uint64_t checksum = 0xcbf29ce484222325u;
     std::ostringstream rows;
     int puzzles = 0;
-    Search search;
+    // The search alone, as solve/ runs it for the original tests' questions
+    // (a count of them goes to no sweep), for the path it ends on.
+    auto search = std::make_unique<Search>();
     for (std::string line; std::getline(list, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
@@ -39,14 +42,13 @@ TEST(Signature, SquaresEnteredOverTheBenchmarkSet) {
         int64_t cap = 0;
         words >> file >> task >> cap;
         ASSERT_EQ(load_puzzle((dir + "/puzzles/" + file)), 0) << file;
-        Settings settings = default_settings();
-        settings.search.visit_limit = cap;
-        Verdict verdict =
-            solve_puzzle(loaded, Question{task == "all" ? ASK_COUNT : ASK_EXISTS, SHOW_NOTHING, 1},
-                         settings, SolveWatch{}, nullptr, search);
-        total += verdict.visit_count;
-        checksum = add_path(checksum, search);
-        rows << file << ' ' << task << ' ' << verdict.visit_count << ' ' << verdict.paths << '\n';
+        search->options = default_settings().search;
+        search->options.visit_limit = cap;
+        search_paths(*search, loaded, SearchMode::original, task == "all");
+        total += search->visit_count;
+        checksum = add_path(checksum, *search);
+        rows << file << ' ' << task << ' ' << search->visit_count << ' ' << search->solution_count
+             << '\n';
         puzzles++;
     }
     EXPECT_GT(puzzles, 20);

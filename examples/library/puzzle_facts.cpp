@@ -6,22 +6,11 @@
 #include "solve/solve.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
-// The letters of the path a search found.
-static void keep_path(void* watcher, const Search& s) {
-    std::string& letters = *static_cast<std::string*>(watcher);
-    letters.clear();
-    for (int i = 0; i < s.depth; i++) letters += DIR_LETTER[s.moves[i]];
-}
-
-static Verdict ask(const Board& board, Ask question, std::string* letters) {
-    auto search = std::make_unique<Search>();
-    SolveWatch watch{SearchHooks{letters, nullptr, nullptr, letters ? keep_path : nullptr, nullptr},
-                     nullptr};
-    return solve_puzzle(board, Question{question, SHOW_NOTHING, 0}, default_settings(), watch,
-                        nullptr, *search);
+static Verdict ask(const Board& board, Ask question) {
+    return solve_puzzle(board, Question{question, SHOW_NOTHING, 0}, default_settings(),
+                        SolveWatch{}, nullptr);
 }
 
 int main(int argc, char** argv) {
@@ -35,10 +24,9 @@ int main(int argc, char** argv) {
         std::fputs(read_refusal_text(record, argv[1]).c_str(), stderr);
         return 1;
     }
-    std::string first;
-    Verdict found = ask(board, ASK_FIRST_PATH, &first);
-    std::printf("first path: %s\n", found.paths ? first.c_str() : "none");
-    std::printf("paths: %s\n", ask(board, ASK_COUNT, nullptr).paths_text.c_str());
+    Verdict found = ask(board, ASK_FIRST_PATH);
+    std::printf("first path: %s\n", found.paths ? found.path.c_str() : "none");
+    std::printf("paths: %s\n", ask(board, ASK_COUNT).paths_text.c_str());
     const char* answers[] = {"exactly one", "several", "none"};
     std::printf("unique: %s\n", answers[ask_unique(board, MakerOptions{}, nullptr).answer]);
     return 0;
