@@ -53,6 +53,13 @@ std::string message_text(const char* text, size_t most);
 // A memory size in the largest unit that holds it whole: "8G", "1536M".
 std::string memory_text(uint64_t bytes);
 
+// The line trazor writes when the sweep gave up on a count (COUNT_OVER_BOUND
+// or COUNT_REFUSED) of the file name: the advice to raise TRAZOR_MEMORY to
+// the need the sweep estimated, or to twice the bound, unless that is more
+// than machine, the bytes the run may use; then it says so instead.
+std::string sweep_gave_up_text(const std::string& name, const CountResult& result,
+                               uint64_t machine);
+
 // Answers the puzzle on the board for the file `name` as the program does:
 // draws and replays what the options ask for, writes the result lines of
 // every path found, then "failed" or the verdict line of check mode, and
