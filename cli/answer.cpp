@@ -132,20 +132,14 @@ std::string sweep_gave_up_text(const std::string& name, const CountResult& resul
     if (result.status == COUNT_REFUSED)
         return "trazor: " + name + ": counting without walking ran out of memory after " +
                memory_text(result.bytes) + " (the system refused more); " + tail;
-    // The need the sweep estimated, or else twice the bound; the estimate
-    // advised in whole MiB, at most what the machine has.
-    uint64_t need = result.need                     ? result.need
-                    : result.bytes > UINT64_MAX / 2 ? UINT64_MAX
-                                                    : 2 * result.bytes;
+    // Twice the bound, unless that is more than the machine has.
+    uint64_t need = result.bytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * result.bytes;
     uint64_t whole = machine / MIB * MIB;
-    uint64_t advised = !result.need         ? need
-                       : need > whole - MIB ? whole
-                                            : (need + MIB - 1) / MIB * MIB;
     if (need > machine)
         return "trazor: " + name + ": counting without walking needs more memory than this " +
                "machine has (" + memory_text(whole) + " in all); " + tail;
     return "trazor: " + name + ": counting without walking needs more than its memory bound, " +
-           memory_text(result.bytes) + " (TRAZOR_MEMORY=" + memory_text(advised) + " raises it); " +
+           memory_text(result.bytes) + " (TRAZOR_MEMORY=" + memory_text(need) + " raises it); " +
            tail;
 }
 

@@ -55,8 +55,8 @@ std::string memory_text(uint64_t bytes);
 
 // The line trazor writes when the sweep gave up on a count (COUNT_OVER_BOUND
 // or COUNT_REFUSED) of the file name: the advice to raise TRAZOR_MEMORY to
-// the need the sweep estimated, or to twice the bound, unless that is more
-// than machine, the bytes the run may use; then it says so instead.
+// twice the bound, unless that is more than machine, the bytes the run may
+// use; then it says so instead.
 std::string sweep_gave_up_text(const std::string& name, const CountResult& result,
                                uint64_t machine);
 

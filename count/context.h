@@ -182,10 +182,6 @@ struct Sweep {
     std::atomic<size_t> bytes_peak{0};
     std::atomic<bool> refused{false};  // the system had no more memory
     std::atomic<size_t> refused_at{0}; // bytes held then
-    // The states held after the last squares, and what their growth shows
-    // the count needs (0: nothing past the bound).
-    size_t states_after[2] = {};
-    uint64_t estimated_need = 0;
 
     // The shards of the states: one until the sweep goes parallel.
     int shard_count = 1;

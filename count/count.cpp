@@ -97,8 +97,6 @@ static bool sweep_on(Sweep& sweep, int threads) {
     sweep.counted_states = 0;
     sweep.bytes_peak = 0;
     sweep.refused = false, sweep.refused_at = 0;
-    sweep.states_after[0] = sweep.states_after[1] = 0;
-    sweep.estimated_need = 0;
     prepare_workers(sweep, threads);
     std::memset(sweep.caller.total, 0, sizeof sweep.caller.total);
     bool counted = sweep.sweep_hopeless || (sweep.grown ? sweep_grown(sweep) : sweep_rows(sweep));
@@ -107,8 +105,7 @@ static bool sweep_on(Sweep& sweep, int threads) {
     return counted;
 }
 
-// What a try that did not count says: stopped, refused, over the bound or
-// estimated to pass it.
+// What a try that did not count says: stopped, refused or over the bound.
 static void report_failure(const Sweep& sweep, CountResult& result) {
     if (sweep.stopped) {
         result.status = COUNT_STOPPED;
@@ -118,8 +115,6 @@ static void report_failure(const Sweep& sweep, CountResult& result) {
     } else {
         result.status = COUNT_OVER_BOUND;
         result.bytes = sweep.options.memory_bound;
-        result.held = sweep.bytes_peak;
-        result.need = sweep.estimated_need;
     }
 }
 
@@ -141,10 +136,9 @@ CountResult count_paths(const Board& board, const CountOptions& options, StopReq
     uint64_t bound = options.memory_bound;
     sweep.bytes_allowed = bound < SIZE_MAX ? static_cast<size_t>(bound) : SIZE_MAX;
     plan_sweep(sweep, board);
-    // Fewer threads hold fewer tables and outboxes, and count the same; but
-    // states that grow past the bound do so on any number.
+    // Fewer threads hold fewer tables and outboxes, and count the same.
     bool counted = sweep_on(sweep, options.threads);
-    while (!counted && !sweep.stopped && !sweep.estimated_need && sweep.workers_used > 1)
+    while (!counted && !sweep.stopped && sweep.workers_used > 1)
         counted = sweep_on(sweep, sweep.workers_used / 2);
     result.states = sweep.counted_states;
     result.workers_used = sweep.workers_used;

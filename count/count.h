@@ -67,21 +67,13 @@ struct CountResult {
     // COUNT_DONE: the most bytes it held at once; COUNT_OVER_BOUND: the bound
     // reached; COUNT_REFUSED: the bytes held when the system refused more.
     uint64_t bytes;
-    // COUNT_OVER_BOUND: the most bytes it held before it gave up; and 0 when
-    // it reached the bound, or the need it estimated from the growth of its
-    // states when it gave up before: the bytes that one table of the states
-    // to come would take, below what the count would hold.
-    uint64_t held = 0;
-    uint64_t need = 0;
 };
 
 // Counts every path from the board's start square within the options. A
 // sweep on several threads that runs past the bound, or that the system
 // refuses memory, tries again on half as many, down to one, before it gives
 // up: fewer threads hold fewer tables and outboxes, and the count is the same
-// on any number. A sweep whose states grow so fast that a table of the
-// states to come would not fit the bound gives up at once, on any number of
-// threads (CountResult::need). A thread that does not start leaves the sweep to those that
+// on any number. A thread that does not start leaves the sweep to those that
 // did. The stop request is asked at the start and every few thousand states;
 // a stopped count returns with all its memory freed and its threads joined.
 CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop);

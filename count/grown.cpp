@@ -226,19 +226,6 @@ int grown_key_words(const Sweep& sweep) {
     return sweep.slot_count_used > SLOTS_ONE_WORD ? 2 : 1;
 }
 
-// The steps after step t over which the frontier has as many edges as after
-// it, at most as many as its widest: over them the states grow; where it
-// narrows, they fall.
-static int steps_ahead(const Sweep& sweep, int t) {
-    int change = 0, ahead = 0;
-    for (int k = t + 1; k < sweep.step_count && ahead < sweep.slot_count_used; k++) {
-        change += sweep.steps[k].out_count - sweep.steps[k].in_count;
-        if (change < 0) break;
-        ahead++;
-    }
-    return ahead;
-}
-
 bool sweep_grown(Sweep& sweep) {
     sweep.far_bit =
         sweep.key_words == 1 ? LINK_BITS<1> * SLOTS_ONE_WORD : LINK_BITS<2> * SLOTS_TWO_WORDS;
@@ -248,9 +235,7 @@ bool sweep_grown(Sweep& sweep) {
             return sweep_step<KW, LIMBS>(worker, t);
         };
         if (!take_square<true>(sweep, sweep.steps[t].growth_bits, take)) return false;
-        size_t states = states_held(sweep);
-        if (states == 0) return true;
-        if (!growth_fits(sweep, states, steps_ahead(sweep, t))) return false;
+        if (states_held(sweep) == 0) return true;
     }
     return true;
 }

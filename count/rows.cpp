@@ -152,17 +152,6 @@ template <int KW, int LIMBS> static bool sweep_square(SweepWorker& worker, int i
     });
 }
 
-// The squares after (i, j) in its row that have a path square below: over
-// them the frontier keeps its width, and the states grow; at the row's end,
-// or where it narrows, they fall.
-static int squares_ahead(const Sweep& sweep, int i, int j) {
-    int ahead = 0;
-    for (int k = j + 1;
-         k < sweep.sweep_width - 1 && path_at(sweep, i, k) && path_at(sweep, i + 1, k); k++)
-        ahead++;
-    return ahead;
-}
-
 bool sweep_rows(Sweep& sweep) {
     if (!begin_sweep(sweep.caller)) return false;
     sweep.rows_behind = 0;
@@ -176,9 +165,7 @@ bool sweep_rows(Sweep& sweep) {
             sweep.square_position = j;
             if (!take_square<false>(sweep, 2, take)) return false;
             sweep.rows_behind = 0;
-            size_t states = states_held(sweep);
-            if (states == 0) return true;
-            if (!growth_fits(sweep, states, squares_ahead(sweep, i, j))) return false;
+            if (states_held(sweep) == 0) return true;
         }
         // The position beside the square is empty at the end of a row; the
         // positions move one along, so that the next row begins with it.

@@ -6,8 +6,6 @@
 
 #include "platform/platform.h"
 
-#include <cmath>
-
 // Notes the bytes held, when they are the most so far.
 static void note_peak(Sweep& sweep, size_t held) {
     size_t peak = sweep.bytes_peak.load(std::memory_order_relaxed);
@@ -133,28 +131,4 @@ bool keep_counts_exact(Sweep& sweep, int growth) {
         if (!widen_counts(sweep, sweep.shards[s].tables[sweep.current_table])) return false;
     sweep.limbs++;
     return true;
-}
-
-// ---- The need ahead ------------------------------------------------------------
-
-// Fewer states grow too unevenly for their growth to tell anything.
-constexpr size_t ESTIMATED_FROM = size_t{1} << 14;
-
-// The growth is taken over the last two squares, so that the squares of
-// either colour count alike, and assumed to go on at half its rate, only as
-// far as the frontier keeps its width: past its widest the states fall. One
-// table of those states at the load a square makes for them is less than the
-// count would hold (two tables, and room to grow), so a count given up on
-// this estimate would have passed the bound anyway, only later.
-bool growth_fits(Sweep& sweep, size_t states, int ahead) {
-    size_t two_before = sweep.states_after[0];
-    sweep.states_after[0] = sweep.states_after[1], sweep.states_after[1] = states;
-    if (ahead <= 0 || states < ESTIMATED_FROM || states <= two_before || two_before == 0)
-        return true;
-    double growth = static_cast<double>(states) / static_cast<double>(two_before);
-    double ahead_states = static_cast<double>(states) * std::pow(growth, ahead / 4.0);
-    double bytes = ahead_states / 7 * 12 * static_cast<double>(stride(sweep) * 8);
-    if (bytes <= static_cast<double>(sweep.bytes_allowed)) return true;
-    sweep.estimated_need = bytes < 0x1p64 ? static_cast<uint64_t>(bytes) : UINT64_MAX;
-    return false;
 }

@@ -32,11 +32,6 @@ bool begin_sweep(SweepWorker& worker);
 // Makes the counts of every shard's table wide enough for a square that
 // sends each state on to at most 2^growth states; false past the memory bound.
 bool keep_counts_exact(Sweep& sweep, int growth);
-// Whether the states, held now after a square, grow so fast that a table of
-// those ahead would not fit the bound: false, with the need noted in
-// sweep.estimated_need, when they do. ahead: the squares next over which the
-// frontier keeps its width.
-bool growth_fits(Sweep& sweep, size_t states, int ahead);
 
 template <int KW> using Key = std::conditional_t<KW == 1, uint64_t, u128>;
 
