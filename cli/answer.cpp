@@ -133,21 +133,30 @@ static void show_progress(void* watcher, int64_t paths) {
     error_write(line, static_cast<size_t>(length));
 }
 
+std::string sweep_gave_up_text(const std::string& name, bool refused, uint64_t bytes,
+                               uint64_t machine) {
+    constexpr uint64_t MIB = uint64_t{1} << 20;
+    const char* tail = "counting by walking every path instead, which may not end\n";
+    if (refused)
+        return "trazor: " + name + ": counting without walking ran out of memory after " +
+               memory_text(bytes) + " (the system refused more); " + tail;
+    // Twice the bound, unless that is more than the machine has.
+    uint64_t need = bytes > UINT64_MAX / 2 ? UINT64_MAX : 2 * bytes;
+    uint64_t whole = machine / MIB * MIB;
+    if (need > machine)
+        return "trazor: " + name + ": counting without walking needs more memory than this " +
+               "machine has (" + memory_text(whole) + " in all); " + tail;
+    return "trazor: " + name + ": counting without walking needs more than its memory bound, " +
+           memory_text(bytes) + " (TRAZOR_MEMORY=" + memory_text(need) + " raises it); " +
+           tail;
+}
+
 // The sweep gave up: said, and on a terminal the walk shows its progress.
 static void say_sweep_gave_up(void* watcher, bool refused, uint64_t bytes) {
     Answer& answer = *static_cast<Answer*>(watcher);
-    std::string name = message_text(answer.name, SIZE_MAX);
-    if (refused)
-        std::fprintf(stderr,
-                     "trazor: %s: counting without walking ran out of memory after %s (the system "
-                     "refused more); counting by walking every path instead, which may not end\n",
-                     name.c_str(), memory_text(bytes).c_str());
-    else
-        std::fprintf(stderr,
-                     "trazor: %s: counting without walking needs more than its memory bound, %s "
-                     "(TRAZOR_MEMORY=%s raises it); counting by walking every path instead, "
-                     "which may not end\n",
-                     name.c_str(), memory_text(bytes).c_str(), memory_text(2 * bytes).c_str());
+    std::string text =
+        sweep_gave_up_text(message_text(answer.name, SIZE_MAX), refused, bytes, physical_memory());
+    std::fputs(text.c_str(), stderr);
     if (!console_is_terminal()) return;
     answer.walk_began = clock_ms(), answer.progress_drawn = 0;
     answer.walk_watched = true;

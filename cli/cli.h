@@ -60,6 +60,14 @@ struct Answered {
     int write_error;
 };
 
+// The line trazor writes when the sweep gave up on a count of the file name:
+// the system refused memory after `bytes`, or the count needs more than its
+// bound, `bytes`: then the advice to raise TRAZOR_MEMORY to twice the bound,
+// unless that is more than `machine`, the bytes the machine has; then it says
+// so instead.
+std::string sweep_gave_up_text(const std::string& name, bool refused, uint64_t bytes,
+                               uint64_t machine);
+
 // Answers the puzzle on the board for the file `name` as the program does:
 // draws and replays what the options ask for, writes the result lines of
 // every path found, then "failed" or the verdict line of check mode, and
