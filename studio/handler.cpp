@@ -201,7 +201,9 @@ struct SessionSlot {
     std::string session;
     QuestionRun run;
 
-    SessionSlot(StudioState& s, std::string word) : state(s), session(std::move(word)) {
+    SessionSlot(StudioState& s, std::string word, StopRequest* gone)
+        : state(s), session(std::move(word)) {
+        run.stop.parent = gone;
         if (session.empty()) return;
         std::lock_guard<std::mutex> lock(state.sessions_lock);
         QuestionRun*& running = state.running[session];
@@ -239,7 +241,7 @@ StudioReply picture_question(StudioState& state, const StudioRequest& request, c
     MadePicture picture;
     Board board;
     if (!lay_request_picture(body, picture, board, reply)) return reply;
-    SessionSlot slot(state, session);
+    SessionSlot slot(state, session, request.gone);
     return answer(ask(board, picture, slot.run));
 }
 
@@ -253,7 +255,7 @@ StudioReply generate_request(StudioState& state, const StudioRequest& request) {
         !read_integer(body, "height", 2, PICTURE_MAX_ROWS - 1, 10, height, reply) ||
         !read_integer(body, "seed", 0, INT64_MAX, 1, seed, reply))
         return reply;
-    SessionSlot slot(state, session);
+    SessionSlot slot(state, session, request.gone);
     return answer(generate_answer(static_cast<int>(width), static_cast<int>(height),
                                   static_cast<uint64_t>(seed), state.bounds.generate, slot.run));
 }
