@@ -37,8 +37,7 @@ std::string_view trim(std::string_view text) {
 
 // The methods a request may name; any other is answered 501.
 bool is_known_method(std::string_view method) {
-    static const char* const KNOWN[] = {"GET",    "HEAD",    "POST", "PUT",
-                                        "DELETE", "OPTIONS", "PATCH"};
+    static const char* const KNOWN[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
     return std::any_of(std::begin(KNOWN), std::end(KNOWN),
                        [&](const char* known) { return method == known; });
 }
@@ -111,8 +110,7 @@ bool read_field(std::string_view line, HttpRequest& request, HeadResult& result)
 
 // The body's length from every Content-Length field: each one (or each item
 // of a list) a number, all the same.
-bool read_content_length(const HttpRequest& request, const HttpLimits& limits,
-                         HeadResult& result) {
+bool read_content_length(const HttpRequest& request, const HttpLimits& limits, HeadResult& result) {
     bool seen = false;
     size_t length = 0;
     for (const auto& [name, value] : request.headers) {
@@ -137,11 +135,12 @@ bool read_content_length(const HttpRequest& request, const HttpLimits& limits,
         }
     }
     if (length > limits.max_body) {
-        result = fault(413, "the body is larger than " + std::to_string(limits.max_body) + " bytes");
+        result =
+            fault(413, "the body is larger than " + std::to_string(limits.max_body) + " bytes");
         return false;
     }
-    bool needs_body = request.method == "POST" || request.method == "PUT" ||
-                      request.method == "PATCH";
+    bool needs_body =
+        request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
     if (!seen && needs_body) {
         result = fault(411, "a body is sent with Content-Length");
         return false;
@@ -220,30 +219,47 @@ HeadResult http_read_head(std::string_view bytes, const HttpLimits& limits, Http
 
 const char* http_reason(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 422: return "Unprocessable Content";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    default: return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 422:
+        return "Unprocessable Content";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return status < 400 ? "OK" : status < 500 ? "Bad Request" : "Internal Server Error";
     }
 }
 
 std::string http_reply_bytes(const HttpReply& reply, const std::vector<std::string>& headers,
                              bool close, bool head_only) {
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + http_reason(reply.status) +
-                      "\r\n";
+    std::string out =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + http_reason(reply.status) + "\r\n";
     for (const std::string& header : headers) out += header + "\r\n";
     if (!reply.content_type.empty()) out += "Content-Type: " + reply.content_type + "\r\n";
     out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";

@@ -84,7 +84,9 @@ struct HttpServer {
 
 namespace {
 
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+Clock::time_point after(int ms) {
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
 
 void watch(HttpServer& server, Connection& c) {
     epoll_event event{};
@@ -188,8 +190,10 @@ void refuse(HttpServer& server, Connection& c, int status, const std::string& me
 
 void dispatch(HttpServer& server, Connection& c) {
     const HttpLimits& limits = server.service.limits;
+    // A client that shut its side with the request cannot be told from one
+    // that has gone: its question starts stopped.
     c.request.gone = &c.gone;
-    c.gone.requested = false;
+    c.gone.requested = c.peer_closed;
     bool expensive = server.service.expensive(c.request);
     Lane& lane = expensive ? server.expensive : server.cheap;
     {
@@ -378,8 +382,8 @@ void begin_stop(HttpServer& server) {
 }
 
 int make_listener(const addrinfo& info) {
-    int fd = socket(info.ai_family, info.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                    info.ai_protocol);
+    int fd =
+        socket(info.ai_family, info.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, info.ai_protocol);
     if (fd < 0) return -1;
     // Only a port left in TIME_WAIT is taken again: never one that another
     // socket listens on (no SO_REUSEPORT).

@@ -70,7 +70,8 @@ static bool is_expensive(const HttpRequest& request) {
 // A fault the server finds itself, in the handler's form.
 static HttpReply explain_fault(int status, const std::string& message) {
     std::string quoted;
-    for (char c : message) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    for (char c : message)
+        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
     return HttpReply{status, "application/json", "{\"error\":\"" + quoted + "\"}\n"};
 }
 
