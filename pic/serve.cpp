@@ -1,24 +1,24 @@
 // serve: the puzzle maker's studio, a page and its JSON API over HTTP. The
-// sockets, the parsing of HTTP and the pool of threads that answers several
-// requests at once are cpp-httplib's (a well-kept library, the one exception
-// to "only platform/ talks to the system"); every request goes to the
-// studio's handler, which decides all that the answer holds. SIGINT and
-// SIGTERM stop the server in order: the requests under way are answered.
+// server is the http part's: one thread waits on every connection, a request
+// has a deadline to come whole in, and the studio's expensive questions run
+// on a lane of their own, as many at once as there are processors, so that a
+// page file or a check never waits behind them; a question whose client has
+// gone is stopped. Every request goes to the studio's handler, which decides
+// all that the answer holds. SIGINT and SIGTERM stop the server in order: the
+// requests under way are answered.
 #include "pic/pic.h"
 #include "platform/platform.h"
 #include "studio/studio.h"
 
-#include <httplib.h>
+#include "http/http.h"
 
 #include <charconv>
 #include <cstring>
 #include <thread>
 
-// Threads that answer requests: as many requests at once.
-constexpr int SERVE_THREADS = 8;
-// Seconds a client may take to send a request before it is dropped, so that a
-// slow client cannot hold a thread.
-constexpr int READ_SECONDS = 5;
+// Threads for the cheap requests (page files, checks): each is answered in
+// milliseconds, so a few serve any number of clients.
+constexpr int CHEAP_THREADS = 4;
 constexpr int DEFAULT_PORT = 8180;
 
 struct ServeOptions {
@@ -48,42 +48,43 @@ static int parse_serve_options(int argc, char** argv, ServeOptions& options) {
     return PIC_OK;
 }
 
-// The request as the handler reads it, and its reply back into httplib's.
-static void answer(StudioState& state, const httplib::Request& req, httplib::Response& res) {
+// The request as the handler reads it, and its reply back.
+static HttpReply answer(StudioState& state, const HttpRequest& req) {
     StudioRequest request{req.method,
                           req.path,
-                          req.get_header_value("Host"),
-                          req.get_header_value("Origin"),
-                          req.get_header_value("Content-Type"),
-                          req.body};
+                          http_header(req, "host"),
+                          http_header(req, "origin"),
+                          http_header(req, "content-type"),
+                          req.body,
+                          req.gone};
     StudioReply reply = studio_handle(state, request);
-    res.status = reply.status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(reply.body, reply.content_type.c_str());
+    return HttpReply{reply.status, reply.content_type, reply.body};
 }
 
-// httplib answers some faults itself (a body too large, a request it cannot
-// read): those get a message in the handler's form too.
-static void explain_fault(const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    std::string message =
-        res.status == 413 ? "the body is larger than " + std::to_string(STUDIO_MAX_BODY) + " bytes"
-                          : "the request cannot be read";
-    res.set_content("{\"error\":\"" + message + "\"}\n", "application/json");
+// The studio's questions that search (unique, hints, solve, generate and any
+// added later) go to the expensive lane; page files and checks do not.
+static bool is_expensive(const HttpRequest& request) {
+    return request.path.starts_with("/api/") && request.path != "/api/check";
 }
 
-static void route_everything(httplib::Server& server, StudioState& state) {
-    auto handler = [&state](const httplib::Request& req, httplib::Response& res) {
-        answer(state, req, res);
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
-    server.Delete(".*", handler);
-    server.Options(".*", handler);
-    server.set_error_handler(explain_fault);
+// A fault the server finds itself, in the handler's form.
+static HttpReply explain_fault(int status, const std::string& message) {
+    std::string quoted;
+    for (char c : message)
+        quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return HttpReply{status, "application/json", "{\"error\":\"" + quoted + "\"}\n"};
+}
+
+static HttpService studio_service(StudioState& state) {
+    HttpService service;
+    service.limits.max_body = STUDIO_MAX_BODY;
+    service.limits.cheap_threads = CHEAP_THREADS;
+    service.limits.expensive_threads = std::max(2, processor_count());
+    service.answer = [&state](const HttpRequest& request) { return answer(state, request); };
+    service.expensive = is_expensive;
+    service.fault = explain_fault;
+    service.reply_headers = {"Cache-Control: no-store", "X-Content-Type-Options: nosniff"};
+    return service;
 }
 
 // The address in a URL: an IPv6 literal in brackets.
@@ -95,29 +96,24 @@ int serve_command(int argc, char** argv) {
     ServeOptions options;
     if (int status = parse_serve_options(argc, argv, options)) return status;
     hold_end_signals();
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(SERVE_THREADS); };
-    server.set_payload_max_length(STUDIO_MAX_BODY);
-    server.set_read_timeout(READ_SECONDS, 0);
-    // An answer goes out as its headers and then its body: without this the
-    // body waits for the client's delayed acknowledgement, 40 ms a request.
-    server.set_tcp_nodelay(true);
     StudioState state;
-    route_everything(server, state);
-    int port = options.port == 0
-                   ? server.bind_to_any_port(options.host)
-                   : (server.bind_to_port(options.host, options.port) ? options.port : -1);
-    if (port < 0) {
+    int port = options.port;
+    HttpServer* server = http_listen(options.host, port, studio_service(state));
+    if (!server) {
         pic_error("can't listen on %s port %d", options.host.c_str(), options.port);
         return PIC_FAULT;
     }
     state.address = StudioAddress{options.host, port};
     std::printf("trazor-pic: serving the studio at http://%s:%d/\n", url_host(options.host).c_str(),
                 port);
-    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
-    std::thread listener([&server] { server.listen_after_bind(); });
+    if (!output_ok(stdout, "standard output")) {
+        http_free(server);
+        return PIC_FAULT;
+    }
+    std::thread loop([server] { http_run(server); });
     wait_end_signal();
-    server.stop();
-    listener.join();
+    http_stop(server);
+    loop.join();
+    http_free(server);
     return PIC_OK;
 }

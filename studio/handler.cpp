@@ -202,7 +202,9 @@ struct SessionSlot {
     std::string session;
     QuestionRun run;
 
-    SessionSlot(StudioState& s, std::string word) : state(s), session(std::move(word)) {
+    SessionSlot(StudioState& s, std::string word, StopRequest* gone)
+        : state(s), session(std::move(word)) {
+        run.stop.parent = gone;
         if (session.empty()) return;
         std::lock_guard<std::mutex> lock(state.sessions_lock);
         QuestionRun*& running = state.running[session];
@@ -329,10 +331,16 @@ bool read_generate(const json& body, GenerateAsked& asked, StudioReply& reply) {
 
 // ---- The routes ---------------------------------------------------------------
 
-// A question of a route: the state, the request's JSON object and its
-// session word.
-using RouteAnswer = StudioReply (*)(StudioState& state, const json& body,
-                                    const std::string& session);
+// Whose question it is: the page's session word (a newer question of the
+// same session stops an older one), and the stop request the server sets
+// when the client has gone.
+struct Asker {
+    std::string session;
+    StopRequest* gone;
+};
+
+// A question of a route: the state, the request's JSON object and who asks.
+using RouteAnswer = StudioReply (*)(StudioState& state, const json& body, const Asker& asker);
 
 // A question about the request's picture, laid on a Board of its own.
 template <typename Question> StudioReply on_picture(const json& body, Question question) {
@@ -345,42 +353,42 @@ template <typename Question> StudioReply on_picture(const json& body, Question q
 
 // An engine's question about the picture, under the page's session.
 template <typename Question>
-StudioReply in_session(StudioState& state, const json& body, const std::string& session,
+StudioReply in_session(StudioState& state, const json& body, const Asker& asker,
                        Question question) {
     return on_picture(body, [&](const Board& board, const MadePicture&) {
-        SessionSlot slot(state, session);
+        SessionSlot slot(state, asker.session, asker.gone);
         return answer(question(board, state.bounds, slot.run));
     });
 }
 
-StudioReply check_route(StudioState&, const json& body, const std::string&) {
+StudioReply check_route(StudioState&, const json& body, const Asker&) {
     return on_picture(body, [](const Board& board, const MadePicture& picture) {
         return answer(check_answer(board, picture));
     });
 }
 
-StudioReply unique_route(StudioState& state, const json& body, const std::string& session) {
-    return in_session(state, body, session,
+StudioReply unique_route(StudioState& state, const json& body, const Asker& asker) {
+    return in_session(state, body, asker,
                       [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
                           return unique_answer(board, bounds.unique, run);
                       });
 }
 
-StudioReply hints_route(StudioState& state, const json& body, const std::string& session) {
-    return in_session(state, body, session,
+StudioReply hints_route(StudioState& state, const json& body, const Asker& asker) {
+    return in_session(state, body, asker,
                       [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
                           return hints_answer(board, bounds.hints, run);
                       });
 }
 
-StudioReply solve_route(StudioState& state, const json& body, const std::string& session) {
-    return in_session(state, body, session,
+StudioReply solve_route(StudioState& state, const json& body, const Asker& asker) {
+    return in_session(state, body, asker,
                       [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
                           return solve_answer(board, bounds.solve, run);
                       });
 }
 
-StudioReply grade_route(StudioState&, const json& body, const std::string&) {
+StudioReply grade_route(StudioState&, const json& body, const Asker&) {
     StudioReply reply;
     bool explain = false;
     if (!read_bool(body, "explain", explain, reply)) return reply;
@@ -389,22 +397,22 @@ StudioReply grade_route(StudioState&, const json& body, const std::string&) {
     });
 }
 
-StudioReply generate_route(StudioState& state, const json& body, const std::string& session) {
+StudioReply generate_route(StudioState& state, const json& body, const Asker& asker) {
     StudioReply reply;
     GenerateAsked asked;
     if (!read_generate(body, asked, reply)) return reply;
-    SessionSlot slot(state, session);
+    SessionSlot slot(state, asker.session, asker.gone);
     return answer(generate_answer(asked, state.bounds.generate, slot.run));
 }
 
-StudioReply text_route(StudioState&, const json& body, const std::string&) {
+StudioReply text_route(StudioState&, const json& body, const Asker&) {
     return on_picture(body, [](const Board& board, const MadePicture&) {
         return StudioReply{200, "text/plain; charset=utf-8", text_picture(board)};
     });
 }
 
 // The puzzle file of the picture, as trazor-pic make writes it.
-StudioReply make_route(StudioState&, const json& body, const std::string&) {
+StudioReply make_route(StudioState&, const json& body, const Asker&) {
     return on_picture(body, [](const Board&, const MadePicture& picture) {
         return StudioReply{200, "application/octet-stream", puzzle_bytes(picture.rows)};
     });
@@ -412,7 +420,7 @@ StudioReply make_route(StudioState&, const json& body, const std::string&) {
 
 // The picture and a path as SVG, as trazor-pic show --svg draws the puzzle
 // file that make writes of it; no path: the bare puzzle.
-StudioReply svg_route(StudioState&, const json& body, const std::string&) {
+StudioReply svg_route(StudioState&, const json& body, const Asker&) {
     StudioReply reply;
     std::string letters, title = "puzzle";
     if ((body.contains("path") && !body["path"].is_null() &&
@@ -461,7 +469,7 @@ StudioReply ask_route(StudioState& state, const Route& route, const StudioReques
     StudioReply reply;
     std::string session;
     if (!parse_body(request, body, reply) || !read_session(body, session, reply)) return reply;
-    return route.answer(state, body, session);
+    return route.answer(state, body, Asker{session, request.gone});
 }
 
 } // namespace

@@ -57,6 +57,8 @@ struct StudioRequest {
     std::string origin;       // the Origin header; empty when none came
     std::string content_type; // the Content-Type header
     std::string body;
+    // Set by the server when the client has gone: the question stops.
+    StopRequest* gone = nullptr;
 };
 
 struct StudioReply {

@@ -3,6 +3,7 @@
 // carry any Host, body or framing; many clients at once; stopped by SIGTERM.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,13 +28,19 @@ struct Server {
     pid_t pid = -1;
     int port = 0;
     std::string first_line;
+    std::string error_path; // its standard error
 
     explicit Server(const std::vector<std::string>& words = {"--port", "0"}) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+        char error_name[] = "/tmp/studio_e2e_stderr_XXXXXX";
+        int error_fd = mkstemp(error_name);
+        if (error_fd < 0) throw std::runtime_error("mkstemp failed");
+        error_path = error_name;
         pid = fork();
         if (pid == 0) {
             dup2(out[1], 1);
+            dup2(error_fd, 2);
             close(out[0]);
             std::vector<const char*> argv = {TRAZOR_PIC_BINARY, "serve"};
             for (const std::string& word : words) argv.push_back(word.c_str());
@@ -38,6 +49,7 @@ struct Server {
             _exit(127);
         }
         close(out[1]);
+        close(error_fd);
         FILE* in = fdopen(out[0], "r");
         char line[256] = "";
         if (std::fgets(line, sizeof line, in)) first_line = line;
@@ -54,7 +66,16 @@ struct Server {
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    ~Server() { stop(SIGKILL); }
+    std::string error_text() const {
+        std::ifstream in(error_path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    ~Server() {
+        stop(SIGKILL);
+        unlink(error_path.c_str());
+    }
 };
 
 // How much of the reply to wait for: all of it (until the server closes), its
@@ -163,6 +184,250 @@ TEST(StudioServe, AWrongCommandLineOrAddressIsReported) {
     Server no_address({"--host", "256.0.0.1", "--port", "0"});
     EXPECT_EQ(no_address.first_line, "");
     EXPECT_EQ(no_address.stop(), 1);
+}
+
+// ---- Hostile clients: the server stays available ----------------------------
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int connect_to(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void send_all(int fd, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+// What the socket receives until the server closes it or the seconds pass.
+std::string receive_until_closed(int fd, double seconds) {
+    std::string reply;
+    Clock::time_point start = Clock::now();
+    char buffer[4096];
+    while (true) {
+        int left = static_cast<int>((seconds - seconds_since(start)) * 1000);
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) break;
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<size_t>(n));
+    }
+    return reply;
+}
+
+// A request sent in one write, with the write side shut after it or not;
+// the reply until the server closes, at most the seconds given.
+struct Timed {
+    std::string reply;
+    double seconds;
+};
+Timed timed_exchange(int port, const std::string& request, bool half_close, double seconds) {
+    Clock::time_point start = Clock::now();
+    int fd = connect_to(port);
+    send_all(fd, request);
+    if (half_close) shutdown(fd, SHUT_WR);
+    std::string reply = receive_until_closed(fd, seconds);
+    close(fd);
+    return Timed{reply, seconds_since(start)};
+}
+
+std::string check_request(int port, const std::string& connection = "close") {
+    std::string body = R"({"picture": "S...\n....\n"})";
+    return "POST /api/check HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: application/json\r\nConnection: " + connection +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A check from a client of its own answers in well under its bound, however
+// busy the server is with the others.
+constexpr double CHECK_SECONDS = 1.5;
+void expect_prompt_check(int port, const std::string& load) {
+    Timed check = timed_exchange(port, check_request(port), false, 10);
+    EXPECT_EQ(status_line(check.reply), "HTTP/1.1 200 OK") << load;
+    EXPECT_LT(check.seconds, CHECK_SECONDS) << load;
+}
+
+// A request whose framing is at fault is answered at once with its status and
+// the error in the handler's form, and its connection closed.
+TEST(StudioServe, FaultsOfFramingAreAnsweredAtOnce) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    std::string host = "Host: 127.0.0.1:" + std::to_string(server.port) + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"two Host headers, the good one first",
+         "GET / HTTP/1.1\r\n" + host + "Host: attacker.example:80\r\n\r\n", "400 Bad Request"},
+        {"no Host header", "GET / HTTP/1.1\r\n\r\n", "400 Bad Request"},
+        {"two Content-Length headers that differ",
+         "POST /api/check HTTP/1.1\r\n" + host +
+             "Content-Length: 2\r\nContent-Length: 30\r\n\r\n{}",
+         "400 Bad Request"},
+        {"a negative Content-Length",
+         "POST /api/check HTTP/1.1\r\n" + host + "Content-Length: -5\r\n\r\n", "400 Bad Request"},
+        {"a POST without Content-Length", "POST /api/check HTTP/1.1\r\n" + host + "\r\n{}",
+         "411 Length Required"},
+        {"a Content-Length past the bound",
+         "POST /api/check HTTP/1.1\r\n" + host + "Content-Length: 1000000\r\n\r\n{",
+         "413 Payload Too Large"},
+        {"a Content-Length past any number",
+         "POST /api/check HTTP/1.1\r\n" + host +
+             "Content-Length: 99999999999999999999999999\r\n\r\n",
+         "413 Payload Too Large"},
+        {"a chunked body",
+         "POST /api/check HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n",
+         "501 Not Implemented"},
+        {"an unknown method", "BREW /api/check HTTP/1.1\r\n" + host + "\r\n",
+         "501 Not Implemented"},
+    };
+    for (const Case& c : cases) {
+        Timed t = timed_exchange(server.port, c.request, false, 4);
+        EXPECT_EQ(status_line(t.reply), std::string("HTTP/1.1 ") + c.status) << c.what;
+        EXPECT_EQ(body_of(t.reply).rfind("{\"error\":\"", 0), 0u) << c.what << ": " << t.reply;
+        EXPECT_NE(t.reply.find("Cache-Control: no-store\r\n"), std::string::npos) << c.what;
+        EXPECT_LT(t.seconds, CHECK_SECONDS) << c.what << ": answered and closed at once";
+    }
+}
+
+// Requests in one write are each answered, in their order; so is a request
+// whose client shuts its side of the connection after it (as nc -N does).
+TEST(StudioServe, PipelinedAndHalfClosedRequestsAreAnswered) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    std::string host = "Host: 127.0.0.1:" + std::to_string(server.port) + "\r\n";
+    for (int count : {2, 5, 20}) {
+        std::string requests;
+        for (int k = 0; k < count; k++)
+            requests += "GET /nothing-" + std::to_string(k) + " HTTP/1.1\r\n" + host +
+                        (k + 1 == count ? "Connection: close\r\n\r\n" : "\r\n");
+        Timed t = timed_exchange(server.port, requests, false, 4);
+        size_t at = 0;
+        for (int k = 0; k < count; k++) {
+            at = t.reply.find("no such page or question: /nothing-" + std::to_string(k) + "\"", at);
+            ASSERT_NE(at, std::string::npos) << count << " requests: reply " << k << "\n"
+                                             << t.reply;
+        }
+        EXPECT_LT(t.seconds, CHECK_SECONDS) << count << " requests";
+    }
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* expected;
+    } cases[] = {
+        {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", "<title>trazor studio</title>"},
+        {"a check", check_request(server.port, "keep-alive"), "\"reasons\""},
+        {"two checks", check_request(server.port, "keep-alive") + check_request(server.port),
+         "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        Timed t = timed_exchange(server.port, c.request, true, 4);
+        EXPECT_EQ(status_line(t.reply), "HTTP/1.1 200 OK") << c.what;
+        EXPECT_NE(t.reply.find(c.expected), std::string::npos) << c.what << ": " << t.reply;
+        EXPECT_LT(t.seconds, CHECK_SECONDS) << c.what;
+    }
+}
+
+// 100 clients that send a request a byte at a time and 100 that send
+// nothing hold no thread: a check answers at once. Each trickling request is
+// answered 408 once its deadline has passed.
+TEST(StudioServe, TricklingAndIdleClientsDoNotDelayACheck) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    std::vector<int> idle, trickling;
+    for (int k = 0; k < 100; k++) idle.push_back(connect_to(server.port));
+    for (int k = 0; k < 100; k++) trickling.push_back(connect_to(server.port));
+    std::string request = check_request(server.port);
+    Clock::time_point start = Clock::now();
+    for (size_t byte = 0; byte < 3; byte++) {
+        for (int fd : trickling) send_all(fd, request.substr(byte, 1));
+        expect_prompt_check(server.port, "100 trickling and 100 idle clients");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    int timed_out = 0;
+    for (int fd : trickling) {
+        std::string reply = receive_until_closed(fd, 10 - seconds_since(start));
+        timed_out += reply.rfind("HTTP/1.1 408 Request Timeout\r\n", 0) == 0;
+        close(fd);
+    }
+    EXPECT_EQ(timed_out, 100) << "a request not whole in its time is answered 408";
+    EXPECT_LT(seconds_since(start), 10);
+    for (int fd : idle) close(fd);
+    expect_prompt_check(server.port, "after them");
+}
+
+// Clients that keep asking for 31 x 38 puzzles keep the expensive questions'
+// threads busy; a check goes past them.
+TEST(StudioServe, ExpensiveQuestionsDoNotDelayACheck) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int k = 0; k < 8; k++)
+        clients.emplace_back([&, k] {
+            for (int seed = k; !done; seed += 8)
+                post(server.port, "/api/generate",
+                     R"({"width": 31, "height": 38, "seed": )" + std::to_string(seed) + "}");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int k = 0; k < 5; k++) expect_prompt_check(server.port, "8 clients asking for puzzles");
+    done = true;
+    server.stop(SIGKILL);
+    for (std::thread& client : clients) client.join();
+}
+
+// A client that asks for a puzzle and closes its socket at once does not
+// want it: the question is stopped, and the next one is answered at once
+// rather than after 40 puzzles nobody reads.
+TEST(StudioServe, AQuestionWhoseClientHasGoneIsStopped) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    for (int seed = 0; seed < 40; seed++) {
+        std::string body = R"({"width": 31, "height": 38, "seed": )" + std::to_string(seed) + "}";
+        int fd = connect_to(server.port);
+        send_all(fd,
+                 "POST /api/generate HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body);
+        close(fd);
+    }
+    Clock::time_point start = Clock::now();
+    std::string unique = post(server.port, "/api/unique", R"({"picture": "S..\n"})");
+    EXPECT_NE(body_of(unique).find(R"("answer":"one")"), std::string::npos) << unique;
+    EXPECT_LT(seconds_since(start), 5) << "the unique question waited behind the puzzles";
+}
+
+// A port another server listens on is not shared.
+TEST(StudioServe, ABusyPortIsRefused) {
+    Server first;
+    ASSERT_GT(first.port, 0) << first.first_line;
+    std::string port = std::to_string(first.port);
+    Server second({"--port", port});
+    EXPECT_EQ(second.first_line, "");
+    int status = -1;
+    for (int k = 0; k < 50 && waitpid(second.pid, &status, WNOHANG) == 0; k++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (status != -1) second.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(second.error_text(), "trazor-pic: can't listen on 127.0.0.1 port " + port + "\n");
+    expect_prompt_check(first.port, "the first server goes on");
 }
 
 } // namespace
