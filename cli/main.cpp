@@ -38,7 +38,12 @@ static void solve_file(Run& run, const char* path) {
     flush_output(stdout, "standard output");
 }
 
+// The most stack the search takes on this thread: about 130 bytes a square
+// entered, over the most squares a path can have, and room to spare.
+constexpr size_t SEARCH_STACK_BYTES = 512 * 1024;
+
 int main(int argc, char** argv) {
+    reserve_stack(SEARCH_STACK_BYTES);
     // A run ended by a signal leaves whole result lines in a file.
     output_whole_lines();
     change_expand_settings(EXP_SORT, 0);

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,17 @@ uint64_t address_space_limit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
     return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// The pages are touched from the top down, as the stack grows; never more
+// than half the stack's own bound, which the frames above take some of.
+__attribute__((noinline)) void reserve_stack(size_t bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        bytes = std::min<size_t>(bytes, static_cast<size_t>(limit.rlim_cur / 2));
+    if (bytes == 0) return;
+    volatile char* block = static_cast<volatile char*>(__builtin_alloca(bytes));
+    for (size_t at = bytes; at > 0; at -= std::min<size_t>(at, 4096)) block[at - 1] = 0;
 }
 
 int processor_count() {

@@ -63,6 +63,13 @@ int64_t clock_ms();
 // limit of the control group the run is in when that is lower.
 uint64_t physical_memory();
 
+// Has the system give the calling thread `bytes` of stack below this call
+// now, while the address space has room: a deep search later cannot fail to
+// grow the stack where a bound on the address space (ulimit -v) was all taken
+// by the heap by then; at most half of the stack's bound (ulimit -s).
+// Called first thing by a program whose main thread searches.
+void reserve_stack(size_t bytes);
+
 // The processors the run may use: those of its affinity mask (taskset and
 // cgroup cpusets narrow it), at least 1.
 int processor_count();

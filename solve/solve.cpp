@@ -245,6 +245,7 @@ static void prepare_racer(Race& race, Racer& racer, const Question& question,
 static void free_racer(Racer& racer) {
     sat_free(racer.engine);
     delete racer.search;
+    racer.engine = nullptr, racer.search = nullptr;
 }
 
 // The racers whose engine or search could be had; one that could not is
@@ -290,6 +291,10 @@ static Verdict race_question(const Board& board, const Question& question, const
     run_threads(
         race->ready, [race](int number) { run_racer(race, number); },
         [&](int started) {
+            // A racer whose thread did not start gives its memory back first:
+            // the search on this thread needs it more than an engine that
+            // will not run.
+            for (int i = started; i < race->ready; i++) free_racer(race->racers[i]);
             search_paths(search, board, search_for(question), 0);
             for (int i = 0; i < started; i++)
                 race->racers[i].stop.requested.store(true, std::memory_order_relaxed);

@@ -348,17 +348,24 @@ TEST(EngineProgram, NoPathInEveryMode) {
 
 // AddressSanitizer cannot run under a small address-space limit.
 #ifndef __SANITIZE_ADDRESS__
-// In 10 MB the program starts, but the engine's formula of a room of 1,140
-// squares does not fit: the engine gives up and the search answers alone.
+// In 8 to 16 MB the program starts, but the engine's formula of a room of
+// 1,140 squares does not fit: the engine gives up and the search answers
+// alone, its stack as deep as the path is long.
 TEST(EngineProgram, AnEngineOutOfMemoryLeavesTheVerdictToTheSearch) {
     TempDir dir;
     std::string room = examples_dir() + "/../bench/families/rooms/rooms-31x37-8.txt";
     RunResult ample = run_trazor({"-c", room}, {.input_null = true});
     ASSERT_EQ(ample.out, room + " OK\n");
-    RunResult r = run_trazor({"-c", room}, {.input_null = true, .address_space_limit = 10L << 20});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, ample.out);
-    EXPECT_EQ(r.err, "");
+    // Around the bound where the engine's heap leaves the search's stack no
+    // room to grow, a few times each: where the system lays things out varies.
+    for (long mib : {8, 9, 10, 11, 12, 16})
+        for (int run = 0; run < 3; run++) {
+            RunResult r =
+                run_trazor({"-c", room}, {.input_null = true, .address_space_limit = mib << 20});
+            EXPECT_EQ(r.status, 0) << mib << " MiB";
+            EXPECT_EQ(r.out, ample.out) << mib << " MiB";
+            EXPECT_EQ(r.err, "") << mib << " MiB";
+        }
 }
 #endif
 
