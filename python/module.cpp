@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -24,6 +25,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace py = pybind11;
@@ -63,6 +65,46 @@ static void check_signals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
+// ---- Threads of the module ----------------------------------------------------
+
+// Memory a new thread takes and gives back before anything else.
+constexpr size_t THREAD_ROOM = 64 * 1024;
+
+// Readies a new thread: true when there is memory for it. The C++ runtime's
+// data of a thread (the exception in flight) lives in the runtime's
+// thread-local storage, which a library loaded by dlopen, as this module and
+// its runtime are, gets only at its first use on each thread; when that
+// allocation fails the C library ends the process. So a thread first asks
+// the allocator for some room itself, which fails softly, and gives it back
+// for the runtime's data, which it then has allocated at once, by asking how
+// many exceptions are in flight: a later throw of std::bad_alloc out of
+// memory finds it in place.
+static bool ready_thread() {
+    void* room = std::malloc(THREAD_ROOM);
+    if (!room) return false;
+    std::free(room);
+    // Kept, so that the call (declared pure) is not left out.
+    volatile int in_flight = std::uncaught_exceptions();
+    return in_flight == 0;
+}
+
+// Starts body on a new thread, which runs it when ready_thread finds room
+// and else calls refused(); a thread the system cannot start is
+// std::bad_alloc too (MemoryError), as it is for want of memory or threads.
+template <typename Body, typename Refused>
+static std::thread start_thread(Body body, Refused refused) {
+    try {
+        return std::thread([body, refused] {
+            if (ready_thread())
+                body();
+            else
+                refused();
+        });
+    } catch (const std::system_error&) {
+        throw std::bad_alloc();
+    }
+}
+
 // ---- A question on a thread of its own ----------------------------------------
 
 // What a question's thread and the thread that waits for it share: held by
@@ -71,10 +113,18 @@ template <typename Answer> struct QuestionRun {
     StopRequest stop;
     Answer answer{};
     std::exception_ptr error;
+    bool no_room = false; // the thread found no memory to start with
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
 };
+
+// Marks a question's run ended, for the thread that waits for it.
+template <typename Answer> static void end_question(QuestionRun<Answer>& run) {
+    std::lock_guard<std::mutex> lock(run.mutex);
+    run.done = true;
+    run.ended.notify_all();
+}
 
 // A question's thread left behind by a waiting thread that unwinds without
 // waiting for it: asked to stop and detached.
@@ -95,16 +145,19 @@ struct LeftBehind {
 // copies of what it asks about.
 template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
     auto run = std::make_shared<QuestionRun<Answer>>();
-    std::thread worker([run, ask] {
-        try {
-            run->answer = ask(&run->stop);
-        } catch (...) {
-            run->error = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(run->mutex);
-        run->done = true;
-        run->ended.notify_all();
-    });
+    std::thread worker = start_thread(
+        [run, ask] {
+            try {
+                run->answer = ask(&run->stop);
+            } catch (...) {
+                run->error = std::current_exception();
+            }
+            end_question(*run);
+        },
+        [run] {
+            run->no_room = true;
+            end_question(*run);
+        });
     LeftBehind guard{worker, run->stop};
     bool interrupted = false;
     for (bool finished = false; !finished && !interrupted;) {
@@ -120,6 +173,7 @@ template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
         return 0;
     });
     if (interrupted) throw py::error_already_set();
+    if (run->no_room) throw std::bad_alloc();
     if (run->error) std::rethrow_exception(run->error);
     return std::move(run->answer);
 }
@@ -128,7 +182,7 @@ template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
 
 // OSError(errno, message): Python makes it the subclass of the errno
 // (FileNotFoundError, PermissionError, ...).
-[[noreturn]] static void raise_os_error(int error, const std::string& message) {
+[[noreturn]] static void raise_os_error(int error, const py::str& message) {
     PyErr_SetObject(PyExc_OSError, py::make_tuple(error, message).ptr());
     throw py::error_already_set();
 }
@@ -149,8 +203,19 @@ struct Puzzle {
     Board board;
 };
 
+// Text that holds a file's name, decoded as Python decodes names of files
+// (a byte that is not UTF-8 kept as a lone surrogate, as os.fsdecode does).
+static py::str file_text(const std::string& text) {
+    PyObject* decoded =
+        PyUnicode_DecodeFSDefaultAndSize(text.data(), py::ssize_t_cast(text.size()));
+    if (!decoded) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
 static Puzzle read_file(const py::object& path) {
     std::string name = py::bytes(py::module_::import("os").attr("fsencode")(path));
+    // The system reads a name up to its first zero byte: refused, as open does.
+    if (name.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
     Puzzle puzzle;
     ReadOutcome read;
     {
@@ -158,8 +223,12 @@ static Puzzle read_file(const py::object& path) {
         read = read_board(name, puzzle.board);
     }
     if (read.open_error)
-        raise_os_error(read.open_error, read.message + ": " + std::strerror(read.open_error));
-    if (!read.ok) throw py::value_error(read.message);
+        raise_os_error(read.open_error,
+                       file_text(read.message + ": " + std::strerror(read.open_error)));
+    if (!read.ok) {
+        PyErr_SetObject(PyExc_ValueError, file_text(read.message).ptr());
+        throw py::error_already_set();
+    }
     return puzzle;
 }
 
@@ -292,6 +361,7 @@ struct PathWalk {
     std::deque<std::string> queue; // found, not yet taken
     bool finished = false;
     std::exception_ptr error;
+    bool no_room = false;          // its thread found no memory to start with
     std::deque<std::string> taken; // taken, not yet handed out
     bool in_next = false;          // a thread is in next_path (under the interpreter's lock)
     std::thread worker;
@@ -327,15 +397,30 @@ static bool hand_over(void* context, const std::string& letters) {
     return true;
 }
 
+static void end_walk(PathWalk& walk) {
+    std::lock_guard<std::mutex> lock(walk.mutex);
+    walk.finished = true;
+    walk.changed.notify_all();
+}
+
 static void run_walk(PathWalk& walk) {
     try {
         walk_paths(walk.board, hand_over, &walk, &walk.stop);
     } catch (...) {
         walk.error = std::current_exception();
     }
-    std::lock_guard<std::mutex> lock(walk.mutex);
-    walk.finished = true;
-    walk.changed.notify_all();
+    end_walk(walk);
+}
+
+// The walk's thread; one that finds no memory to start with ends the walk
+// with std::bad_alloc.
+static void start_walk(PathWalk& walk) {
+    PathWalk* at = &walk;
+    walk.worker = start_thread([at] { run_walk(*at); },
+                               [at] {
+                                   at->no_room = true;
+                                   end_walk(*at);
+                               });
 }
 
 // What a wait for paths found.
@@ -371,10 +456,10 @@ static std::string next_path(PathWalk& walk) {
         PathWalk& walk;
         ~Leave() { walk.in_next = false; }
     } leave{walk};
-    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested)
-        walk.worker = std::thread(run_walk, std::ref(walk));
+    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested) start_walk(walk);
     if (walk.taken.empty() && !walk.stop.requested && !take_paths(walk)) {
         walk.stop.requested = true;
+        if (walk.no_room) throw std::bad_alloc();
         if (walk.error) std::rethrow_exception(walk.error);
     }
     if (walk.taken.empty()) throw py::stop_iteration();
@@ -385,6 +470,17 @@ static std::string next_path(PathWalk& walk) {
 
 // ---- The module ---------------------------------------------------------------
 
+// A Puzzle or Paths comes only from the module's functions, which make its
+// C++ value; one made by __new__ would have none, so __new__ is refused.
+static PyObject* refuse_new(PyTypeObject* type, PyObject*, PyObject*) {
+    PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", type->tp_name);
+    return nullptr;
+}
+
+static void refuse_instances(const py::handle& type) {
+    reinterpret_cast<PyTypeObject*>(type.ptr())->tp_new = refuse_new;
+}
+
 static void define_results(py::module_& m) {
     py::object namedtuple = py::module_::import("collections").attr("namedtuple");
     m.attr("Reason") = namedtuple("Reason", "text squares");
@@ -393,8 +489,10 @@ static void define_results(py::module_& m) {
 }
 
 static void define_puzzle(py::module_& m) {
-    py::class_<Puzzle>(m, "Puzzle", "A one-stroke puzzle: floor squares, walls and a start.")
-        .def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
+    py::class_<Puzzle> puzzle(m, "Puzzle", "A one-stroke puzzle: floor squares, walls and a start.",
+                              py::is_final());
+    refuse_instances(puzzle);
+    puzzle.def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
         .def_static("from_text", &from_text, py::arg("text"),
                     "Makes a puzzle of a text picture: '#' wall, '.' floor, 'S' start.")
         .def("first_path", &first_path, "The letters of the first path, or None.")
@@ -416,8 +514,10 @@ static void define_puzzle(py::module_& m) {
 }
 
 static void define_walk(py::module_& m) {
-    py::class_<PathWalk>(m, "Paths", "Every path of a puzzle, found as they are taken.")
-        .def("__iter__", [](PathWalk& walk) -> PathWalk& { return walk; })
+    py::class_<PathWalk> paths(m, "Paths", "Every path of a puzzle, found as they are taken.",
+                               py::is_final());
+    refuse_instances(paths);
+    paths.def("__iter__", [](PathWalk& walk) -> PathWalk& { return walk; })
         .def("__next__", &next_path)
         .def("close", &PathWalk::close, "Stops the search.")
         .def("__enter__", [](PathWalk& walk) -> PathWalk& { return walk; })

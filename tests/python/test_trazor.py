@@ -29,6 +29,9 @@ EXAMPLES = pathlib.Path(os.environ.get("TRAZOR_EXAMPLES", "examples"))
 
 # The examples whose every path trazor -a writes within a moment, and those
 # that have no path or one; large.txt has too many paths for that.
+# Under AddressSanitizer (its runtime preloaded into the interpreter).
+UNDER_ASAN = "asan" in os.environ.get("LD_PRELOAD", "")
+
 WALKED = ["worked.txt", "corridor.txt", "room4.txt", "open6.txt", "blocked.txt"]
 FIRST_ONLY = WALKED + ["large.txt"]
 
@@ -102,6 +105,26 @@ class ReadTest(Scratch):
             trazor.Puzzle.read(str(self.folder))
         self.assertEqual(raised.exception.strerror, f"can't open {self.folder}: Is a directory")
 
+    def test_a_name_with_a_zero_byte_is_refused_as_open_refuses_it(self):
+        # The system would read the name up to the zero byte: worked.txt.
+        worked = str(EXAMPLES / "worked.txt")
+        for name in (worked + "\x00.png", os.fsencode(worked) + b"\x00.png", "\x00"):
+            with self.subTest(name):
+                with self.assertRaises(ValueError) as by_open:
+                    open(name, "rb")
+                with self.assertRaises(ValueError) as raised:
+                    trazor.Puzzle.read(name)
+                self.assertEqual(str(raised.exception), str(by_open.exception))
+
+    def test_a_missing_name_that_is_not_utf_8_is_file_not_found(self):
+        raw = os.fsencode(self.folder) + b"/caf\xe9.txt"
+        for name in (raw, os.fsdecode(raw), pathlib.Path(os.fsdecode(raw))):
+            with self.subTest(name):
+                with self.assertRaises(FileNotFoundError) as raised:
+                    trazor.Puzzle.read(name)
+                self.assertEqual(raised.exception.strerror,
+                                 f"can't open {os.fsdecode(raw)}: No such file or directory")
+
     def test_a_file_that_is_no_puzzle_is_refused_as_the_solver_refuses_it(self):
         floor_in_frame = "■■\n　◆\n".encode("shift_jis")
         cases = [("text.txt", b"not a puzzle\n", "not game file"),
@@ -115,6 +138,55 @@ class ReadTest(Scratch):
                     trazor.Puzzle.read(path)
                 self.assertEqual(str(raised.exception), message)
                 self.assertEqual(run(TRAZOR, path).stderr.decode(), message + "\n")
+
+
+class ValuesTest(unittest.TestCase):
+    def test_a_puzzle_or_walk_comes_only_from_the_modules_functions(self):
+        # Made by __new__ it would have no puzzle behind it: its questions
+        # would read memory never written.
+        makers = {"Puzzle.__new__": lambda: trazor.Puzzle.__new__(trazor.Puzzle),
+                  "Paths.__new__": lambda: trazor.Paths.__new__(trazor.Paths),
+                  "object.__new__": lambda: object.__new__(trazor.Puzzle),
+                  "Puzzle()": trazor.Puzzle, "Paths()": trazor.Paths,
+                  "a subclass": lambda: type("Mine", (trazor.Puzzle,), {})}
+        for name, make in makers.items():
+            with self.subTest(name):
+                with self.assertRaises(TypeError):
+                    make()
+
+
+class MemoryTest(unittest.TestCase):
+    # Each question in a child whose address space is bounded: it answers or
+    # raises MemoryError, and the interpreter goes on. Not under the
+    # sanitizers, whose shadow memory needs more address space than that.
+    SCRIPT = ("import resource, sys, trazor\n"
+              "puzzle = trazor.Puzzle.read(sys.argv[2])\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (int(sys.argv[1]) << 20,) * 2)\n"
+              "try:\n"
+              "    {}\n"
+              "    print('answered')\n"
+              "except MemoryError:\n"
+              "    print('MemoryError')\n"
+              "print('went on')\n")
+    # (Under a bound a little looser, generate takes a minute to run out.)
+    CASES = [(48, "puzzle.unique()"), (48, "puzzle.hints()"), (48, "next(puzzle.paths())"),
+             (48, "trazor.generate(31, 38, seed=3)"), (64, "puzzle.unique()"),
+             (64, "puzzle.hints()"), (64, "next(puzzle.paths())")]
+
+    @unittest.skipIf(UNDER_ASAN, "bounded address space")
+    def test_out_of_memory_is_memory_error_and_python_goes_on(self):
+        said = set()
+        for megabytes, question in self.CASES:
+            with self.subTest(megabytes=megabytes, question=question):
+                child = subprocess.run(
+                    [sys.executable, "-c", self.SCRIPT.format(question), str(megabytes),
+                     EXAMPLES / "large.txt"], capture_output=True, timeout=120)
+                self.assertEqual((child.returncode, child.stderr), (0, b""))
+                answer, went_on = child.stdout.decode().splitlines()
+                self.assertEqual(went_on, "went on")
+                said.add(answer)
+        # The bounds are tight enough for some questions to run out.
+        self.assertIn("MemoryError", said)
 
 
 class SolverTest(Scratch):
@@ -498,6 +570,10 @@ class ThreadsTest(unittest.TestCase):
         self.assertGreater(took, 0.5)
         self.assertLess(longest_gap, took / 2)
 
+    # Under AddressSanitizer the process's end, while a daemon thread is
+    # between two paths of its walk, now and then trips the sanitizer's own
+    # check of that thread's stack (in its sigaltstack wrapper).
+    @unittest.skipIf(UNDER_ASAN, "the sanitizer's check of a thread's stack at the end")
     def test_python_ends_while_a_daemon_thread_waits_for_a_question(self):
         # The count walks every path of an open 8 x 8 (no memory for the
         # sweep), far longer than the script runs.
