@@ -10,6 +10,7 @@ TRAZOR_PIC_BINARY and TRAZOR_EXAMPLES naming the programs and examples/.
 
 import errno
 import itertools
+import json
 import os
 import pathlib
 import signal
@@ -153,6 +154,30 @@ class ValuesTest(unittest.TestCase):
             with self.subTest(name):
                 with self.assertRaises(TypeError):
                     make()
+
+
+    def test_puzzles_are_values(self):
+        worked = trazor.Puzzle.read(EXAMPLES / "worked.txt")
+        again = trazor.Puzzle.from_text(worked.to_text())
+        other = trazor.Puzzle.read(EXAMPLES / "corridor.txt")
+        self.assertEqual(worked, again)
+        self.assertEqual(hash(worked), hash(again))
+        self.assertNotEqual(worked, other)
+        self.assertNotEqual(worked, worked.to_text())
+        self.assertEqual(len({worked, again, other}), 2)
+        self.assertEqual(eval(repr(worked), {"trazor": trazor}), worked)
+        lines = worked.to_text().splitlines()
+        self.assertEqual((worked.width, worked.height), (len(lines[0]), len(lines)))
+        self.assertEqual(lines[worked.start[0]][worked.start[1]], "S")
+
+    def test_errors_are_the_modules_own(self):
+        self.assertTrue(issubclass(trazor.PuzzleError, ValueError))
+        self.assertTrue(issubclass(trazor.UndecidedError, RuntimeError))
+        with self.assertRaises(trazor.PuzzleError):
+            trazor.Puzzle.from_text("S\n")
+        with self.assertRaises(trazor.PuzzleError):
+            trazor.generate(1, 5)
+        self.assertRegex(trazor.__version__, r"^[0-9]+\.[0-9]+")
 
 
 class MemoryTest(unittest.TestCase):
@@ -411,7 +436,64 @@ class MakerTest(Scratch):
                 self.assertEqual(made.count(), 1)
         pictures = {trazor.generate(8, 8, seed).to_text() for seed in range(5)}
         self.assertGreater(len(pictures), 1)
-        self.assertEqual(trazor.generate(5, 4).to_bytes(), trazor.generate(5, 4, 0).to_bytes())
+        # The default seed is trazor-pic's: 1.
+        out = self.folder / "default.txt"
+        run(TRAZOR_PIC, "generate", 5, 4, "-o", out)
+        self.assertEqual(trazor.generate(5, 4), trazor.Puzzle.read(out))
+
+    def test_generate_takes_trazor_pics_options(self):
+        # Each call against trazor-pic generate with the same options; a
+        # list of puzzles against the files of --count.
+        cases = [((6, 6, 2), {"walls": 30}, ["--walls", 30]),
+                 ((7, 5, 3), {"start": "corner"}, ["--start", "corner"]),
+                 ((7, 5, 3), {"start": "edge"}, ["--start", "edge"]),
+                 ((7, 7, 4), {"start": "inside"}, ["--start", "inside"]),
+                 ((6, 6, 5), {"start": (2, 3)}, ["--start", "3:4"]),
+                 ((9, 9, 1), {"grade": "medium"}, ["--grade", "medium"]),
+                 ((6, 6, 7), {"grade": "easy", "count": 3, "walls": 20}, ["--grade", "easy",
+                                                                         "--count", 3,
+                                                                         "--walls", 20])]
+        for (width, height, seed), options, words in cases:
+            with self.subTest(**options):
+                made = trazor.generate(width, height, seed, **options)
+                run(TRAZOR_PIC, "generate", width, height, "--seed", seed, *words,
+                    "-o", self.folder / "p%d.txt")
+                files = sorted(self.folder.glob("p*.txt"))
+                wanted = [trazor.Puzzle.read(path) for path in files]
+                self.assertEqual(made if "count" in options else [made], wanted)
+                for path in files:
+                    path.unlink()
+        self.assertEqual(trazor.generate(6, 6, 5, start=(2, 3)).start, (2, 3))
+
+    def test_generate_refuses_options_outside_their_range(self):
+        cases = [({"walls": 101}, ValueError), ({"walls": -1}, ValueError),
+                 ({"count": 0}, ValueError), ({"count": 10001}, ValueError),
+                 ({"grade": "beyond"}, trazor.PuzzleError), ({"start": "middle"}, trazor.PuzzleError),
+                 ({"start": (0, 2)}, trazor.PuzzleError), ({"start": (2, 6)}, trazor.PuzzleError),
+                 ({"seed": -1}, ValueError), ({"seed": 2**64}, ValueError),
+                 ({"walls": "10"}, TypeError)]
+        for options, error in cases:
+            with self.subTest(**options):
+                with self.assertRaises(error):
+                    trazor.generate(5, 5, **options)
+
+    def test_grade_is_trazor_pics(self):
+        for name in ("corridor.txt", "worked.txt", "blocked.txt", "room4.txt", "open6.txt"):
+            with self.subTest(name):
+                path = EXAMPLES / name
+                said = json.loads(run(TRAZOR_PIC, "grade", "--explain", "--json", path).stdout)
+                grade = trazor.Puzzle.read(path).grade(explain=True)
+                self.assertEqual(
+                    {"grade": grade.grade, "rule_deductions": grade.rule_deductions,
+                     "tried_deductions": grade.tried_deductions,
+                     "steps_found": grade.steps_found, "steps": grade.steps,
+                     "gave_up": grade.gave_up, "contradiction": grade.contradiction,
+                     "path": grade.path,
+                     "trail": [{"level": d.level, "text": d.text,
+                                "squares": [[row + 1, col + 1] for row, col in d.squares]}
+                               for d in grade.trail]},
+                    {key: value for key, value in said.items() if key != "file"})
+                self.assertEqual(trazor.Puzzle.read(path).grade().trail, [])
 
     def test_generate_refuses_sizes_as_trazor_pic_does(self):
         for width, height in [(1, 5), (32, 5), (5, 1), (5, 39), (0, 0), (-3, 4)]:
