@@ -14,8 +14,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -24,6 +26,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace py = pybind11;
@@ -63,6 +66,46 @@ static void check_signals() {
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 
+// ---- Threads of the module ----------------------------------------------------
+
+// Memory a new thread takes and gives back before anything else.
+constexpr size_t THREAD_ROOM = 64 * 1024;
+
+// Readies a new thread: true when there is memory for it. The C++ runtime's
+// data of a thread (the exception in flight) lives in the runtime's
+// thread-local storage, which a library loaded by dlopen, as this module and
+// its runtime are, gets only at its first use on each thread; when that
+// allocation fails the C library ends the process. So a thread first asks
+// the allocator for some room itself, which fails softly, and gives it back
+// for the runtime's data, which it then has allocated at once, by asking how
+// many exceptions are in flight: a later throw of std::bad_alloc out of
+// memory finds it in place.
+static bool ready_thread() {
+    void* room = std::malloc(THREAD_ROOM);
+    if (!room) return false;
+    std::free(room);
+    // Kept, so that the call (declared pure) is not left out.
+    volatile int in_flight = std::uncaught_exceptions();
+    return in_flight == 0;
+}
+
+// Starts body on a new thread, which runs it when ready_thread finds room
+// and else calls refused(); a thread the system cannot start is
+// std::bad_alloc too (MemoryError), as it is for want of memory or threads.
+template <typename Body, typename Refused>
+static std::thread start_thread(Body body, Refused refused) {
+    try {
+        return std::thread([body, refused] {
+            if (ready_thread())
+                body();
+            else
+                refused();
+        });
+    } catch (const std::system_error&) {
+        throw std::bad_alloc();
+    }
+}
+
 // ---- A question on a thread of its own ----------------------------------------
 
 // What a question's thread and the thread that waits for it share: held by
@@ -71,10 +114,18 @@ template <typename Answer> struct QuestionRun {
     StopRequest stop;
     Answer answer{};
     std::exception_ptr error;
+    bool no_room = false; // the thread found no memory to start with
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
 };
+
+// Marks a question's run ended, for the thread that waits for it.
+template <typename Answer> static void end_question(QuestionRun<Answer>& run) {
+    std::lock_guard<std::mutex> lock(run.mutex);
+    run.done = true;
+    run.ended.notify_all();
+}
 
 // A question's thread left behind by a waiting thread that unwinds without
 // waiting for it: asked to stop and detached.
@@ -95,16 +146,19 @@ struct LeftBehind {
 // copies of what it asks about.
 template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
     auto run = std::make_shared<QuestionRun<Answer>>();
-    std::thread worker([run, ask] {
-        try {
-            run->answer = ask(&run->stop);
-        } catch (...) {
-            run->error = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(run->mutex);
-        run->done = true;
-        run->ended.notify_all();
-    });
+    std::thread worker = start_thread(
+        [run, ask] {
+            try {
+                run->answer = ask(&run->stop);
+            } catch (...) {
+                run->error = std::current_exception();
+            }
+            end_question(*run);
+        },
+        [run] {
+            run->no_room = true;
+            end_question(*run);
+        });
     LeftBehind guard{worker, run->stop};
     bool interrupted = false;
     for (bool finished = false; !finished && !interrupted;) {
@@ -120,6 +174,7 @@ template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
         return 0;
     });
     if (interrupted) throw py::error_already_set();
+    if (run->no_room) throw std::bad_alloc();
     if (run->error) std::rethrow_exception(run->error);
     return std::move(run->answer);
 }
@@ -128,19 +183,31 @@ template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
 
 // OSError(errno, message): Python makes it the subclass of the errno
 // (FileNotFoundError, PermissionError, ...).
-[[noreturn]] static void raise_os_error(int error, const std::string& message) {
+[[noreturn]] static void raise_os_error(int error, const py::str& message) {
     PyErr_SetObject(PyExc_OSError, py::make_tuple(error, message).ptr());
     throw py::error_already_set();
 }
 
+// The module's own exceptions, thrown as these and raised as the classes
+// of the same names (PYBIND11_MODULE): a puzzle, picture or request the
+// module refuses (PuzzleError, a ValueError), and a question that ended
+// without an answer (UndecidedError, a RuntimeError).
+struct PuzzleError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct UndecidedError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // A maker's question that ended without an answer; a stop was raised already.
 static void check_maker_status(MakerStatus status) {
     if (status == MAKER_OUT_OF_MEMORY) throw std::bad_alloc();
-    if (status == MAKER_UNDECIDED) throw std::runtime_error("no answer within the conflicts");
+    if (status == MAKER_UNDECIDED) throw UndecidedError("no answer within the conflicts");
+    if (status == MAKER_STOPPED) throw UndecidedError("stopped");
 }
 
 static void check_solver_end(SolverEnd end) {
-    if (end == SOLVER_STOPPED) throw std::runtime_error("stopped");
+    if (end == SOLVER_STOPPED) throw UndecidedError("stopped");
 }
 
 // ---- The Puzzle ---------------------------------------------------------------
@@ -149,8 +216,19 @@ struct Puzzle {
     Board board;
 };
 
+// Text that holds a file's name, decoded as Python decodes names of files
+// (a byte that is not UTF-8 kept as a lone surrogate, as os.fsdecode does).
+static py::str file_text(const std::string& text) {
+    PyObject* decoded =
+        PyUnicode_DecodeFSDefaultAndSize(text.data(), py::ssize_t_cast(text.size()));
+    if (!decoded) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
 static Puzzle read_file(const py::object& path) {
     std::string name = py::bytes(py::module_::import("os").attr("fsencode")(path));
+    // The system reads a name up to its first zero byte: refused, as open does.
+    if (name.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
     Puzzle puzzle;
     ReadOutcome read;
     {
@@ -158,15 +236,20 @@ static Puzzle read_file(const py::object& path) {
         read = read_board(name, puzzle.board);
     }
     if (read.open_error)
-        raise_os_error(read.open_error, read.message + ": " + std::strerror(read.open_error));
-    if (!read.ok) throw py::value_error(read.message);
+        raise_os_error(read.open_error,
+                       file_text(read.message + ": " + std::strerror(read.open_error)));
+    if (!read.ok) {
+        PyErr_SetObject(py::module_::import("trazor").attr("PuzzleError").ptr(),
+                        file_text(read.message).ptr());
+        throw py::error_already_set();
+    }
     return puzzle;
 }
 
 static Puzzle from_text(const std::string& text) {
     Puzzle puzzle;
     PictureOutcome made = board_of_picture(text, "picture", puzzle.board);
-    if (!made.ok) throw py::value_error(made.message);
+    if (!made.ok) throw PuzzleError(made.message);
     for (const std::string& note : made.notes)
         if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
     return puzzle;
@@ -218,6 +301,13 @@ static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::
     return py::reinterpret_steal<py::int_>(number);
 }
 
+// The module's result types (named tuples), made once with the module and
+// held by the functions that return them.
+struct ResultTypes {
+    py::object reason, unique, hints, grade, deduction;
+};
+using Types = std::shared_ptr<const ResultTypes>;
+
 // A square by its board index as (row, column) of the picture, from 0.
 static py::tuple square_place(int index) {
     return py::make_tuple(index / BOARD_WIDTH, index % BOARD_WIDTH);
@@ -228,8 +318,8 @@ static const char* answer_word(Answer answer) {
 }
 
 // The reasons as Reason(text, [(row, col), ...]).
-static py::list reason_values(const std::vector<Reason>& reasons) {
-    py::object reason_type = py::module_::import("trazor").attr("Reason");
+static py::list reason_values(const ResultTypes& types, const std::vector<Reason>& reasons) {
+    const py::object& reason_type = types.reason;
     py::list values;
     for (const Reason& reason : reasons) {
         py::list squares;
@@ -239,16 +329,15 @@ static py::list reason_values(const std::vector<Reason>& reasons) {
     return values;
 }
 
-static py::object unique(const Puzzle& puzzle) {
+static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
     Uniqueness answer = run_question<Uniqueness>(
         [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); });
     check_maker_status(answer.status);
-    py::object unique_type = py::module_::import("trazor").attr("Unique");
-    return unique_type(answer_word(answer.answer), py::cast(answer.paths),
-                       reason_values(answer.reasons));
+    return types.unique(answer_word(answer.answer), py::cast(answer.paths),
+                        reason_values(types, answer.reasons));
 }
 
-static py::object hints(const Puzzle& puzzle) {
+static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
     Hints answer = run_question<Hints>(
         [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); });
     check_maker_status(answer.status);
@@ -256,25 +345,123 @@ static py::object hints(const Puzzle& puzzle) {
     for (const Step& step : answer.forced)
         forced.append(
             py::make_tuple(square_place(step.square), std::string(1, DIR_LETTER[step.dir])));
-    py::object hints_type = py::module_::import("trazor").attr("Hints");
-    return hints_type(answer_word(answer.answer), answer.path, forced, answer.path.size(),
-                      reason_values(answer.reasons));
+    return types.hints(answer_word(answer.answer), answer.path, forced, answer.path.size(),
+                       reason_values(types, answer.reasons));
 }
 
-static Puzzle generate(int64_t width, int64_t height, uint64_t seed) {
+static py::list square_places(const std::vector<int>& squares) {
+    py::list places;
+    for (int index : squares) places.append(square_place(index));
+    return places;
+}
+
+// Grade(grade, rule_deductions, tried_deductions, trials, gave_up,
+// contradiction, path, steps_found, steps, trail), as trazor-pic grade
+// --json writes it; the trail of Deduction(level, text, squares) with explain.
+static py::object grade(const Puzzle& puzzle, bool explain, const ResultTypes& types) {
+    Grade answer = run_question<Grade>(
+        [board = puzzle.board, explain](StopRequest*) { return ask_grade(board, explain); });
+    py::list trail;
+    for (const Deduction& deduction : answer.trail)
+        trail.append(
+            types.deduction(deduction.level, deduction.text, square_places(deduction.squares)));
+    py::object contradiction = py::none(), path = py::none();
+    if (answer.grade == GRADE_NO_PATH) contradiction = py::str(answer.contradiction);
+    if (!answer.path.empty()) path = py::str(answer.path);
+    return types.grade(grade_name(answer.grade), answer.rule_deductions, answer.tried_deductions,
+                       answer.trials, answer.gave_up, contradiction, path, answer.used.size(),
+                       puzzle.board.floor_count, trail);
+}
+
+// What generate() is asked for, as trazor-pic generate's options.
+struct GenerateAsk {
+    int width, height;
+    uint64_t seed;
+    GenerateOptions shape;
+    int16_t grade; // -1: any
+    long count;    // 0: one Puzzle, not a list
+};
+
+// The most puzzles one call makes, as trazor-pic generate --count.
+constexpr long GENERATE_MAX_COUNT = 10000;
+
+// start: None, "corner", "edge", "inside" or (row, col) of the picture from 0,
+// a square of the room inside the frame.
+static void read_start(const py::object& start, GenerateAsk& ask) {
+    if (start.is_none()) return;
+    if (py::isinstance<py::str>(start)) {
+        std::string word = start.cast<std::string>();
+        for (auto [name, kind] : {std::pair{"corner", START_CORNER}, std::pair{"edge", START_EDGE},
+                                  std::pair{"inside", START_INSIDE}})
+            if (word == name) return void(ask.shape.start = kind);
+        throw PuzzleError("start '" + word + "' is none of corner, edge, inside, (row, col)");
+    }
+    auto place = start.cast<std::pair<int64_t, int64_t>>();
+    if (place.first < 1 || place.first > ask.height || place.second < 1 || place.second > ask.width)
+        throw PuzzleError("the start (" + std::to_string(place.first) + ", " +
+                          std::to_string(place.second) + ") is not in the room: rows 1 to " +
+                          std::to_string(ask.height) + ", columns 1 to " +
+                          std::to_string(ask.width) + ", counted from 0 with the frame");
+    ask.shape.start = START_AT;
+    ask.shape.start_row = static_cast<int>(place.first);
+    ask.shape.start_col = static_cast<int>(place.second);
+}
+
+static int16_t read_grade(const py::object& grade) {
+    if (grade.is_none()) return -1;
+    std::string word = grade.cast<std::string>();
+    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD})
+        if (word == grade_name(g)) return g;
+    throw PuzzleError("grade '" + word + "' is none of easy, medium, hard");
+}
+
+static GenerateAsk generate_ask(int64_t width, int64_t height, const py::object& seed,
+                                const py::object& walls, const py::object& start,
+                                const py::object& grade, const py::object& count) {
     if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
         height > MAKER_MAX_HEIGHT)
-        throw py::value_error("a puzzle is " + std::to_string(MAKER_MIN_SIDE) + " to " +
-                              std::to_string(MAKER_MAX_WIDTH) + " squares wide and " +
-                              std::to_string(MAKER_MIN_SIDE) + " to " +
-                              std::to_string(MAKER_MAX_HEIGHT) + " high");
-    Generated made = run_question<Generated>([=](StopRequest* stop) {
-        return generate_rows(static_cast<int>(width), static_cast<int>(height), seed, stop);
+        throw PuzzleError("a puzzle is " + std::to_string(MAKER_MIN_SIDE) + " to " +
+                          std::to_string(MAKER_MAX_WIDTH) + " squares wide and " +
+                          std::to_string(MAKER_MIN_SIDE) + " to " +
+                          std::to_string(MAKER_MAX_HEIGHT) + " high");
+    GenerateAsk ask{static_cast<int>(width), static_cast<int>(height), 1, {}, -1, 0};
+    if (seed.is_none()) throw py::type_error("seed must be an int");
+    ask.seed = *whole_number(seed, "seed", 0, UINT64_MAX);
+    if (auto share = whole_number(walls, "walls", 0, 100))
+        ask.shape.walls_percent = static_cast<int>(*share);
+    read_start(start, ask);
+    ask.grade = read_grade(grade);
+    if (auto many = whole_number(count, "count", 1, GENERATE_MAX_COUNT))
+        ask.count = static_cast<long>(*many);
+    return ask;
+}
+
+// One puzzle from ask.seed on; ask.seed moves past the seed used.
+static Puzzle generate_one(GenerateAsk& ask) {
+    GradedPuzzle made = run_question<GradedPuzzle>([ask](StopRequest* stop) {
+        return generate_graded(ask.width, ask.height, ask.seed, ask.shape, ask.grade, stop);
     });
     check_maker_status(made.status);
+    if (!made.found && ask.grade < 0)
+        throw PuzzleError("no puzzle with one path found for seed " + std::to_string(ask.seed));
     if (!made.found)
-        throw py::value_error("no puzzle with one path found for seed " + std::to_string(seed));
+        throw PuzzleError(std::string("no ") + grade_name(ask.grade) + " puzzle among the " +
+                          std::to_string(GRADE_SEEDS) + " seeds from " + std::to_string(ask.seed));
+    ask.seed = made.seed + 1;
     return Puzzle{board_of_rows(made.rows)};
+}
+
+// A Puzzle, or with count a list of count puzzles: puzzle k (from 1) of the
+// seed + k - 1, with a grade the first seed after the previous puzzle's that
+// has it, as trazor-pic generate --count makes them.
+static py::object generate(int64_t width, int64_t height, const py::object& seed,
+                           const py::object& walls, const py::object& start,
+                           const py::object& grade, const py::object& count) {
+    GenerateAsk ask = generate_ask(width, height, seed, walls, start, grade, count);
+    if (ask.count == 0) return py::cast(generate_one(ask));
+    py::list puzzles;
+    for (long k = 0; k < ask.count; k++) puzzles.append(generate_one(ask));
+    return puzzles;
 }
 
 // ---- paths() ------------------------------------------------------------------
@@ -292,6 +479,7 @@ struct PathWalk {
     std::deque<std::string> queue; // found, not yet taken
     bool finished = false;
     std::exception_ptr error;
+    bool no_room = false;          // its thread found no memory to start with
     std::deque<std::string> taken; // taken, not yet handed out
     bool in_next = false;          // a thread is in next_path (under the interpreter's lock)
     std::thread worker;
@@ -327,15 +515,30 @@ static bool hand_over(void* context, const std::string& letters) {
     return true;
 }
 
+static void end_walk(PathWalk& walk) {
+    std::lock_guard<std::mutex> lock(walk.mutex);
+    walk.finished = true;
+    walk.changed.notify_all();
+}
+
 static void run_walk(PathWalk& walk) {
     try {
         walk_paths(walk.board, hand_over, &walk, &walk.stop);
     } catch (...) {
         walk.error = std::current_exception();
     }
-    std::lock_guard<std::mutex> lock(walk.mutex);
-    walk.finished = true;
-    walk.changed.notify_all();
+    end_walk(walk);
+}
+
+// The walk's thread; one that finds no memory to start with ends the walk
+// with std::bad_alloc.
+static void start_walk(PathWalk& walk) {
+    PathWalk* at = &walk;
+    walk.worker = start_thread([at] { run_walk(*at); },
+                               [at] {
+                                   at->no_room = true;
+                                   end_walk(*at);
+                               });
 }
 
 // What a wait for paths found.
@@ -371,10 +574,10 @@ static std::string next_path(PathWalk& walk) {
         PathWalk& walk;
         ~Leave() { walk.in_next = false; }
     } leave{walk};
-    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested)
-        walk.worker = std::thread(run_walk, std::ref(walk));
+    if (walk.taken.empty() && !walk.worker.joinable() && !walk.stop.requested) start_walk(walk);
     if (walk.taken.empty() && !walk.stop.requested && !take_paths(walk)) {
         walk.stop.requested = true;
+        if (walk.no_room) throw std::bad_alloc();
         if (walk.error) std::rethrow_exception(walk.error);
     }
     if (walk.taken.empty()) throw py::stop_iteration();
@@ -385,39 +588,121 @@ static std::string next_path(PathWalk& walk) {
 
 // ---- The module ---------------------------------------------------------------
 
-static void define_results(py::module_& m) {
-    py::object namedtuple = py::module_::import("collections").attr("namedtuple");
-    m.attr("Reason") = namedtuple("Reason", "text squares");
-    m.attr("Unique") = namedtuple("Unique", "answer paths reasons");
-    m.attr("Hints") = namedtuple("Hints", "answer path forced steps reasons");
+// A Puzzle or Paths comes only from the module's functions, which make its
+// C++ value; one made by __new__ would have none, so __new__ is refused.
+static PyObject* refuse_new(PyTypeObject* type, PyObject*, PyObject*) {
+    PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", type->tp_name);
+    return nullptr;
 }
 
-static void define_puzzle(py::module_& m) {
-    py::class_<Puzzle>(m, "Puzzle", "A one-stroke puzzle: floor squares, walls and a start.")
-        .def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
+static void refuse_instances(const py::handle& type) {
+    reinterpret_cast<PyTypeObject*>(type.ptr())->tp_new = refuse_new;
+}
+
+// A named tuple of the module, with its doc.
+static py::object result_type(py::module_& m, const char* name, const char* fields,
+                              const char* doc) {
+    py::object type = py::module_::import("collections").attr("namedtuple")(name, fields);
+    type.attr("__module__") = "trazor";
+    type.attr("__doc__") = doc;
+    m.attr(name) = type;
+    return type;
+}
+
+static Types define_results(py::module_& m) {
+    auto types = std::make_shared<ResultTypes>();
+    types->reason = result_type(m, "Reason", "text squares",
+                                "Why there is no path: its words and its squares.");
+    types->unique = result_type(m, "Unique", "answer paths reasons",
+                                "Whether there is one path: one, several or none.");
+    types->hints =
+        result_type(m, "Hints", "answer path forced steps reasons", "The steps every path takes.");
+    types->grade = result_type(m, "Grade",
+                               "grade rule_deductions tried_deductions trials gave_up "
+                               "contradiction path steps_found steps trail",
+                               "How hard the puzzle is for a person.");
+    types->deduction =
+        result_type(m, "Deduction", "level text squares", "One deduction of a grade's trail.");
+    return types;
+}
+
+// The picture's columns and rows as to_text writes them, and the start as
+// (row, col) from 0.
+static int picture_width(const Puzzle& p) {
+    std::string text = picture_of_board(p.board);
+    return static_cast<int>(text.find('\n'));
+}
+
+static int picture_height(const Puzzle& p) {
+    std::string text = picture_of_board(p.board);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+static std::string puzzle_repr(const Puzzle& p) {
+    std::string text = picture_of_board(p.board);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return "trazor.Puzzle.from_text(" + py::repr(py::str(text)).cast<std::string>() + ")";
+}
+
+static void define_values(py::class_<Puzzle>& puzzle) {
+    puzzle.def_property_readonly("width", &picture_width, "The picture's columns.")
+        .def_property_readonly("height", &picture_height, "The picture's rows.")
+        .def_property_readonly(
+            "start",
+            [](const Puzzle& p) { return py::make_tuple(p.board.start_row, p.board.start_col); },
+            "The start square, (row, col) of the picture from 0.")
+        .def("__repr__", &puzzle_repr)
+        .def("__eq__",
+             [](const Puzzle& a, const py::object& b) -> py::object {
+                 if (!py::isinstance<Puzzle>(b))
+                     return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+                 return py::bool_(bytes_of_board(a.board) ==
+                                  bytes_of_board(b.cast<const Puzzle&>().board));
+             })
+        .def("__hash__",
+             [](const Puzzle& p) { return py::hash(py::bytes(bytes_of_board(p.board))); });
+}
+
+static void define_puzzle(py::module_& m, const Types& types) {
+    py::class_<Puzzle> puzzle(m, "Puzzle", "A one-stroke puzzle: floor squares, walls and a start.",
+                              py::is_final());
+    refuse_instances(puzzle);
+    puzzle.def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
         .def_static("from_text", &from_text, py::arg("text"),
                     "Makes a puzzle of a text picture: '#' wall, '.' floor, 'S' start.")
         .def("first_path", &first_path, "The letters of the first path, or None.")
         .def(
             "paths", [](const Puzzle& p) { return new PathWalk(p.board); },
-            "An iterator over every path's letters, in the solver's order.")
+            "A Paths iterator over every path's letters, in the solver's order.")
         .def("count", &count, py::arg("memory") = py::none(), py::arg("threads") = py::none(),
              "The number of paths; memory: the counting sweep's bound in bytes (0: walk every "
              "path), threads: its threads (1 to 64); None: the programs' defaults.")
         .def("exists", &exists, "Whether there is a path.")
-        .def("unique", &unique, "Unique(answer, paths, reasons): one, several or no path.")
-        .def("hints", &hints, "Hints(answer, path, forced, steps, reasons): the forced steps.")
+        .def(
+            "unique", [types](const Puzzle& p) { return unique(p, *types); },
+            "Unique(answer, paths, reasons): one, several or no path.")
+        .def(
+            "hints", [types](const Puzzle& p) { return hints(p, *types); },
+            "Hints(answer, path, forced, steps, reasons): the forced steps.")
+        .def(
+            "grade", [types](const Puzzle& p, bool explain) { return grade(p, explain, *types); },
+            py::arg("explain") = false,
+            "Grade: how hard the puzzle is for a person; with explain its trail of "
+            "deductions.")
         .def(
             "to_text", [](const Puzzle& p) { return picture_of_board(p.board); },
             "The text picture, '#' wall, '.' floor, 'S' start.")
         .def(
             "to_bytes", [](const Puzzle& p) { return py::bytes(bytes_of_board(p.board)); },
             "The bytes of the puzzle file (Shift-JIS).");
+    define_values(puzzle);
 }
 
 static void define_walk(py::module_& m) {
-    py::class_<PathWalk>(m, "Paths", "Every path of a puzzle, found as they are taken.")
-        .def("__iter__", [](PathWalk& walk) -> PathWalk& { return walk; })
+    py::class_<PathWalk> paths(m, "Paths", "Every path of a puzzle, found as they are taken.",
+                               py::is_final());
+    refuse_instances(paths);
+    paths.def("__iter__", [](PathWalk& walk) -> PathWalk& { return walk; })
         .def("__next__", &next_path)
         .def("close", &PathWalk::close, "Stops the search.")
         .def("__enter__", [](PathWalk& walk) -> PathWalk& { return walk; })
@@ -426,9 +711,15 @@ static void define_walk(py::module_& m) {
 
 PYBIND11_MODULE(trazor, m) {
     m.doc() = "Solves one-stroke grid puzzles and answers the puzzle maker's questions.";
-    define_results(m);
-    define_puzzle(m);
+    m.attr("__version__") = TRAZOR_VERSION;
+    py::register_exception<PuzzleError>(m, "PuzzleError", PyExc_ValueError);
+    py::register_exception<UndecidedError>(m, "UndecidedError", PyExc_RuntimeError);
+    define_puzzle(m, define_results(m));
     define_walk(m);
-    m.def("generate", &generate, py::arg("width"), py::arg("height"), py::arg("seed") = 0,
-          "A puzzle of width x height squares with exactly one path, the same for a seed.");
+    m.def("generate", &generate, py::arg("width"), py::arg("height"), py::arg("seed") = 1,
+          py::kw_only(), py::arg("walls") = py::none(), py::arg("start") = py::none(),
+          py::arg("grade") = py::none(), py::arg("count") = py::none(),
+          "A puzzle of width x height squares with exactly one path, the same for a seed; "
+          "walls: the share of walls to aim for (0 to 100); start: corner, edge, inside or "
+          "(row, col); grade: easy, medium or hard; count: a list of that many puzzles.");
 }

@@ -99,3 +99,21 @@ SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequ
 Uniqueness ask_uniqueness(const Board& board, StopRequest* stop);
 Hints ask_forced_steps(const Board& board, StopRequest* stop);
 Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop);
+
+// How hard the puzzle is for a person, with the trail of deductions when
+// explain is set.
+Grade ask_grade(const Board& board, bool explain);
+
+// A puzzle of the shape asked for from the seed; with a grade (GRADE_EASY,
+// GRADE_MEDIUM or GRADE_HARD; -1 any), the first of the GRADE_SEEDS seeds
+// from there on whose puzzle has it, as trazor-pic generate --grade makes
+// it. seed is the one used; found false when none was found.
+constexpr int GRADE_SEEDS = 100;
+struct GradedPuzzle {
+    MakerStatus status;
+    bool found;
+    std::vector<std::string> rows;
+    uint64_t seed;
+};
+GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
+                             int16_t grade, StopRequest* stop);

@@ -39,7 +39,7 @@ endif()
 # site-packages and answers there.
 if(PYTHON)
   set(ENV{PYTHONPATH} ${PREFIX}/${PYTHON_DIR})
-  execute_process(COMMAND ${PYTHON} -c
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${PYTHON_ENVIRONMENT} ${PYTHON} -c
     "import trazor; print(trazor.__file__); print(trazor.Puzzle.read('worked.txt').count())"
     WORKING_DIRECTORY ${EXAMPLES} OUTPUT_VARIABLE out RESULT_VARIABLE result)
   if(NOT result EQUAL 0 OR NOT out MATCHES "^${PREFIX}/${PYTHON_DIR}/trazor[^\n]*\n2\n$")

@@ -10,6 +10,7 @@ TRAZOR_PIC_BINARY and TRAZOR_EXAMPLES naming the programs and examples/.
 
 import errno
 import itertools
+import json
 import os
 import pathlib
 import signal
@@ -29,6 +30,9 @@ EXAMPLES = pathlib.Path(os.environ.get("TRAZOR_EXAMPLES", "examples"))
 
 # The examples whose every path trazor -a writes within a moment, and those
 # that have no path or one; large.txt has too many paths for that.
+# Under AddressSanitizer (its runtime preloaded into the interpreter).
+UNDER_ASAN = "asan" in os.environ.get("LD_PRELOAD", "")
+
 WALKED = ["worked.txt", "corridor.txt", "room4.txt", "open6.txt", "blocked.txt"]
 FIRST_ONLY = WALKED + ["large.txt"]
 
@@ -102,6 +106,26 @@ class ReadTest(Scratch):
             trazor.Puzzle.read(str(self.folder))
         self.assertEqual(raised.exception.strerror, f"can't open {self.folder}: Is a directory")
 
+    def test_a_name_with_a_zero_byte_is_refused_as_open_refuses_it(self):
+        # The system would read the name up to the zero byte: worked.txt.
+        worked = str(EXAMPLES / "worked.txt")
+        for name in (worked + "\x00.png", os.fsencode(worked) + b"\x00.png", "\x00"):
+            with self.subTest(name):
+                with self.assertRaises(ValueError) as by_open:
+                    open(name, "rb")
+                with self.assertRaises(ValueError) as raised:
+                    trazor.Puzzle.read(name)
+                self.assertEqual(str(raised.exception), str(by_open.exception))
+
+    def test_a_missing_name_that_is_not_utf_8_is_file_not_found(self):
+        raw = os.fsencode(self.folder) + b"/caf\xe9.txt"
+        for name in (raw, os.fsdecode(raw), pathlib.Path(os.fsdecode(raw))):
+            with self.subTest(name):
+                with self.assertRaises(FileNotFoundError) as raised:
+                    trazor.Puzzle.read(name)
+                self.assertEqual(raised.exception.strerror,
+                                 f"can't open {os.fsdecode(raw)}: No such file or directory")
+
     def test_a_file_that_is_no_puzzle_is_refused_as_the_solver_refuses_it(self):
         floor_in_frame = "■■\n　◆\n".encode("shift_jis")
         cases = [("text.txt", b"not a puzzle\n", "not game file"),
@@ -115,6 +139,79 @@ class ReadTest(Scratch):
                     trazor.Puzzle.read(path)
                 self.assertEqual(str(raised.exception), message)
                 self.assertEqual(run(TRAZOR, path).stderr.decode(), message + "\n")
+
+
+class ValuesTest(unittest.TestCase):
+    def test_a_puzzle_or_walk_comes_only_from_the_modules_functions(self):
+        # Made by __new__ it would have no puzzle behind it: its questions
+        # would read memory never written.
+        makers = {"Puzzle.__new__": lambda: trazor.Puzzle.__new__(trazor.Puzzle),
+                  "Paths.__new__": lambda: trazor.Paths.__new__(trazor.Paths),
+                  "object.__new__": lambda: object.__new__(trazor.Puzzle),
+                  "Puzzle()": trazor.Puzzle, "Paths()": trazor.Paths,
+                  "a subclass": lambda: type("Mine", (trazor.Puzzle,), {})}
+        for name, make in makers.items():
+            with self.subTest(name):
+                with self.assertRaises(TypeError):
+                    make()
+
+
+    def test_puzzles_are_values(self):
+        worked = trazor.Puzzle.read(EXAMPLES / "worked.txt")
+        again = trazor.Puzzle.from_text(worked.to_text())
+        other = trazor.Puzzle.read(EXAMPLES / "corridor.txt")
+        self.assertEqual(worked, again)
+        self.assertEqual(hash(worked), hash(again))
+        self.assertNotEqual(worked, other)
+        self.assertNotEqual(worked, worked.to_text())
+        self.assertEqual(len({worked, again, other}), 2)
+        self.assertEqual(eval(repr(worked), {"trazor": trazor}), worked)
+        lines = worked.to_text().splitlines()
+        self.assertEqual((worked.width, worked.height), (len(lines[0]), len(lines)))
+        self.assertEqual(lines[worked.start[0]][worked.start[1]], "S")
+
+    def test_errors_are_the_modules_own(self):
+        self.assertTrue(issubclass(trazor.PuzzleError, ValueError))
+        self.assertTrue(issubclass(trazor.UndecidedError, RuntimeError))
+        with self.assertRaises(trazor.PuzzleError):
+            trazor.Puzzle.from_text("S\n")
+        with self.assertRaises(trazor.PuzzleError):
+            trazor.generate(1, 5)
+        self.assertRegex(trazor.__version__, r"^[0-9]+\.[0-9]+")
+
+
+class MemoryTest(unittest.TestCase):
+    # Each question in a child whose address space is bounded: it answers or
+    # raises MemoryError, and the interpreter goes on. Not under the
+    # sanitizers, whose shadow memory needs more address space than that.
+    SCRIPT = ("import resource, sys, trazor\n"
+              "puzzle = trazor.Puzzle.read(sys.argv[2])\n"
+              "resource.setrlimit(resource.RLIMIT_AS, (int(sys.argv[1]) << 20,) * 2)\n"
+              "try:\n"
+              "    {}\n"
+              "    print('answered')\n"
+              "except MemoryError:\n"
+              "    print('MemoryError')\n"
+              "print('went on')\n")
+    # (Under a bound a little looser, generate takes a minute to run out.)
+    CASES = [(48, "puzzle.unique()"), (48, "puzzle.hints()"), (48, "next(puzzle.paths())"),
+             (48, "trazor.generate(31, 38, seed=3)"), (64, "puzzle.unique()"),
+             (64, "puzzle.hints()"), (64, "next(puzzle.paths())")]
+
+    @unittest.skipIf(UNDER_ASAN, "bounded address space")
+    def test_out_of_memory_is_memory_error_and_python_goes_on(self):
+        said = set()
+        for megabytes, question in self.CASES:
+            with self.subTest(megabytes=megabytes, question=question):
+                child = subprocess.run(
+                    [sys.executable, "-c", self.SCRIPT.format(question), str(megabytes),
+                     EXAMPLES / "large.txt"], capture_output=True, timeout=120)
+                self.assertEqual((child.returncode, child.stderr), (0, b""))
+                answer, went_on = child.stdout.decode().splitlines()
+                self.assertEqual(went_on, "went on")
+                said.add(answer)
+        # The bounds are tight enough for some questions to run out.
+        self.assertIn("MemoryError", said)
 
 
 class SolverTest(Scratch):
@@ -339,7 +436,64 @@ class MakerTest(Scratch):
                 self.assertEqual(made.count(), 1)
         pictures = {trazor.generate(8, 8, seed).to_text() for seed in range(5)}
         self.assertGreater(len(pictures), 1)
-        self.assertEqual(trazor.generate(5, 4).to_bytes(), trazor.generate(5, 4, 0).to_bytes())
+        # The default seed is trazor-pic's: 1.
+        out = self.folder / "default.txt"
+        run(TRAZOR_PIC, "generate", 5, 4, "-o", out)
+        self.assertEqual(trazor.generate(5, 4), trazor.Puzzle.read(out))
+
+    def test_generate_takes_trazor_pics_options(self):
+        # Each call against trazor-pic generate with the same options; a
+        # list of puzzles against the files of --count.
+        cases = [((6, 6, 2), {"walls": 30}, ["--walls", 30]),
+                 ((7, 5, 3), {"start": "corner"}, ["--start", "corner"]),
+                 ((7, 5, 3), {"start": "edge"}, ["--start", "edge"]),
+                 ((7, 7, 4), {"start": "inside"}, ["--start", "inside"]),
+                 ((6, 6, 5), {"start": (2, 3)}, ["--start", "3:4"]),
+                 ((9, 9, 1), {"grade": "medium"}, ["--grade", "medium"]),
+                 ((6, 6, 7), {"grade": "easy", "count": 3, "walls": 20}, ["--grade", "easy",
+                                                                         "--count", 3,
+                                                                         "--walls", 20])]
+        for (width, height, seed), options, words in cases:
+            with self.subTest(**options):
+                made = trazor.generate(width, height, seed, **options)
+                run(TRAZOR_PIC, "generate", width, height, "--seed", seed, *words,
+                    "-o", self.folder / "p%d.txt")
+                files = sorted(self.folder.glob("p*.txt"))
+                wanted = [trazor.Puzzle.read(path) for path in files]
+                self.assertEqual(made if "count" in options else [made], wanted)
+                for path in files:
+                    path.unlink()
+        self.assertEqual(trazor.generate(6, 6, 5, start=(2, 3)).start, (2, 3))
+
+    def test_generate_refuses_options_outside_their_range(self):
+        cases = [({"walls": 101}, ValueError), ({"walls": -1}, ValueError),
+                 ({"count": 0}, ValueError), ({"count": 10001}, ValueError),
+                 ({"grade": "beyond"}, trazor.PuzzleError), ({"start": "middle"}, trazor.PuzzleError),
+                 ({"start": (0, 2)}, trazor.PuzzleError), ({"start": (2, 6)}, trazor.PuzzleError),
+                 ({"seed": -1}, ValueError), ({"seed": 2**64}, ValueError),
+                 ({"walls": "10"}, TypeError)]
+        for options, error in cases:
+            with self.subTest(**options):
+                with self.assertRaises(error):
+                    trazor.generate(5, 5, **options)
+
+    def test_grade_is_trazor_pics(self):
+        for name in ("corridor.txt", "worked.txt", "blocked.txt", "room4.txt", "open6.txt"):
+            with self.subTest(name):
+                path = EXAMPLES / name
+                said = json.loads(run(TRAZOR_PIC, "grade", "--explain", "--json", path).stdout)
+                grade = trazor.Puzzle.read(path).grade(explain=True)
+                self.assertEqual(
+                    {"grade": grade.grade, "rule_deductions": grade.rule_deductions,
+                     "tried_deductions": grade.tried_deductions,
+                     "steps_found": grade.steps_found, "steps": grade.steps,
+                     "gave_up": grade.gave_up, "contradiction": grade.contradiction,
+                     "path": grade.path,
+                     "trail": [{"level": d.level, "text": d.text,
+                                "squares": [[row + 1, col + 1] for row, col in d.squares]}
+                               for d in grade.trail]},
+                    {key: value for key, value in said.items() if key != "file"})
+                self.assertEqual(trazor.Puzzle.read(path).grade().trail, [])
 
     def test_generate_refuses_sizes_as_trazor_pic_does(self):
         for width, height in [(1, 5), (32, 5), (5, 1), (5, 39), (0, 0), (-3, 4)]:
@@ -498,6 +652,10 @@ class ThreadsTest(unittest.TestCase):
         self.assertGreater(took, 0.5)
         self.assertLess(longest_gap, took / 2)
 
+    # Under AddressSanitizer the process's end, while a daemon thread is
+    # between two paths of its walk, now and then trips the sanitizer's own
+    # check of that thread's stack (in its sigaltstack wrapper).
+    @unittest.skipIf(UNDER_ASAN, "the sanitizer's check of a thread's stack at the end")
     def test_python_ends_while_a_daemon_thread_waits_for_a_question(self):
         # The count walks every path of an open 8 x 8 (no memory for the
         # sweep), far longer than the script runs.
