@@ -104,10 +104,21 @@ static const char SERVE_HELP[] =
     "    (Ctrl-C) or SIGTERM stops it.\n";
 
 static const char SHEET_HELP[] =
-    "trazor-pic sheet PUZZLE... -o OUT\n"
-    "    Lays the puzzles on A4 pages to print, each under its number and name,\n"
-    "    and their solutions (the solver's first paths) on the pages after them,\n"
-    "    numbered the same. OUT.pdf is one PDF; OUT.svg and OUT.png make one\n"
+    "trazor-pic sheet PUZZLE... -o OUT [--title TEXT] [--no-instructions]\n"
+    "                 [--no-names] [--grade-labels] [--solid-frame]\n"
+    "                 [--paper a4|letter] [--large] [--allow-several]\n"
+    "    Lays the puzzles on A4 pages (Letter with --paper letter) to print, each\n"
+    "    under its number and file name (without folders; the number alone with\n"
+    "    --no-names), and their solutions (the solver's first paths) on the pages\n"
+    "    after them, numbered the same. Puzzles of one size are drawn at one\n"
+    "    scale on every page. --title puts TEXT on every page's top; a line of\n"
+    "    instructions stands under it unless --no-instructions; --grade-labels\n"
+    "    writes each puzzle's grade under it. The room's edge is a thin line,\n"
+    "    the walls inside it filled (all walls with --solid-frame); the start is\n"
+    "    a black ring. --large (or --one-per-page) gives each puzzle a page of\n"
+    "    its own, as large as fits. A puzzle without exactly one path stops the\n"
+    "    sheet (status 1, nothing written); --allow-several prints one of\n"
+    "    several paths marked. OUT.pdf is one PDF; OUT.svg and OUT.png make one\n"
     "    file a page, OUT-1.svg, OUT-2.svg, ... (PNG at 150 dots an inch).\n";
 
 // The rest of trazor-pic --help.
@@ -213,7 +224,8 @@ static const PicCommand COMMANDS[] = {
     {"generate", generate_command, "generate WIDTH HEIGHT [OPTION...]", GENERATE_HELP, nullptr},
     {"grade", grade_command, "grade [--explain] [--json] PUZZLE...", GRADE_HELP, BATCH_HELP},
     {"serve", serve_command, "serve [--port N] [--host ADDRESS]", SERVE_HELP, nullptr},
-    {"sheet", sheet_command, "sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png", SHEET_HELP, nullptr},
+    {"sheet", sheet_command, "sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png [OPTION...]", SHEET_HELP,
+     nullptr},
 };
 
 // The usage text of a wrong command line: every command's line.

@@ -1,78 +1,29 @@
-// sheet: puzzles laid out to print. Each puzzle gets a cell of an A4 page
-// under its label (its number and file name), as many cells a page as keep
-// the squares large enough to draw in; the solutions, the solver's first
-// paths, follow on pages of their own in the same cells and numbers. Every
-// page is drawn through cairo in points, so the same drawing makes a PDF
-// page, an SVG page or a PNG image. A label is never cut: it shrinks to fit
-// its cell and, past a smallest size, wraps onto further lines.
+// sheet: puzzles laid out to print. Each puzzle gets a cell of an A4 or
+// Letter page under its label (its number and file name), at one scale for
+// every puzzle of its size; the solutions, the solver's first paths, follow
+// on pages of their own in the same cells and numbers. A puzzle goes on the
+// sheet only when it has exactly one path, unless several are allowed: then
+// it is marked. This file reads and checks the puzzles and writes the files;
+// sheet_layout.cpp lays out the pages, sheet_draw.cpp draws them.
+#include "pic/sheet.h"
 #include "pic/pic.h"
 #include "solve/solve.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <numbers>
-
-// ---- The page ---------------------------------------------------------------
-
-// Lengths are in points, 72 an inch.
-constexpr double MM = 72.0 / 25.4;
-constexpr double PAGE_WIDTH = 210 * MM;
-constexpr double PAGE_HEIGHT = 297 * MM;
-constexpr double MARGIN = 15 * MM;
-constexpr double HEADER = 12 * MM; // the band of the page's heading, below the top margin
-constexpr double FOOTER = 8 * MM;  // the band of the page number, above the bottom margin
-constexpr double CELL_GAP = 8 * MM;
-constexpr double CONTENT_WIDTH = PAGE_WIDTH - 2 * MARGIN;
-constexpr double CONTENT_HEIGHT = PAGE_HEIGHT - 2 * MARGIN - HEADER - FOOTER;
-
-// A square is drawn at most this large, and a layout is taken only where every
-// puzzle's squares come out at least this large, so that a pen fits in them.
-constexpr double MAX_SQUARE = 10 * MM;
-constexpr double MIN_SQUARE = 5 * MM;
-
-// Labels: their largest size, the smallest they shrink to on one line, and
-// the share of a cell that a label of many lines may take at most.
-constexpr double LABEL_SIZE = 10;
-constexpr double LABEL_MIN_SIZE = 7;
-constexpr double LABEL_LEADING = 1.25; // line height per point of size
-constexpr double LABEL_SPACE = 2 * MM; // between the label and the picture
-constexpr double LABEL_MOST_OF_CELL = 0.5;
 
 // The PNG pages: dots an inch.
 constexpr double PNG_DPI = 150;
 
-// Cells a page: columns and rows, the most first.
-struct Layout {
-    int cols, rows;
-};
-constexpr Layout LAYOUTS[] = {{3, 4}, {2, 3}, {2, 2}, {1, 2}, {1, 1}};
-
-static double cell_width(Layout layout) {
-    return (CONTENT_WIDTH - (layout.cols - 1) * CELL_GAP) / layout.cols;
-}
-
-static double cell_height(Layout layout) {
-    return (CONTENT_HEIGHT - (layout.rows - 1) * CELL_GAP) / layout.rows;
-}
-
 // ---- The puzzles ------------------------------------------------------------
 
-struct SheetPuzzle {
-    std::string name;   // as given
-    std::string label;  // "N. name", UTF-8 that cairo takes
-    DrawnPuzzle bare;   // the puzzle, the start alone
-    DrawnPuzzle solved; // with the solver's first path; bare when it has none
-    int has_path;
-};
 
 // The solver's first path in the turning order on the puzzle read last, in
 // letters, or "" when it has none: the one place where the sheet asks the
@@ -99,9 +50,50 @@ static std::string shown_name(const std::string& name) {
     return out;
 }
 
-// Reads the puzzle, solves it and keeps its drawings; 0 when it cannot be
-// read (reported).
-static int take_sheet_puzzle(const char* path, int number, std::vector<SheetPuzzle>& puzzles) {
+// The file's name without its folders.
+static std::string base_name(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The line under a puzzle with --grade-labels: its grade's word. A score of
+// the grade, where the grading gives one, goes after the word.
+static std::string grade_line(const Grade& grade) {
+    return std::string("grade: ") + grade_name(grade.grade);
+}
+
+// Whether the puzzle read last may go on the sheet: exactly one path, or
+// several when they are allowed (the puzzle marked); otherwise reported.
+static int check_paths(const char* path, const SheetOptions& options, SheetPuzzle& puzzle) {
+    Uniqueness unique = ask_unique(puzzle_read, MakerOptions{}, nullptr);
+    if (unique.status != MAKER_ANSWERED) {
+        pic_error("%s: %s", path,
+                  unique.status == MAKER_OUT_OF_MEMORY ? "out of memory"
+                  : unique.status == MAKER_STOPPED     ? "stopped"
+                                                       : "no answer within the conflicts");
+        return 0;
+    }
+    if (unique.answer == ANSWER_NONE) {
+        pic_error("%s: no path (trazor-pic unique %s tells why)", path, path);
+        return 0;
+    }
+    if (unique.answer == ANSWER_SEVERAL && !options.allow_several) {
+        pic_error("%s: at least two paths (trazor-pic unique %s draws two; --allow-several "
+                  "prints it marked)",
+                  path, path);
+        return 0;
+    }
+    if (unique.answer == ANSWER_SEVERAL) {
+        puzzle.marks = "several paths";
+        puzzle.solution_marks = "several paths; the solver's first shown";
+    }
+    return 1;
+}
+
+// Reads the puzzle, checks its paths, solves it and keeps its drawings; 0
+// when it cannot be read or may not go on the sheet (reported).
+static int take_sheet_puzzle(const char* path, const SheetOptions& options,
+                             std::vector<SheetPuzzle>& puzzles) {
     if (read_puzzle_file(path)) {
         if (!read_record.opened)
             pic_error("%s", open_failure(path, path).c_str());
@@ -110,252 +102,22 @@ static int take_sheet_puzzle(const char* path, int number, std::vector<SheetPuzz
         return 0;
     }
     SheetPuzzle puzzle;
+    if (!check_paths(path, options, puzzle)) return 0;
+    std::string number = std::to_string(puzzles.size() + 1);
     puzzle.name = path;
-    puzzle.label = std::to_string(number) + ". " + shown_name(path);
+    puzzle.label = options.names ? number + ". " + shown_name(base_name(path)) : number;
+    if (options.grade_labels) puzzle.under = grade_line(grade_puzzle(puzzle_read, false));
     lay_no_path();
     puzzle.bare = drawn_puzzle();
     std::string letters = solver_first_path(), fault;
     puzzle.has_path = !letters.empty() && !lay_path(letters, fault);
     puzzle.solved = puzzle.has_path ? drawn_puzzle() : puzzle.bare;
+    if (!puzzle.has_path) puzzle.solution_marks = "no path";
     puzzles.push_back(puzzle);
     return 1;
 }
 
-// ---- Labels -----------------------------------------------------------------
-
-// A label set in lines at a size that fits its cell.
-struct LabelLines {
-    double size;
-    std::vector<std::string> lines;
-    double height() const { return static_cast<double>(lines.size()) * size * LABEL_LEADING; }
-};
-
-// The characters of a label and their advances at LABEL_SIZE: with the hint
-// metrics off, advances grow in proportion to the size, so they are measured
-// once.
-struct LabelText {
-    std::vector<std::string> chars;
-    std::vector<double> advances;
-};
-
-static LabelText measure_label(cairo_t* cr, const std::string& text) {
-    LabelText measured;
-    std::map<std::string, double> known;
-    cairo_set_font_size(cr, LABEL_SIZE);
-    for (size_t i = 0; i < text.size();) {
-        size_t length = std::max<size_t>(well_formed_utf8(text, i), 1);
-        std::string c = text.substr(i, length);
-        if (!known.count(c)) {
-            cairo_text_extents_t extents;
-            cairo_text_extents(cr, c.c_str(), &extents);
-            known[c] = extents.x_advance;
-        }
-        measured.chars.push_back(c);
-        measured.advances.push_back(known[c]);
-        i += length;
-    }
-    return measured;
-}
-
-// A line of a label may break after these characters of a path.
-static int breaks_after(const std::string& c) {
-    return c == "/" || c == "-" || c == "_" || c == "." || c == " ";
-}
-
-// The label broken into lines no wider than width at the size: each line
-// takes as many characters as fit, at least one, and gives back those after
-// its last '/', '-', '_', '.' or blank in its second half, so that a line
-// breaks between the words of a name where it can.
-static LabelLines wrap_label(const LabelText& text, double size, double width) {
-    LabelLines set{size, {}};
-    double scale = size / LABEL_SIZE;
-    size_t count = text.chars.size();
-    for (size_t first = 0; first < count;) {
-        size_t end = first + 1;
-        double used = text.advances[first] * scale;
-        while (end < count && used + text.advances[end] * scale <= width)
-            used += text.advances[end++] * scale;
-        size_t cut = end;
-        while (end < count && cut > first + (end - first) / 2 && !breaks_after(text.chars[cut - 1]))
-            cut--;
-        if (end == count || cut <= first + (end - first) / 2) cut = end;
-        std::string line;
-        for (size_t i = first; i < cut; i++) line += text.chars[i];
-        set.lines.push_back(line);
-        first = cut;
-    }
-    return set;
-}
-
-// The label on one line, shrunk down to LABEL_MIN_SIZE where it must be;
-// past that on several lines, shrunk further until they take at most their
-// share of the cell. A little room is kept on the right for rounding.
-static LabelLines fit_label(const LabelText& text, double width, double height) {
-    width *= 0.98;
-    double total = 0;
-    for (double advance : text.advances) total += advance;
-    double size = LABEL_SIZE;
-    if (total > width) size = std::max(LABEL_MIN_SIZE, LABEL_SIZE * width / total);
-    LabelLines set = wrap_label(text, size, width);
-    while (set.lines.size() > 1 && set.height() > height * LABEL_MOST_OF_CELL)
-        set = wrap_label(text, set.size * 0.9, width);
-    return set;
-}
-
-// ---- Choosing the layout ------------------------------------------------------
-
-// The side of a square of the puzzle in a cell, its label above it.
-static double square_side(const DrawnPuzzle& puzzle, double width, double height) {
-    double side = std::min(width / puzzle.cols, height / puzzle.rows);
-    return std::min(side, MAX_SQUARE);
-}
-
-// A page of puzzles, or of their solutions: its cells, and the puzzles in
-// them, from the first on.
-struct Page {
-    Layout layout;
-    size_t first, count;
-};
-
-// How many puzzles from the first on fit the layout's cells, each with its
-// squares large enough under a label of one line.
-static size_t fitting(const std::vector<SheetPuzzle>& puzzles, size_t first, Layout layout) {
-    double width = cell_width(layout);
-    double height = cell_height(layout) - LABEL_SIZE * LABEL_LEADING - LABEL_SPACE;
-    size_t most = std::min(puzzles.size() - first, static_cast<size_t>(layout.cols * layout.rows));
-    size_t count = 0;
-    while (count < most && square_side(puzzles[first + count].bare, width, height) >= MIN_SQUARE)
-        count++;
-    return count;
-}
-
-// The pages, filled in order: each takes the layout that holds the most of
-// the next puzzles, of those the one of the largest cells; a puzzle too large
-// for any has a page of its own.
-static std::vector<Page> lay_out_pages(const std::vector<SheetPuzzle>& puzzles) {
-    std::vector<Page> pages;
-    for (size_t first = 0; first < puzzles.size();) {
-        Page page{LAYOUTS[std::size(LAYOUTS) - 1], first, 1};
-        for (Layout layout : LAYOUTS) {
-            size_t count = fitting(puzzles, first, layout);
-            if (count >= page.count) page = Page{layout, first, count};
-        }
-        pages.push_back(page);
-        first += page.count;
-    }
-    return pages;
-}
-
-// ---- Drawing ----------------------------------------------------------------
-
-// The puzzles and their pages; as many pages of solutions follow, laid out
-// the same.
-struct Sheet {
-    std::vector<SheetPuzzle> puzzles;
-    std::vector<Page> pages;
-    int page_count() const { return 2 * static_cast<int>(pages.size()); }
-};
-
-static void set_grey(cairo_t* cr, double grey) {
-    cairo_set_source_rgb(cr, grey, grey, grey);
-}
-
-static void set_red(cairo_t* cr) {
-    cairo_set_source_rgb(cr, 0.8, 0, 0);
-}
-
-static void show_text_at(cairo_t* cr, double x, double y, const std::string& text) {
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
-}
-
-// The squares: walls dark, filled as one shape so that no seam shows between
-// two of them, then floor white in a light grid drawn over their edges; the
-// start a red dot.
-static void draw_squares(cairo_t* cr, const DrawnPuzzle& puzzle, double x, double y, double side) {
-    for (int wall = 1; wall >= 0; wall--) {
-        for (int r = 0; r < puzzle.rows; r++)
-            for (int c = 0; c < puzzle.cols; c++)
-                if ((puzzle.squares[static_cast<size_t>(r * puzzle.cols + c)] == SHOWN_WALL) ==
-                    wall)
-                    cairo_rectangle(cr, x + c * side, y + r * side, side, side);
-        set_grey(cr, wall ? 0.2 : 0.7);
-        cairo_set_line_width(cr, std::max(0.4, side / 40));
-        wall ? cairo_fill(cr) : cairo_stroke(cr);
-    }
-    set_red(cr);
-    cairo_arc(cr, x + (puzzle.start_col + 0.5) * side, y + (puzzle.start_row + 0.5) * side,
-              side / 3, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
-}
-
-// The path through the centres of its squares, a ring on its far end.
-static void draw_path(cairo_t* cr, const DrawnPuzzle& puzzle, double x, double y, double side) {
-    size_t length = puzzle.path_rows.size();
-    if (length < 2) return;
-    set_red(cr);
-    cairo_set_line_width(cr, side * 0.3);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (size_t i = 0; i < length; i++)
-        (i ? cairo_line_to : cairo_move_to)(cr, x + (puzzle.path_cols[i] + 0.5) * side,
-                                            y + (puzzle.path_rows[i] + 0.5) * side);
-    cairo_stroke(cr);
-    double end_x = x + (puzzle.path_cols[length - 1] + 0.5) * side;
-    double end_y = y + (puzzle.path_rows[length - 1] + 0.5) * side;
-    cairo_arc(cr, end_x, end_y, side / 4, 0, 2 * std::numbers::pi);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    set_red(cr);
-    cairo_set_line_width(cr, side / 10);
-    cairo_stroke(cr);
-}
-
-// One cell: the label from its top left, the picture below it, centred.
-static void draw_cell(cairo_t* cr, Layout layout, const SheetPuzzle& puzzle, int solution, double x,
-                      double y) {
-    double width = cell_width(layout), height = cell_height(layout);
-    std::string label = puzzle.label + (solution && !puzzle.has_path ? " (no path)" : "");
-    LabelLines set = fit_label(measure_label(cr, label), width, height);
-    cairo_set_font_size(cr, set.size);
-    set_grey(cr, 0);
-    for (size_t i = 0; i < set.lines.size(); i++)
-        show_text_at(cr, x, y + (static_cast<double>(i) + 0.8) * set.size * LABEL_LEADING,
-                     set.lines[i]);
-    const DrawnPuzzle& drawn = solution ? puzzle.solved : puzzle.bare;
-    double top = y + set.height() + LABEL_SPACE;
-    double side = square_side(drawn, width, y + height - top);
-    double left = x + (width - side * drawn.cols) / 2;
-    draw_squares(cr, drawn, left, top, side);
-    if (solution) draw_path(cr, drawn, left, top, side);
-}
-
-// Page n (from 0): its heading, its cells in rows, its number at the foot.
-static void draw_page(cairo_t* cr, const Sheet& sheet, int n) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    int puzzle_pages = static_cast<int>(sheet.pages.size());
-    int solution = n >= puzzle_pages;
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 14);
-    set_grey(cr, 0);
-    show_text_at(cr, MARGIN, MARGIN + 14, solution ? "Solutions" : "Puzzles");
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 9);
-    std::string number =
-        "page " + std::to_string(n + 1) + " of " + std::to_string(sheet.page_count());
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, number.c_str(), &extents);
-    show_text_at(cr, (PAGE_WIDTH - extents.x_advance) / 2, PAGE_HEIGHT - MARGIN + 4 * MM, number);
-    const Page& page = sheet.pages[static_cast<size_t>(solution ? n - puzzle_pages : n)];
-    for (size_t cell = 0; cell < page.count; cell++) {
-        int col = static_cast<int>(cell) % page.layout.cols;
-        int row = static_cast<int>(cell) / page.layout.cols;
-        double x = MARGIN + col * (cell_width(page.layout) + CELL_GAP);
-        double y = MARGIN + HEADER + row * (cell_height(page.layout) + CELL_GAP);
-        draw_cell(cr, page.layout, sheet.puzzles[page.first + cell], solution, x, y);
-    }
-}
+// ---- The files --------------------------------------------------------------
 
 // A cairo context whose text metrics grow in proportion to the size, so that
 // labels measure alike on every surface.
@@ -387,8 +149,8 @@ static int drawing_failed(cairo_t* cr, cairo_surface_t* surface) {
 // Every page into one PDF, written as make writes a puzzle.
 static int write_pdf(const Sheet& sheet, const char* out_path) {
     std::string bytes;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, PAGE_WIDTH, PAGE_HEIGHT);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        append_bytes, &bytes, sheet.options.paper.width, sheet.options.paper.height);
     cairo_t* cr = page_context(surface);
     for (int page = 0; page < sheet.page_count(); page++) {
         draw_page(cr, sheet, page);
@@ -409,12 +171,12 @@ static std::string page_bytes(const Sheet& sheet, int page, int png) {
     double scale = 1;
     if (png) {
         scale = PNG_DPI / 72;
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>(std::lround(PAGE_WIDTH * scale)),
-                                             static_cast<int>(std::lround(PAGE_HEIGHT * scale)));
+        surface = cairo_image_surface_create(
+            CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(sheet.options.paper.width * scale)),
+            static_cast<int>(std::lround(sheet.options.paper.height * scale)));
     } else {
-        surface =
-            cairo_svg_surface_create_for_stream(append_bytes, &bytes, PAGE_WIDTH, PAGE_HEIGHT);
+        surface = cairo_svg_surface_create_for_stream(
+            append_bytes, &bytes, sheet.options.paper.width, sheet.options.paper.height);
     }
     cairo_t* cr = page_context(surface);
     cairo_scale(cr, scale, scale);
@@ -454,40 +216,93 @@ static int out_kind(const std::string& path) {
     return ending == ".pdf" ? OUT_PDF : ending == ".svg" ? OUT_SVG : ending == ".png" ? OUT_PNG : 0;
 }
 
-// sheet PUZZLE... -o OUT: the option anywhere among the names, once.
-int sheet_command(int argc, char** argv) {
+// The switches of sheet, each the field it turns to its value.
+struct SheetSwitch {
+    const char* word;
+    bool SheetOptions::*field;
+    bool value;
+};
+constexpr SheetSwitch SWITCHES[] = {
+    {"--no-instructions", &SheetOptions::instructions, false},
+    {"--no-names", &SheetOptions::names, false},
+    {"--grade-labels", &SheetOptions::grade_labels, true},
+    {"--solid-frame", &SheetOptions::solid_frame, true},
+    {"--allow-several", &SheetOptions::allow_several, true},
+    {"--large", &SheetOptions::one_per_page, true},
+    {"--one-per-page", &SheetOptions::one_per_page, true},
+};
+
+// The command line of sheet: the names, -o OUT and the options anywhere among
+// them, -o once. PIC_OK, or PIC_USAGE (a fault reported where it is not
+// plain from the usage).
+struct SheetLine {
     const char* out_path = nullptr;
     std::vector<const char*> names;
-    for (int i = 0; i < argc; i++) {
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !out_path)
-            out_path = argv[++i];
-        else if (argv[i][0] == '-')
+    SheetOptions options;
+};
+
+static int read_option(int argc, char** argv, int& i, SheetLine& line) {
+    const char* word = argv[i];
+    for (const SheetSwitch& option : SWITCHES)
+        if (std::strcmp(word, option.word) == 0)
+            return line.options.*option.field = option.value, PIC_OK;
+    bool valued = std::strcmp(word, "-o") == 0 || std::strcmp(word, "--title") == 0 ||
+                  std::strcmp(word, "--paper") == 0;
+    if (!valued || i + 1 >= argc) return PIC_USAGE;
+    const char* value = argv[++i];
+    if (std::strcmp(word, "--title") == 0) {
+        line.options.title = shown_name(value);
+    } else if (std::strcmp(word, "--paper") == 0) {
+        if (std::strcmp(value, "a4") && std::strcmp(value, "letter")) {
+            pic_error("sheet: --paper %s: the paper is a4 or letter", value);
             return PIC_USAGE;
-        else
-            names.push_back(argv[i]);
+        }
+        line.options.paper = std::strcmp(value, "a4") == 0 ? PAPER_A4 : PAPER_LETTER;
+    } else {
+        if (line.out_path) return PIC_USAGE;
+        line.out_path = value;
     }
-    if (names.empty()) return PIC_USAGE;
-    if (!out_path) {
+    return PIC_OK;
+}
+
+static int read_sheet_line(int argc, char** argv, SheetLine& line) {
+    for (int i = 0; i < argc; i++) {
+        if (argv[i][0] != '-') {
+            line.names.push_back(argv[i]);
+            continue;
+        }
+        if (read_option(argc, argv, i, line) != PIC_OK) return PIC_USAGE;
+    }
+    if (line.names.empty()) return PIC_USAGE;
+    if (!line.out_path) {
         pic_error("sheet: -o is missing: -o OUT.pdf, OUT.svg or OUT.png names the sheet's file");
         return PIC_USAGE;
     }
-    int kind = out_kind(out_path);
-    if (!kind) {
-        pic_error("%s: the sheet's name ends in .pdf, .svg or .png", out_path);
+    if (!out_kind(line.out_path)) {
+        pic_error("%s: the sheet's name ends in .pdf, .svg or .png", line.out_path);
         return PIC_USAGE;
     }
+    return PIC_OK;
+}
+
+// sheet PUZZLE... -o OUT [OPTION...]
+int sheet_command(int argc, char** argv) {
+    SheetLine line;
+    if (read_sheet_line(argc, argv, line) != PIC_OK) return PIC_USAGE;
     Sheet sheet;
+    sheet.options = line.options;
     int bad = 0;
-    for (const char* name : names)
-        bad |= !take_sheet_puzzle(name, static_cast<int>(sheet.puzzles.size() + 1), sheet.puzzles);
+    for (const char* name : line.names)
+        bad |= !take_sheet_puzzle(name, sheet.options, sheet.puzzles);
     if (bad) return PIC_FAULT;
     for (const SheetPuzzle& puzzle : sheet.puzzles)
         if (!puzzle.has_path)
             pic_error("%s: the solver finds no path; its solution is left out",
                       puzzle.name.c_str());
-    sheet.pages = lay_out_pages(sheet.puzzles);
-    std::string out = out_path;
-    int status = kind == OUT_PDF ? write_pdf(sheet, out_path)
+    lay_out_sheet(sheet);
+    int kind = out_kind(line.out_path);
+    std::string out = line.out_path;
+    int status = kind == OUT_PDF ? write_pdf(sheet, line.out_path)
                                  : write_pages(sheet, out, out.size() - 4, kind == OUT_PNG);
     // cairo and fontconfig keep their fonts until told; they let go of them,
     // so that a run leaves nothing behind for a leak checker to find.

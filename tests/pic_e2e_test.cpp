@@ -1500,17 +1500,18 @@ TEST(Text, WallsPastTheFloorComeBackAsMadeWroteThem) {
 // ---- The command line -----------------------------------------------------------------
 
 TEST(CommandLine, UsageHelpAndStatus) {
-    const std::string usage = "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
-                              "       trazor-pic check [--json] PUZZLE...\n"
-                              "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
-                              "       trazor-pic text PUZZLE...\n"
-                              "       trazor-pic unique [--json] PUZZLE...\n"
-                              "       trazor-pic hints [--svg | --json] PUZZLE...\n"
-                              "       trazor-pic generate WIDTH HEIGHT [OPTION...]\n"
-                              "       trazor-pic grade [--explain] [--json] PUZZLE...\n"
-                              "       trazor-pic serve [--port N] [--host ADDRESS]\n"
-                              "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png\n"
-                              "       trazor-pic --help | --version\n";
+    const std::string usage =
+        "usage: trazor-pic make [PICTURE [PUZZLE]]\n"
+        "       trazor-pic check [--json] PUZZLE...\n"
+        "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
+        "       trazor-pic text PUZZLE...\n"
+        "       trazor-pic unique [--json] PUZZLE...\n"
+        "       trazor-pic hints [--svg | --json] PUZZLE...\n"
+        "       trazor-pic generate WIDTH HEIGHT [OPTION...]\n"
+        "       trazor-pic grade [--explain] [--json] PUZZLE...\n"
+        "       trazor-pic serve [--port N] [--host ADDRESS]\n"
+        "       trazor-pic sheet PUZZLE... -o OUT.pdf|OUT.svg|OUT.png [OPTION...]\n"
+        "       trazor-pic --help | --version\n";
     const std::vector<std::vector<std::string>> wrong = {
         {},
         {"draw"},
