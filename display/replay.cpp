@@ -4,6 +4,7 @@
 // in a search.
 #include "display/display.h"
 
+#include "path/path.h"
 #include "platform/platform.h"
 #include "puzzle/puzzle.h"
 
@@ -24,8 +25,8 @@ bool replay_solution(const Board& board, const std::string& path) {
     for (char letter : path) {
         step_delay(1);
         if (key_pending()) return false;
-        for (int dir = 0; dir < 4; dir++) {
-            if (DIR_LETTER[dir] != letter) continue;
+        int dir = letter_direction(letter);
+        if (dir >= 0) {
             col = static_cast<int16_t>(col + DIR_COL[dir]);
             row = static_cast<int16_t>(row + DIR_ROW[dir]);
         }

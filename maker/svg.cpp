@@ -7,6 +7,7 @@
 // picture is widened to hold the longest. Sizes are 64-bit, so no count of
 // paths overflows them.
 #include "maker/maker.h"
+#include "path/path.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -198,8 +199,8 @@ std::string step_fault(const Board& board, const DrawnPuzzle& drawn,
     else if (entered[static_cast<size_t>(row * BOARD_WIDTH + col)])
         what = "enters a square a second time";
     if (!what) return "";
-    std::snprintf(text, sizeof text, "step %zu %s at %d:%d", n, what, row + 1, col + 1);
-    return text;
+    std::snprintf(text, sizeof text, "step %zu %s at ", n, what);
+    return text + square_text(row, col);
 }
 
 } // namespace

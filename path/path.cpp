@@ -37,7 +37,8 @@ std::string path_letters(const Path& path) {
 std::string path_letters(const int16_t* moves, int count) {
     std::string letters;
     letters.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; i++) letters += DIR_LETTER[moves[i]];
+    for (int i = 0; i < count; i++)
+        if (moves[i] >= 0 && moves[i] <= 3) letters += DIR_LETTER[moves[i]];
     return letters;
 }
 

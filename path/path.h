@@ -64,7 +64,8 @@ std::vector<Step> path_steps(const Path& path);
 
 // The letters of the path's directions.
 std::string path_letters(const Path& path);
-// The letters of a search's moves (DIR_* each), count of them.
+// The letters of a search's moves (DIR_* each), count of them; a move that
+// names no direction has no letter.
 std::string path_letters(const int16_t* moves, int count);
 
 // The direction a letter names, or -1 when it names none.

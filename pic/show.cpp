@@ -3,6 +3,7 @@
 // from the solver's output on standard input, every OK block in turn; without
 // a puzzle named, each block's puzzle is the file its OK line names, so the
 // output of a run over several files is drawn puzzle by puzzle.
+#include "path/path.h"
 #include "pic/pic.h"
 
 #include <algorithm>
@@ -43,20 +44,12 @@ static std::string square_name(int row, int col) {
     if (row < 0 || col < 0 || row >= picture_rows() || col >= picture_cols())
         return "goes outside the picture";
     const char* what = shown_square(row, col) == SHOWN_START ? "the start square" : "a wall";
-    char text[64];
-    std::snprintf(text, sizeof text, "enters %s at %d:%d", what, row + 1, col + 1);
-    return text;
-}
-
-static int direction_of(char letter) {
-    for (int d = 0; d < 4; d++)
-        if (DIR_LETTER[d] == letter) return d;
-    return -1;
+    return std::string("enters ") + what + " at " + square_text(row, col);
 }
 
 // The fault of step n in dir from the path's end, or "" when the step is good.
 static std::string step_fault(int n, char letter, const uint8_t* on_path) {
-    int d = direction_of(letter);
+    int d = letter_direction(letter);
     char text[160];
     if (d < 0) {
         std::snprintf(text, sizeof text,
@@ -65,13 +58,11 @@ static std::string step_fault(int n, char letter, const uint8_t* on_path) {
     }
     int row = path_rows[path_length - 1], col = path_cols[path_length - 1];
     int next_row = row + DIR_ROW[d], next_col = col + DIR_COL[d];
-    std::snprintf(text, sizeof text, "step %d (%c, %s) from %d:%d ", n, letter, DIR_NAME[d],
-                  row + 1, col + 1);
-    if (!is_floor(next_row, next_col)) return text + square_name(next_row, next_col);
+    std::snprintf(text, sizeof text, "step %d (%c, %s) from ", n, letter, DIR_NAME[d]);
+    std::string from = text + square_text(row, col) + " ";
+    if (!is_floor(next_row, next_col)) return from + square_name(next_row, next_col);
     if (!on_path[next_row * BOARD_WIDTH + next_col]) return "";
-    std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text),
-                  "enters %d:%d a second time", next_row + 1, next_col + 1);
-    return text;
+    return from + "enters " + square_text(next_row, next_col) + " a second time";
 }
 
 static void add_step(int d) {
@@ -93,14 +84,13 @@ static std::string missed_fault(const uint8_t* on_path) {
         missed++;
     }
     if (missed == 0) return "";
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "the path ends after %d step%s at %d:%d and leaves %d floor square%s out, the"
-                  " first at %d:%d",
-                  path_length - 1, plural(path_length - 1), path_rows[path_length - 1] + 1,
-                  path_cols[path_length - 1] + 1, missed, plural(missed), first / BOARD_WIDTH + 1,
-                  first % BOARD_WIDTH + 1);
-    return text;
+    char steps[48], left[64];
+    std::snprintf(steps, sizeof steps, "the path ends after %d step%s at ", path_length - 1,
+                  plural(path_length - 1));
+    std::snprintf(left, sizeof left, " and leaves %d floor square%s out, the first at ", missed,
+                  plural(missed));
+    return steps + square_text(path_rows[path_length - 1], path_cols[path_length - 1]) + left +
+           square_text(first);
 }
 
 int lay_path(const std::string& letters, std::string& fault) {
@@ -116,7 +106,7 @@ int lay_path(const std::string& letters, std::string& fault) {
     for (size_t i = 0; i < letters.size(); i++) {
         fault = step_fault(static_cast<int>(i + 1), letters[i], on_path);
         if (!fault.empty()) return 1;
-        add_step(direction_of(letters[i]));
+        add_step(letter_direction(letters[i]));
         on_path[path_rows[path_length - 1] * BOARD_WIDTH + path_cols[path_length - 1]] = 1;
     }
     fault = missed_fault(on_path);

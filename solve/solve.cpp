@@ -8,6 +8,8 @@
 // (below).
 #include "solve/solve.h"
 
+#include "path/path.h"
+
 #include "platform/platform.h"
 
 #include <atomic>
@@ -94,10 +96,7 @@ struct Watching {
 
 // The letters of the path the search holds.
 static void path_of(const Search& s, std::string& letters) {
-    letters.clear();
-    letters.reserve(static_cast<size_t>(s.depth));
-    for (int i = 0; i < s.depth; i++)
-        if (s.moves[i] >= 0 && s.moves[i] <= 3) letters += DIR_LETTER[s.moves[i]];
+    letters = path_letters(s.moves, s.depth);
 }
 
 static void square_entered(void* watcher, int16_t col, int16_t row) {
