@@ -137,12 +137,6 @@ Grade ask_grade(const Board& board, bool explain) {
 
 GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
                              int16_t grade, StopRequest* stop) {
-    for (int tried = 0; tried < (grade < 0 ? 1 : GRADE_SEEDS); tried++, seed++) {
-        Generated made = generate_puzzle(width, height, seed, MakerOptions{}, stop, shape);
-        if (made.status != MAKER_ANSWERED) return GradedPuzzle{made.status, false, {}, seed};
-        if (!made.found) continue;
-        if (grade >= 0 && grade_puzzle(board_of_rows(made.rows), false).grade != grade) continue;
-        return GradedPuzzle{MAKER_ANSWERED, true, made.rows, seed};
-    }
-    return GradedPuzzle{MAKER_ANSWERED, false, {}, seed - 1};
+    Generated made = generate_graded(width, height, seed, grade, MakerOptions{}, stop, shape);
+    return GradedPuzzle{made.status, made.found, made.rows, seed};
 }

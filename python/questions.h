@@ -108,7 +108,7 @@ Grade ask_grade(const Board& board, bool explain);
 // GRADE_MEDIUM or GRADE_HARD; -1 any), the first of the GRADE_SEEDS seeds
 // from there on whose puzzle has it, as trazor-pic generate --grade makes
 // it. seed is the one used; found false when none was found.
-constexpr int GRADE_SEEDS = 100;
+constexpr int GRADE_SEEDS = MAKER_GRADE_SEEDS;
 struct GradedPuzzle {
     MakerStatus status;
     bool found;

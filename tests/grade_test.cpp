@@ -169,20 +169,7 @@ TEST(GradeSoundness, RandomPictures) {
 // ---- The rules, one picture each ------------------------------------------------
 
 Board board_of(const Picture& picture) {
-    std::vector<std::string> rows;
-    for (const std::string& row : picture) {
-        std::string squares;
-        for (char c : row)
-            squares += static_cast<char>(c == '.'   ? SQUARE_FLOOR
-                                         : c == 'S' ? SQUARE_START
-                                                    : SQUARE_WALL);
-        rows.push_back(squares);
-    }
-    std::vector<const char*> lines;
-    for (const std::string& row : rows) lines.push_back(row.c_str());
-    Board board;
-    EXPECT_EQ(lay_puzzle(static_cast<int>(lines.size()), lines.data(), board), 0);
-    return board;
+    return laid_board(picture);
 }
 
 struct RuleCase {

@@ -4,7 +4,7 @@
 // the pieces again, the dead ends by counting neighbours, with and without
 // links shut.
 #include "graph/graph.h"
-#include "random_picture.h"
+#include "tests/random_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,6 @@
 #include <set>
 
 namespace {
-
-Board board_of(const std::vector<std::string>& picture) {
-    std::vector<std::string> rows;
-    for (const std::string& row : picture) {
-        std::string squares;
-        for (char c : row)
-            squares += static_cast<char>(c == '.'   ? SQUARE_FLOOR
-                                         : c == 'S' ? SQUARE_START
-                                                    : SQUARE_WALL);
-        rows.push_back(squares);
-    }
-    std::vector<const char*> lines;
-    for (const std::string& row : rows) lines.push_back(row.c_str());
-    Board board;
-    EXPECT_EQ(lay_puzzle(static_cast<int>(lines.size()), lines.data(), board), 0);
-    return board;
-}
 
 // The links open between two board squares, both ways round, by board index.
 using Open = std::set<std::pair<int, int>>;
@@ -154,7 +137,7 @@ void check_picture(const Board& board, std::mt19937& rng, bool shut_some) {
 TEST(GraphFacts, AgreeWithAFloodOnRandomPictures) {
     std::mt19937 rng(2024);
     for (int trial = 0; trial < 400; trial++) {
-        Board board = board_of(random_picture(rng, 9, 8, trial % 3 == 0 ? 45 : 25));
+        Board board = laid_board(random_picture(rng, 9, 8, trial % 3 == 0 ? 45 : 25));
         check_picture(board, rng, false);
         if (HasFailure()) return;
     }
@@ -163,7 +146,7 @@ TEST(GraphFacts, AgreeWithAFloodOnRandomPictures) {
 TEST(GraphFacts, AgreeWithAFloodWithLinksShut) {
     std::mt19937 rng(77);
     for (int trial = 0; trial < 400; trial++) {
-        Board board = board_of(random_picture(rng, 9, 8, 20));
+        Board board = laid_board(random_picture(rng, 9, 8, 20));
         check_picture(board, rng, true);
         if (HasFailure()) return;
     }

@@ -2,6 +2,10 @@
 // literal form: '#' wall, '.' floor, 'S' start, as sjis_picture takes them.
 #pragma once
 
+#include "puzzle/puzzle.h"
+
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -46,3 +50,21 @@ inline const std::vector<std::string> CROWDED_PICTURE = {
     "#.............#....#...........#", "#..............................#",
     "#.....###......................#", "###...###..............#.......#",
     "################################"};
+
+// The Board of a picture, laid in memory by the reader's rules (no file).
+inline Board laid_board(const std::vector<std::string>& picture) {
+    std::vector<std::string> rows;
+    for (const std::string& row : picture) {
+        std::string squares;
+        for (char c : row)
+            squares += static_cast<char>(c == '.'   ? SQUARE_FLOOR
+                                         : c == 'S' ? SQUARE_START
+                                                    : SQUARE_WALL);
+        rows.push_back(squares);
+    }
+    std::vector<const char*> lines;
+    for (const std::string& row : rows) lines.push_back(row.c_str());
+    Board board;
+    EXPECT_EQ(lay_puzzle(static_cast<int>(lines.size()), lines.data(), board), 0);
+    return board;
+}

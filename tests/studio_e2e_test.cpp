@@ -82,8 +82,8 @@ struct Server {
 // status line (a server keeps a connection it could not read open), nothing.
 enum class Wait { all, status, nothing };
 
-// Sends the bytes to the port and reads the reply.
-std::string http_exchange(int port, const std::string& request, Wait wait = Wait::all) {
+// A socket connected to the port on the loopback, or -1.
+int connect_to(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -91,8 +91,15 @@ std::string http_exchange(int port, const std::string& request, Wait wait = Wait
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
-        return "";
+        return -1;
     }
+    return fd;
+}
+
+// Sends the bytes to the port and reads the reply.
+std::string http_exchange(int port, const std::string& request, Wait wait = Wait::all) {
+    int fd = connect_to(port);
+    if (fd < 0) return "";
     for (size_t sent = 0; sent < request.size();) {
         ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
@@ -192,19 +199,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int connect_to(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void send_all(int fd, const std::string& bytes) {
