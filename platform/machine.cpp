@@ -48,7 +48,10 @@ uint64_t address_space_limit() {
 
 // The pages are touched from the top down, as the stack grows; never more
 // than half the stack's own bound, which the frames above take some of.
+// Without a bound on the address space the stack grows when it must, and
+// the pages are not worth their time.
 __attribute__((noinline)) void reserve_stack(size_t bytes) {
+    if (address_space_limit() == 0) return;
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         bytes = std::min<size_t>(bytes, static_cast<size_t>(limit.rlim_cur / 2));

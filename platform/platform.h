@@ -66,7 +66,8 @@ uint64_t physical_memory();
 // Has the system give the calling thread `bytes` of stack below this call
 // now, while the address space has room: a deep search later cannot fail to
 // grow the stack where a bound on the address space (ulimit -v) was all taken
-// by the heap by then; at most half of the stack's bound (ulimit -s).
+// by the heap by then; at most half of the stack's bound (ulimit -s), and
+// nothing where the address space has no bound.
 // Called first thing by a program whose main thread searches.
 void reserve_stack(size_t bytes);
 
