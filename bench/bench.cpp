@@ -9,7 +9,7 @@
 //
 // The literal search is the tests' copy (tests/literal_search.h), compiled
 // into this program only; the program's own search is asked for its original
-// tests through the question's original_tests. A row
+// tests through the question's tuning.original_tests. A row
 // whose literal search would run for minutes gives both searches of the
 // original tests the same cap on squares entered (visit_limit), so they still
 // enter the same squares. Every search polls the keyboard as the program's

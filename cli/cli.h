@@ -23,10 +23,8 @@ struct DriverOptions {
     int16_t all = 0;                  // -a
     int16_t check = 0;                // -c
     const char* check_file = nullptr; // -cFILE: check verdicts appended to it
-    // 1: the search of the original tests alone, as under -d, without
-    // drawing; no option sets it (the tests and the benchmark compare the
-    // other searches with it).
-    int16_t original_tests = 0;
+    // What the tests turn of the question; no option sets it.
+    QuestionTuning tuning;
 };
 
 // Sets the option named by one argument that begins with '-'; the usage text
@@ -43,15 +41,6 @@ Question question_of(const DriverOptions& run);
 // does not read is named on standard error (when `say` is set) and its
 // default applies.
 Settings settings_of_environment(bool say);
-
-// A text for a message: its first `most` bytes, "..." after them where it is
-// longer (not cutting into a UTF-8 character), every control byte (below
-// 0x20, and 0x7F) as \xNN, so that what the user gave cannot act on the
-// terminal.
-std::string message_text(const char* text, size_t most);
-
-// A memory size in the largest unit that holds it whole: "8G", "1536M".
-std::string memory_text(uint64_t bytes);
 
 // One file's answer as the program ends it: the verdict, and the errno value
 // of a write to standard output that failed (0: none), which ends the run.

@@ -36,7 +36,7 @@ static int32_t atol32(const char* text) {
     return static_cast<int32_t>(negative ? 0 - value : value);
 }
 
-static const char HELP[] =
+static const char HELP_HEAD[] =
     "usage: trazor [-d] [-D[weight]] [-a] [-c[wfile]] file...\n"
     "Solves one-stroke puzzles: finds the paths that begin at the start square\n"
     "of each puzzle file and enter every floor square exactly once.\n"
@@ -47,7 +47,9 @@ static const char HELP[] =
     "  -a          find and number every path, not only the first\n"
     "  -c[wfile]   check only: one verdict line per file, on standard output\n"
     "              or appended to wfile\n"
-    "\n"
+    "\n";
+
+static const char HELP_TAIL[] =
     "Exit status: 0 every file handled, 1 out of memory while expanding the\n"
     "command line, 2 a wrong command line, a file that is no puzzle or a failed\n"
     "write, 255 a key pressed. The manual page trazor(1) tells more.\n";
@@ -56,7 +58,7 @@ static const char HELP[] =
 // begins with "--" is an unknown option.
 [[noreturn]] static void answer_long_option(const char* arg) {
     if (std::strcmp(arg, "--help") == 0)
-        std::fputs(HELP, stdout);
+        std::fputs((HELP_HEAD + settings_help() + "\n" + HELP_TAIL).c_str(), stdout);
     else if (std::strcmp(arg, "--version") == 0)
         std::fputs("trazor " TRAZOR_VERSION "\n", stdout);
     else
@@ -93,6 +95,6 @@ Question question_of(const DriverOptions& run) {
     question.ask =
         run.check ? (run.all ? ASK_COUNT : ASK_EXISTS) : (run.all ? ASK_ALL_PATHS : ASK_FIRST_PATH);
     question.show = run.trace ? SHOW_TRACE : run.replay ? SHOW_REPLAY : SHOW_NOTHING;
-    question.original_tests = run.original_tests;
+    question.tuning = run.tuning;
     return question;
 }

@@ -39,7 +39,7 @@ constexpr int MAX_PATH_SQUARES = MAX_FLOOR + 1;
 
 constexpr int MAX_WORKERS = MAX_COUNT_THREADS;
 // A parallel sweep parts its states into more shards than it has threads
-// (CountOptions::shards_per_thread), so that a thread held up by the system
+// (CountTuning::shards_per_thread), so that a thread held up by the system
 // leaves its share of a round to the others in small pieces (workers.h).
 constexpr int MAX_SHARDS = MAX_WORKERS * MAX_SHARDS_PER_THREAD;
 

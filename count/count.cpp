@@ -83,7 +83,7 @@ static void report_total(const Sweep& sweep, CountResult& result) {
 static void plan_sweep(Sweep& sweep, const Board& board) {
     double bits = lay_out_sweep(sweep, board);
     sweep.limbs_max = static_cast<int>(bits + 1) / 64 + 1;
-    if (sweep.limbs_max < sweep.options.limbs_first) sweep.limbs_max = sweep.options.limbs_first;
+    if (sweep.limbs_max < sweep.options.tuning.limbs_first) sweep.limbs_max = sweep.options.tuning.limbs_first;
     int count = sweep.sweep_hopeless ? 0 : plan_grown_order(sweep);
     sweep.grown = count > 0 && lay_out_steps(sweep, count);
     sweep.key_words = sweep.grown ? grown_key_words(sweep) : sweep.sweep_width + 1 > 32 ? 2 : 1;
@@ -92,7 +92,7 @@ static void plan_sweep(Sweep& sweep, const Board& board) {
 // One try on at most that many threads: true when it counted. It leaves no
 // memory held and no thread running.
 static bool sweep_on(Sweep& sweep, int threads) {
-    sweep.limbs = sweep.options.limbs_first;
+    sweep.limbs = sweep.options.tuning.limbs_first;
     sweep.current_table = 0;
     sweep.counted_states = 0;
     sweep.bytes_peak = 0;

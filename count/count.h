@@ -30,11 +30,10 @@ constexpr int16_t SWEEP_GROWN = 2;
 // edges down, so that a wide room takes keys of two words.
 constexpr int16_t SWEEP_GROWN_BY_ROWS = 3;
 
-struct CountOptions {
-    uint64_t memory_bound; // bytes for every table and outbox of all threads; 0 leaves the count
-                           // to the search
-    int threads;           // 1..MAX_COUNT_THREADS; only a sweep past parallel_from uses more than 1
-    // Knobs for the tests, which run sweeps the program would not choose.
+// What the tests and the benchmarks turn, never a user: sweeps, widths and
+// thread counts the program would not choose, to run code it keeps for
+// larger pictures on small ones.
+struct CountTuning {
     int16_t limbs_first = 1;      // limbs of 64 bits every count has from the start
     int16_t sweep = SWEEP_CHOSEN; // how the squares are taken
     // States a table must hold before the sweep starts its worker threads:
@@ -48,6 +47,15 @@ struct CountOptions {
     // MAX_SHARDS_PER_THREAD: more let a free thread take more of the work of
     // one the system holds up (the tests set others).
     int shards_per_thread = 4;
+};
+
+// What a user sets of a count (TRAZOR_MEMORY, TRAZOR_THREADS), and the knobs
+// of the tests apart.
+struct CountOptions {
+    uint64_t memory_bound; // bytes for every table and outbox of all threads; 0 leaves the count
+                           // to the search
+    int threads; // 1..MAX_COUNT_THREADS; only a sweep past tuning.parallel_from uses more than 1
+    CountTuning tuning;
 };
 
 // ---- The answer ---------------------------------------------------------------

@@ -157,7 +157,7 @@ static double grow_cheapest_order(Sweep& sweep, int16_t* order, int count, doubl
 
 int plan_grown_order(Sweep& sweep) {
     constexpr double ROWS_CHEAP = 1e6; // about a million states: a few tens of ms
-    int16_t asked = sweep.options.sweep;
+    int16_t asked = sweep.options.tuning.sweep;
     int16_t* order = sweep.order;
     if (asked == SWEEP_BY_ROWS) return 0;
     int count = order_by_rows(sweep, order);

@@ -180,13 +180,13 @@ static int start_workers(Sweep& sweep) {
     std::span<std::thread> threads(sweep.threads, static_cast<size_t>(sweep.threads_wanted - 1));
     return 1 + start_threads(
                    threads, [&sweep](int i) { work(&sweep, i + 1); },
-                   sweep.options.startable_threads - 1);
+                   sweep.options.tuning.startable_threads - 1);
 }
 
 bool go_parallel(Sweep& sweep, bool whole) {
     SweepWorker& caller = sweep.caller;
     if (sweep.worker_count > 1 || sweep.threads_wanted < 2 ||
-        caller.shard->tables[sweep.current_table].size < sweep.options.parallel_from)
+        caller.shard->tables[sweep.current_table].size < sweep.options.tuning.parallel_from)
         return true;
     // 1. Start the threads, as many as the system gives; none: on alone.
     int started = start_workers(sweep);
@@ -199,7 +199,7 @@ bool go_parallel(Sweep& sweep, bool whole) {
     sweep.arrived = 0;
     move_and_wake(sweep, sweep.gate, 1);
     // 3. The calling thread's states go to their shards, shard 0 among them.
-    int each = std::clamp(sweep.options.shards_per_thread, 1, MAX_SHARDS_PER_THREAD);
+    int each = std::clamp(sweep.options.tuning.shards_per_thread, 1, MAX_SHARDS_PER_THREAD);
     sweep.shard_count = started * each;
     StateTable mine = sweep.shards[0].tables[sweep.current_table];
     sweep.shards[0].tables[sweep.current_table] = {};

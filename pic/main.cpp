@@ -1,5 +1,6 @@
 // trazor-pic: the command word picks the command; the rest is its own.
 #include "pic/pic.h"
+#include "solve/solve.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -248,14 +249,14 @@ static bool is_help(const char* word) {
 }
 
 // The whole help: its head, every command's in the table's order with the
-// notes, and what holds for all of them.
+// notes, and what holds for all of them (the settings from their table).
 static std::string full_help() {
     std::string help = std::string(HELP_HEAD) + "\n";
     for (const PicCommand& command : COMMANDS) {
         help += std::string(command.help) + "\n";
         if (command.note) help += std::string(command.note) + "\n";
     }
-    return help + VERSION_HELP + "\n" + KEYS_HELP + "\n" + STATUS_HELP;
+    return help + VERSION_HELP + "\n" + settings_help() + "\n" + KEYS_HELP + "\n" + STATUS_HELP;
 }
 
 // A command's own help, as trazor-pic --help holds it.

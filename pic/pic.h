@@ -48,8 +48,14 @@ int write_puzzle(const char* out_path, const std::string& bytes);
 using SquareName = std::string (*)(int row, int col);
 std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
 
-// The threads a question may run on: TRAZOR_THREADS where it reads as a
-// number of threads, else the processors the run may use.
+// The settings of the environment (TRAZOR_MEMORY, TRAZOR_THREADS), read
+// through the table of settings the first time a question asks for them; a
+// value that does not read is named on standard error then, as trazor names
+// it, and its default applies.
+struct Settings;
+const Settings& question_settings();
+
+// The threads a question may run on: TRAZOR_THREADS of question_settings().
 int question_threads();
 
 // ---- The puzzle read last ----------------------------------------------------

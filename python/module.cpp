@@ -255,9 +255,23 @@ static Puzzle from_text(const std::string& text) {
     return puzzle;
 }
 
+// The settings of the environment, read at each question from the C
+// environment (os.environ's changes reach it: Python sets and unsets its
+// variables there); a value that does not read is warned of, with trazor's
+// words (RuntimeWarning), and its default applies.
+static Settings environment_settings() {
+    SettingsRead read = read_settings(std::getenv);
+    for (const SettingRefusal& refusal : read.refusals)
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, refusal_text(refusal).c_str(), 1) != 0)
+            throw py::error_already_set();
+    return read.settings;
+}
+
 static py::object first_path(const Puzzle& puzzle) {
     FirstPath first = run_question<FirstPath>(
-        [board = puzzle.board](StopRequest* stop) { return ask_first_path(board, stop); });
+        [board = puzzle.board, settings = environment_settings()](StopRequest* stop) {
+            return ask_first_path(board, settings, stop);
+        });
     check_solver_end(first.end);
     if (!first.found) return py::none();
     return py::str(first.path);
@@ -265,7 +279,9 @@ static py::object first_path(const Puzzle& puzzle) {
 
 static bool exists(const Puzzle& puzzle) {
     Existence answer = run_question<Existence>(
-        [board = puzzle.board](StopRequest* stop) { return ask_exists(board, stop); });
+        [board = puzzle.board, settings = environment_settings()](StopRequest* stop) {
+            return ask_exists(board, settings, stop);
+        });
     check_solver_end(answer.end);
     return answer.exists;
 }
@@ -286,15 +302,17 @@ static std::optional<uint64_t> whole_number(const py::object& value, const char*
 }
 
 // The count as a Python int of any size, from its decimal text; memory and
-// threads as TRAZOR_MEMORY (in bytes) and TRAZOR_THREADS set them for trazor.
+// threads as TRAZOR_MEMORY (in bytes) and TRAZOR_THREADS set them for trazor,
+// the environment's settings where None.
 static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::object& threads) {
     CountLimits limits;
     limits.memory = whole_number(memory, "memory", 0, UINT64_MAX);
     if (auto given = whole_number(threads, "threads", 1, MAX_COUNT_THREADS))
         limits.threads = static_cast<int>(*given);
-    PathCount answer = run_question<PathCount>([board = puzzle.board, limits](StopRequest* stop) {
-        return ask_count(board, limits, stop);
-    });
+    PathCount answer = run_question<PathCount>(
+        [board = puzzle.board, settings = environment_settings(), limits](StopRequest* stop) {
+            return ask_count(board, settings, limits, stop);
+        });
     check_solver_end(answer.end);
     PyObject* number = PyLong_FromString(answer.decimal.c_str(), nullptr, 10);
     if (!number) throw py::error_already_set();
@@ -331,7 +349,9 @@ static py::list reason_values(const ResultTypes& types, const std::vector<Reason
 
 static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
     Uniqueness answer = run_question<Uniqueness>(
-        [board = puzzle.board](StopRequest* stop) { return ask_uniqueness(board, stop); });
+        [board = puzzle.board, threads = environment_settings().count.threads](StopRequest* stop) {
+            return ask_uniqueness(board, threads, stop);
+        });
     check_maker_status(answer.status);
     return types.unique(answer_word(answer.answer), py::cast(answer.paths),
                         reason_values(types, answer.reasons));
@@ -339,7 +359,9 @@ static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
 
 static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
     Hints answer = run_question<Hints>(
-        [board = puzzle.board](StopRequest* stop) { return ask_forced_steps(board, stop); });
+        [board = puzzle.board, threads = environment_settings().count.threads](StopRequest* stop) {
+            return ask_forced_steps(board, threads, stop);
+        });
     check_maker_status(answer.status);
     py::list forced;
     for (const Step& step : answer.forced)
@@ -438,8 +460,10 @@ static GenerateAsk generate_ask(int64_t width, int64_t height, const py::object&
 
 // One puzzle from ask.seed on; ask.seed moves past the seed used.
 static Puzzle generate_one(GenerateAsk& ask) {
-    GradedPuzzle made = run_question<GradedPuzzle>([ask](StopRequest* stop) {
-        return generate_graded(ask.width, ask.height, ask.seed, ask.shape, ask.grade, stop);
+    int threads = environment_settings().count.threads;
+    GradedPuzzle made = run_question<GradedPuzzle>([ask, threads](StopRequest* stop) {
+        return generate_graded(ask.width, ask.height, ask.seed, ask.shape, ask.grade, threads,
+                               stop);
     });
     check_maker_status(made.status);
     if (!made.found && ask.grade < 0)

@@ -85,24 +85,24 @@ static SolverEnd solve(const Board& board, Ask ask, const Settings& settings, As
     return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
 }
 
-FirstPath ask_first_path(const Board& board, StopRequest* stop) {
+FirstPath ask_first_path(const Board& board, const Settings& settings, StopRequest* stop) {
     FirstPath first{SOLVER_ANSWERED, false, ""};
     Asking asking{stop, &first.path, nullptr, nullptr};
     Verdict verdict;
-    first.end = solve(board, ASK_FIRST_PATH, default_settings(), asking, nullptr, verdict);
+    first.end = solve(board, ASK_FIRST_PATH, settings, asking, nullptr, verdict);
     first.found = first.end == SOLVER_ANSWERED && verdict.paths > 0;
     return first;
 }
 
-Existence ask_exists(const Board& board, StopRequest* stop) {
+Existence ask_exists(const Board& board, const Settings& settings, StopRequest* stop) {
     Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
-    SolverEnd end = solve(board, ASK_EXISTS, default_settings(), asking, nullptr, verdict);
+    SolverEnd end = solve(board, ASK_EXISTS, settings, asking, nullptr, verdict);
     return Existence{end, end == SOLVER_ANSWERED && verdict.paths > 0};
 }
 
-PathCount ask_count(const Board& board, const CountLimits& limits, StopRequest* stop) {
-    Settings settings = default_settings();
+PathCount ask_count(const Board& board, Settings settings, const CountLimits& limits,
+                    StopRequest* stop) {
     if (limits.memory) settings.count.memory_bound = *limits.memory;
     if (limits.threads) settings.count.threads = *limits.threads;
     Asking asking{stop, nullptr, nullptr, nullptr};
@@ -119,12 +119,19 @@ SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequ
 
 // ---- The maker's questions ----------------------------------------------------
 
-Uniqueness ask_uniqueness(const Board& board, StopRequest* stop) {
-    return ask_unique(board, MakerOptions{}, stop);
+// The maker's options with the threads of the settings.
+static MakerOptions maker_options(int threads) {
+    MakerOptions options;
+    options.threads = threads;
+    return options;
 }
 
-Hints ask_forced_steps(const Board& board, StopRequest* stop) {
-    return ask_hints(board, MakerOptions{}, stop);
+Uniqueness ask_uniqueness(const Board& board, int threads, StopRequest* stop) {
+    return ask_unique(board, maker_options(threads), stop);
+}
+
+Hints ask_forced_steps(const Board& board, int threads, StopRequest* stop) {
+    return ask_hints(board, maker_options(threads), stop);
 }
 
 Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop) {
@@ -136,7 +143,7 @@ Grade ask_grade(const Board& board, bool explain) {
 }
 
 GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
-                             int16_t grade, StopRequest* stop) {
-    Generated made = generate_graded(width, height, seed, grade, MakerOptions{}, stop, shape);
+                             int16_t grade, int threads, StopRequest* stop) {
+    Generated made = generate_graded(width, height, seed, grade, maker_options(threads), stop, shape);
     return GradedPuzzle{made.status, made.found, made.rows, seed};
 }

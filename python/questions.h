@@ -49,8 +49,8 @@ Board board_of_rows(const std::vector<std::string>& rows);
 
 // ---- The solver's questions ---------------------------------------------------
 
-// Every question runs on its own Board and stop request, with the
-// program's default settings: any number of them may run side by side. None
+// Every question runs on its own Board and stop request, with the settings
+// the caller read (read_settings): any number of them may run side by side. None
 // hears keys (its stop request has no poll): the terminal belongs to the
 // program that loaded the module.
 
@@ -64,18 +64,18 @@ struct FirstPath {
     bool found;
     std::string path;
 };
-FirstPath ask_first_path(const Board& board, StopRequest* stop);
+FirstPath ask_first_path(const Board& board, const Settings& settings, StopRequest* stop);
 
 // Whether there is a path.
 struct Existence {
     SolverEnd end;
     bool exists;
 };
-Existence ask_exists(const Board& board, StopRequest* stop);
+Existence ask_exists(const Board& board, const Settings& settings, StopRequest* stop);
 
 // The number of paths in decimal, whole. The sweep's memory bound in bytes (0
 // leaves the count to the search, which walks every path) and its threads
-// (1 to MAX_COUNT_THREADS), the defaults of the programs where not given;
+// (1 to MAX_COUNT_THREADS), those of the settings where not given;
 // past its bound the sweep leaves the count to the search, as in trazor.
 struct CountLimits {
     std::optional<uint64_t> memory;
@@ -85,7 +85,8 @@ struct PathCount {
     SolverEnd end;
     std::string decimal;
 };
-PathCount ask_count(const Board& board, const CountLimits& limits, StopRequest* stop);
+PathCount ask_count(const Board& board, Settings settings, const CountLimits& limits,
+                    StopRequest* stop);
 
 // Every path in the solver's order, each handed to take(context, letters) as
 // it is found; the walk stops early when take returns false or the stop
@@ -95,9 +96,10 @@ SolverEnd walk_paths(const Board& board, PathTaker take, void* context, StopRequ
 
 // ---- The maker's questions ----------------------------------------------------
 
-// The maker's questions are values already: they may run side by side.
-Uniqueness ask_uniqueness(const Board& board, StopRequest* stop);
-Hints ask_forced_steps(const Board& board, StopRequest* stop);
+// The maker's questions are values already: they may run side by side, each
+// on `threads` threads (MakerOptions::threads, TRAZOR_THREADS of the settings).
+Uniqueness ask_uniqueness(const Board& board, int threads, StopRequest* stop);
+Hints ask_forced_steps(const Board& board, int threads, StopRequest* stop);
 Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop);
 
 // How hard the puzzle is for a person, with the trail of deductions when
@@ -116,4 +118,4 @@ struct GradedPuzzle {
     uint64_t seed;
 };
 GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
-                             int16_t grade, StopRequest* stop);
+                             int16_t grade, int threads, StopRequest* stop);

@@ -23,13 +23,6 @@
 constexpr int SWEEP_ASKS_ENGINE = 100;
 constexpr int64_t SWEEP_ENGINE_CONFLICTS = 20000;
 
-Settings default_settings() {
-    Settings settings{};
-    settings.count.memory_bound = default_memory_bound();
-    settings.count.threads = default_thread_count();
-    return settings;
-}
-
 // The engine's verdict on whether there is a path, within the conflicts the
 // sweep may wait for: it refutes most large pictures without a path in
 // milliseconds, which costs less than the sweep of any picture that size.
@@ -42,7 +35,7 @@ static int engine_before_sweep(const Board& board, const Settings& settings, Sto
 }
 
 static SearchMode search_for(const Question& question) {
-    if (question.show == SHOW_TRACE || question.original_tests) return SearchMode::original;
+    if (question.show == SHOW_TRACE || question.tuning.original_tests) return SearchMode::original;
     if (question.show == SHOW_REPLAY) return SearchMode::turning;
     if (question.ask == ASK_EXISTS) return SearchMode::exists;
     return SearchMode::with_engine;
@@ -200,7 +193,7 @@ struct Race {
 static bool race_pays(const Board& board, const Question& question, const Settings& settings) {
     uint64_t bound = address_space_limit();
     return settings.count.threads >= 2 && board.floor_count >= RACE_FROM &&
-           question.show == SHOW_NOTHING && !question.original_tests &&
+           question.show == SHOW_NOTHING && !question.tuning.original_tests &&
            (question.ask == ASK_EXISTS || question.ask == ASK_FIRST_PATH) &&
            (bound == 0 || bound >= RACE_ADDRESS_SPACE);
 }
@@ -329,8 +322,8 @@ static Verdict search_question(const Board& board, const Question& question,
 Verdict solve_puzzle(const Board& board, const Question& question, const Settings& settings,
                      const SolveWatch& watch, StopRequest* stop) {
     Verdict verdict{};
-    if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING && !question.original_tests &&
-        count_by_sweep(board, settings, watch, stop, verdict))
+    if (question.ask == ASK_COUNT && question.show == SHOW_NOTHING &&
+        !question.tuning.original_tests && count_by_sweep(board, settings, watch, stop, verdict))
         return verdict;
     return search_question(board, question, settings, watch, stop);
 }

@@ -10,8 +10,11 @@
 #include "sat/sat.h"
 #include "search/search.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The questions.
 enum Ask : int16_t {
@@ -26,12 +29,17 @@ enum Ask : int16_t {
 // turning order, every step of it under SHOW_TRACE.
 enum Show : int16_t { SHOW_NOTHING, SHOW_REPLAY, SHOW_TRACE };
 
+// What the tests and the benchmark turn of a question, never a user: 1 in
+// original_tests asks the search of the original tests alone, as under -d,
+// without drawing (the tests compare the other engines with it).
+struct QuestionTuning {
+    int16_t original_tests = 0;
+};
+
 struct Question {
     Ask ask;
     Show show;
-    // 1: the search of the original tests alone, as under -d, without
-    // drawing (the tests and the benchmark compare the others with it).
-    int16_t original_tests;
+    QuestionTuning tuning{};
 };
 
 // Everything a question takes besides its Board: the budgets of the search
@@ -44,9 +52,76 @@ struct Settings {
 };
 
 // The program's settings on this machine: the engines' own budgets, the
-// sweep's default memory bound and the processors the run may use. The
-// programs read their environment and change what it sets.
+// sweep's default memory bound and the processors the run may use, each
+// setting of SETTING_ROWS at its default.
 Settings default_settings();
+
+// ---- The settings a user sets -------------------------------------------------
+
+// One setting a user sets, through the environment: its name as the user
+// sees it, its variable, its default in words, what a value must be (the
+// words of a refusal: "... is no <range>"), and its help; then how it is set
+// to its default, read from a value (false, settings unchanged, when the
+// value does not read) and shown in a message.
+struct SettingRow {
+    const char* name;
+    const char* variable;
+    const char* default_text;
+    const char* range;
+    const char* help;
+    void (*set_default)(Settings& settings);
+    bool (*read)(const char* text, Settings& settings);
+    std::string (*shown)(const Settings& settings);
+};
+
+// The table of every setting: memory (TRAZOR_MEMORY, the counting sweep's
+// bound) and threads (TRAZOR_THREADS: the sweep's threads, the races' and,
+// as MakerOptions::threads, those of the maker's questions).
+extern const SettingRow SETTING_ROWS[];
+extern const size_t SETTING_COUNT;
+
+// The value of an environment variable by its name, null when it is not
+// set; the programs hand in getenv, so nothing below them reads it.
+using SettingLookup = std::function<const char*(const char* variable)>;
+
+// A value that did not read: its variable, the value as set, what it should
+// be (the row's range) and the default that applies instead, as text.
+struct SettingRefusal {
+    const char* variable;
+    std::string value;
+    const char* wanted;
+    std::string fallback;
+};
+
+struct SettingsRead {
+    Settings settings;
+    std::vector<SettingRefusal> refusals; // in the table's order
+};
+
+// The settings of every row read through the lookup (null: no lookup, every
+// default): a value not set, or empty, leaves the default; one that does not
+// read leaves it too and is refused.
+SettingsRead read_settings(const SettingLookup& lookup);
+
+// A refusal in the words every front end writes after its own prefix:
+// NAME="VALUE" is no RANGE; the default, X, applies. The value is shown by
+// message_text, cut after SETTING_SHOWN_BYTES.
+constexpr size_t SETTING_SHOWN_BYTES = 64;
+std::string refusal_text(const SettingRefusal& refusal);
+
+// The settings of the table as the programs' help lists them: a heading,
+// then each variable with its help, its range and its default, in lines of
+// at most 76 bytes.
+std::string settings_help();
+
+// A text for a message: its first `most` bytes, "..." after them where it is
+// longer (not cutting into a UTF-8 character), every control byte (below
+// 0x20, and 0x7F) as \xNN, so that what the user gave cannot act on the
+// terminal.
+std::string message_text(const char* text, size_t most);
+
+// A memory size in the largest unit that holds it whole: "8G", "1536M".
+std::string memory_text(uint64_t bytes);
 
 // What a person watches of a question, and the stream of its paths: each
 // hook when set, called with `watcher` from the thread that asked.

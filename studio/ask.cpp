@@ -110,9 +110,10 @@ json apart(const Board& board, const std::vector<std::string>& paths) {
     return out;
 }
 
-// trazor-pic serve answers eight requests at once: a count holds at most its
-// share of the default memory bound. Past it the solver leaves the count
-// to the search, which the time bound stops.
+// The rule of the studio's memory: trazor-pic serve answers eight requests
+// at once, so a count holds at most an eighth of the memory bound of the
+// table of settings. Past it the solver leaves the count to the search,
+// which the time bound stops.
 constexpr uint64_t COUNT_MEMORY_SHARE = 8;
 
 // What a solver's question found: answered or stopped, the verdict, and the
@@ -131,8 +132,10 @@ Solved solve_one(const Board& board, Ask ask, const Settings& settings, Question
     return solved;
 }
 
+// The table's defaults (the studio is handed no environment), the question's
+// conflicts and the memory share.
 Settings solve_settings(const QuestionBound& bound) {
-    Settings settings = default_settings();
+    Settings settings = read_settings(nullptr).settings;
     settings.sat.conflict_budget = bound.conflicts;
     settings.count.memory_bound /= COUNT_MEMORY_SHARE;
     return settings;

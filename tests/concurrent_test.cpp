@@ -45,9 +45,9 @@ std::string solved(const Board& board, Ask ask, int threads = 1) {
     std::string out;
     Settings settings = default_settings();
     settings.count.threads = threads;
-    settings.count.parallel_from = 1; // the sweep's workers from its first square
+    settings.count.tuning.parallel_from = 1; // the sweep's workers from its first square
     SolveWatch watch{&out, nullptr, nullptr, keep_letters, nullptr, nullptr};
-    Verdict verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, nullptr);
+    Verdict verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING}, settings, watch, nullptr);
     return out + verdict.path + " " + verdict.paths_text + (verdict.stopped ? " stopped" : "");
 }
 

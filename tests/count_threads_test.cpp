@@ -91,9 +91,10 @@ TEST(CountThreads, ManyThreadedCountsAtOnceAllEnd) {
             askers.emplace_back([&, q] {
                 for (int round = 0; round < ROUNDS; round++) {
                     const Case& c = cases[static_cast<size_t>(round + q) % cases.size()];
-                    CountOptions options{default_memory_bound(), 2 + (round + q) % (MOST_THREADS - 1)};
-                    options.parallel_from = 1;
-                    options.shards_per_thread = 1 + round % 3;
+                    CountOptions options{default_memory_bound(),
+                                         2 + (round + q) % (MOST_THREADS - 1)};
+                    options.tuning.parallel_from = 1;
+                    options.tuning.shards_per_thread = 1 + round % 3;
                     CountResult result = count_paths(c.board, options, nullptr);
                     if (result.status != COUNT_DONE || result.text != c.alone) wrong++;
                     counted++;

@@ -113,7 +113,7 @@ inline Verdict drive(const DriveOptions& options) {
     DriverOptions run;
     run.all = options.all, run.check = options.check;
     run.trace = options.trace, run.replay = options.replay;
-    run.original_tests = options.original;
+    run.tuning.original_tests = options.original;
     if (options.literal) {
         literal_driven.options = options.search;
         return drive_literal(run);

@@ -41,7 +41,7 @@ Board board_of(const TempDir& dir, const Picture& picture) {
 // The options the program would give, the squares taken in the order given.
 CountOptions options_for(int16_t sweep = SWEEP_CHOSEN) {
     CountOptions options{default_memory_bound(), default_thread_count()};
-    options.sweep = sweep;
+    options.tuning.sweep = sweep;
     return options;
 }
 
@@ -68,8 +68,8 @@ std::string search_count(const TempDir& dir, const Picture& picture, int64_t cap
     load(dir, picture);
     Settings settings = default_settings();
     settings.search.visit_limit = cap;
-    Verdict verdict =
-        solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 1}, settings, SolveWatch{}, nullptr);
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, QuestionTuning{1}},
+                                   settings, SolveWatch{}, nullptr);
     searched_paths = verdict.paths;
     return verdict.visit_count >= cap ? "capped" : verdict.paths_text;
 }
@@ -373,7 +373,7 @@ TEST(Frontier, GrownSweepWithKeysOfTwoWords) {
     EXPECT_EQ(by_rows.key_words, 1);
     for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}}) {
         CountOptions options = options_for(SWEEP_GROWN_BY_ROWS);
-        options.limbs_first = limbs;
+        options.tuning.limbs_first = limbs;
         CountResult grown = count_paths(board, options, nullptr);
         EXPECT_EQ(text_of(grown), expected) << limbs;
         EXPECT_EQ(grown.key_words, 2);
@@ -412,7 +412,7 @@ TEST(Frontier, CountsOfEveryWidthAgree) {
         for (int16_t limbs : {int16_t{1}, int16_t{2}, int16_t{3}, int16_t{5}}) {
             for (int16_t sweep : EVERY_SWEEP) {
                 CountOptions options = options_for(sweep);
-                options.limbs_first = limbs;
+                options.tuning.limbs_first = limbs;
                 CountResult result = count_paths(board, options, nullptr);
                 EXPECT_EQ(text_of(result), chosen) << limbs << " " << sweep << "\n"
                                                    << sjis_picture(picture);
@@ -431,7 +431,7 @@ TEST(Frontier, EveryThreadCountGivesTheSameCounts) {
     auto on_threads = [&](const Picture& picture, int16_t sweep, int threads) {
         CountOptions options = options_for(sweep);
         options.threads = threads;
-        options.parallel_from = 1;
+        options.tuning.parallel_from = 1;
         CountResult result = count_paths(board_of(dir, picture), options, nullptr);
         // Every sweep that takes a square goes parallel at the first; only a
         // picture the layout finds hopeless takes none.
@@ -492,10 +492,10 @@ TEST(Frontier, AnyNumberOfShardsGivesTheSameCounts) {
             options.threads = 1;
             CountResult alone = count_paths(board, options, nullptr);
             ASSERT_EQ(alone.status, COUNT_DONE) << sjis_picture(picture);
-            options.parallel_from = 1;
+            options.tuning.parallel_from = 1;
             for (const auto& c : cases) {
                 options.threads = c.threads;
-                options.shards_per_thread = c.shards_per_thread;
+                options.tuning.shards_per_thread = c.shards_per_thread;
                 CountResult result = count_paths(board, options, nullptr);
                 EXPECT_EQ(text_of(result), alone.text)
                     << c.threads << " x " << c.shards_per_thread << " " << sweep << "\n"
@@ -551,7 +551,7 @@ TEST(Frontier, ATightBoundCountsOnFewerThreads) {
     for (int16_t sweep : EVERY_SWEEP) {
         Board board = board_of(dir, open_square_picture(9));
         CountOptions options = options_for(sweep);
-        options.parallel_from = 1;
+        options.tuning.parallel_from = 1;
         options.threads = 1;
         CountResult alone = count_paths(board, options, nullptr);
         ASSERT_EQ(text_of(alone), "54986690944");
@@ -583,9 +583,9 @@ TEST(Frontier, ThreadsThatDoNotStartLeaveTheCountToThoseThatDid) {
     options.threads = 1;
     std::string alone = text_of(count_paths(board, options, nullptr));
     options.threads = 8;
-    options.parallel_from = 1;
+    options.tuning.parallel_from = 1;
     for (int startable : {1, 2, 3, 8}) {
-        options.startable_threads = startable;
+        options.tuning.startable_threads = startable;
         CountResult result = count_paths(board, options, nullptr);
         EXPECT_EQ(text_of(result), alone) << startable;
         EXPECT_EQ(result.workers_used, startable);
@@ -618,7 +618,7 @@ TEST(Frontier, AnOrderGrownAlongThePictureCountsWhereLinesCannot) {
     CountOptions within = options_for(SWEEP_BY_ROWS);
     within.memory_bound = uint64_t{8} << 20;
     EXPECT_EQ(count_paths(large, within, nullptr).status, COUNT_OVER_BOUND);
-    within.sweep = SWEEP_CHOSEN;
+    within.tuning.sweep = SWEEP_CHOSEN;
     CountResult grown = count_paths(large, within, nullptr);
     EXPECT_EQ(grown.status, COUNT_DONE);
     EXPECT_LT(grown.states, 100000);
@@ -760,7 +760,7 @@ TEST(Frontier, TheEngineRefutesALargePictureBeforeTheSweep) {
     picture.push_back(std::string(14, '#'));
     load(dir, picture);
     ASSERT_GE(loaded.floor_count, 100);
-    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(),
+    Verdict verdict = solve_puzzle(loaded, Question{ASK_COUNT, SHOW_NOTHING}, default_settings(),
                                    SolveWatch{}, nullptr);
     EXPECT_EQ(verdict.paths, 0);
     EXPECT_EQ(verdict.paths_text, "0");
@@ -808,7 +808,7 @@ TEST(Frontier, AStopRequestStopsTheCount) {
         return 0;
     };
     options.threads = 4;
-    options.parallel_from = 1;
+    options.tuning.parallel_from = 1;
     std::thread canceller([&] {
         under_way.wait(false);
         from_outside.requested = true;
@@ -834,7 +834,7 @@ TEST(Frontier, TwoCountsAtOnceGiveTheirOwnAnswers) {
     for (int16_t sweep : EVERY_SWEEP) {
         CountOptions options = options_for(sweep);
         options.threads = 4;
-        options.parallel_from = 1;
+        options.tuning.parallel_from = 1;
         std::vector<std::string> alone;
         for (const Board& board : boards)
             alone.push_back(text_of(count_paths(board, options, nullptr)));

@@ -55,14 +55,13 @@ bool read_with_paths(const std::string& path, Board& board, std::vector<std::str
                      int64_t most) {
     ReadRecord record;
     EXPECT_EQ(read_puzzle(path.c_str(), board, record), 0);
-    if (solve_puzzle(board, Question{ASK_COUNT, SHOW_NOTHING, 0}, default_settings(), SolveWatch{},
+    if (solve_puzzle(board, Question{ASK_COUNT, SHOW_NOTHING}, default_settings(), SolveWatch{},
                      nullptr)
             .paths > most)
         return false;
     paths.clear();
     SolveWatch watch{&paths, nullptr, nullptr, keep_path, nullptr, nullptr};
-    solve_puzzle(board, Question{ASK_ALL_PATHS, SHOW_NOTHING, 0}, default_settings(), watch,
-                 nullptr);
+    solve_puzzle(board, Question{ASK_ALL_PATHS, SHOW_NOTHING}, default_settings(), watch, nullptr);
     return true;
 }
 

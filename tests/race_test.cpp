@@ -133,7 +133,7 @@ TEST(Race, AStopFromAnotherThreadEndsTheRace) {
         });
         auto begin = std::chrono::steady_clock::now();
         Verdict verdict =
-            solve_puzzle(loaded, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &stop);
+            solve_puzzle(loaded, Question{ask, SHOW_NOTHING}, settings, SolveWatch{}, &stop);
         auto took = std::chrono::steady_clock::now() - begin;
         stopper.join();
         EXPECT_LT(took, std::chrono::seconds(10)) << ask << ": the search alone takes minutes";

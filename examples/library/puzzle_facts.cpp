@@ -9,8 +9,8 @@
 #include <string>
 
 static Verdict ask(const Board& board, Ask question) {
-    return solve_puzzle(board, Question{question, SHOW_NOTHING, 0}, default_settings(),
-                        SolveWatch{}, nullptr);
+    return solve_puzzle(board, Question{question, SHOW_NOTHING}, default_settings(), SolveWatch{},
+                        nullptr);
 }
 
 int main(int argc, char** argv) {

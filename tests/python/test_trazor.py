@@ -560,6 +560,54 @@ class PictureTest(Scratch):
         self.assertEqual(puzzle.to_bytes(), (self.folder / "out").read_bytes())
 
 
+class SettingsTest(unittest.TestCase):
+    """TRAZOR_MEMORY and TRAZOR_THREADS as the programs read them, at each
+    question: a value that does not read is warned of in trazor's words and
+    its default applies; one that reads raises nothing."""
+
+    def setUp(self):
+        self.saved = {name: os.environ.get(name) for name in ("TRAZOR_MEMORY", "TRAZOR_THREADS")}
+
+    def tearDown(self):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+    def test_the_same_refusals_as_the_programs(self):
+        cases = [{"TRAZOR_MEMORY": "8G", "TRAZOR_THREADS": "2"},
+                 {"TRAZOR_MEMORY": "", "TRAZOR_THREADS": ""},
+                 {"TRAZOR_MEMORY": "8GB", "TRAZOR_THREADS": "1"},
+                 {"TRAZOR_MEMORY": "-1", "TRAZOR_THREADS": "65"},
+                 {"TRAZOR_THREADS": "x\x1b"}]
+        with tempfile.TemporaryDirectory() as folder:
+            path = pathlib.Path(folder) / "room"
+            made = run(TRAZOR_PIC, "make", self.picture(folder), path)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            for case in cases:
+                with self.subTest(case=case):
+                    for name in self.saved:
+                        os.environ.pop(name, None)
+                    os.environ.update(case)
+                    said = subprocess.run([TRAZOR, "-c", "-a", path], capture_output=True,
+                                          stdin=subprocess.DEVNULL, timeout=120).stderr.decode()
+                    lines = [line.removeprefix("trazor: ") for line in said.splitlines()]
+                    puzzle = trazor.Puzzle.read(path)
+                    for question in (puzzle.count, puzzle.first_path, puzzle.hints):
+                        with warnings.catch_warnings(record=True) as caught:
+                            warnings.simplefilter("always")
+                            question()
+                        self.assertEqual([str(w.message) for w in caught], lines)
+                        self.assertTrue(all(w.category is RuntimeWarning for w in caught))
+                    self.assertEqual(puzzle.count(), 52)
+
+    def picture(self, folder):
+        picture = pathlib.Path(folder) / "room.txt"
+        picture.write_text(room(4, 4))
+        return picture
+
+
 class ThreadsTest(unittest.TestCase):
     def test_questions_side_by_side_answer_as_one_at_a_time(self):
         # Every kind of question on different puzzles, each asked three
