@@ -30,7 +30,7 @@ constexpr double PNG_DPI = 150;
 // engines. No key stops it: trazor-pic reads no keys.
 static std::string solver_first_path() {
     Verdict verdict = solve_puzzle(puzzle_read, Question{ASK_FIRST_PATH, SHOW_NOTHING, 0},
-                                   default_settings(), SolveWatch{}, nullptr);
+                                   question_settings(), SolveWatch{}, nullptr);
     return verdict.path;
 }
 
