@@ -56,11 +56,11 @@ AnswerJson colours_json(const Board& board) {
             {"path_may_cover", other == same || other == same + 1}};
 }
 
-AnswerJson picture_json(const Board& board, const SquareNamer* namer) {
+AnswerJson picture_json(const Board& board, const std::vector<Reason>& reasons) {
     return {{"floor", board.floor_count},
             {"start", square_json(start_index(board))},
             {"colours", colours_json(board)},
-            {"reasons", reasons_json(no_path_reasons(board, true, namer))}};
+            {"reasons", reasons_json(reasons)}};
 }
 
 // The direction out of each square along a path's letters, -1 where none.

@@ -46,8 +46,8 @@ AnswerJson path_steps_json(const std::string& letters);
 AnswerJson colours_json(const Board& board);
 
 // What the picture is, as the checks read it: {"floor", "start", "colours",
-// "reasons"}, the reasons with the colours' (named by the namer when given).
-AnswerJson picture_json(const Board& board, const SquareNamer* namer = nullptr);
+// "reasons"}, the reasons no_path_reasons gives with the colours'.
+AnswerJson picture_json(const Board& board, const std::vector<Reason>& reasons);
 
 // {"answer", "paths", "apart", "reasons", "shown_by_engine"}: apart the
 // squares where the two paths of several leave by different steps.

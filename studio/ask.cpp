@@ -108,7 +108,7 @@ json check_answer(const Board& board, const MadePicture& picture) {
              {"picture", text_picture(board)},
              {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
              {"height", picture.rows.size()}};
-    out.update(picture_json(board));
+    out.update(picture_json(board, no_path_reasons(board, true)));
     out["notes"] = notes;
     return out;
 }
