@@ -17,7 +17,8 @@ AnswerJson squares_json(const std::vector<int>& squares) {
 }
 
 AnswerJson step_json(const Step& step) {
-    return AnswerJson::array({square_json(step.square), square_json(step.square + DIR_OFFSET[step.dir])});
+    return AnswerJson::array(
+        {square_json(step.square), square_json(step.square + DIR_OFFSET[step.dir])});
 }
 
 AnswerJson steps_json(const std::vector<Step>& steps) {
@@ -51,9 +52,8 @@ AnswerJson colours_json(const Board& board) {
     ColourCounts colours = path_square_colours(board);
     int start_colour = (board.start_row + board.start_col) & 1;
     int same = colours.of[start_colour] - 1, other = colours.of[start_colour ^ 1];
-    return {{"start", same},
-            {"other", other},
-            {"path_may_cover", other == same || other == same + 1}};
+    return {
+        {"start", same}, {"other", other}, {"path_may_cover", other == same || other == same + 1}};
 }
 
 AnswerJson picture_json(const Board& board, const std::vector<Reason>& reasons) {
@@ -116,15 +116,16 @@ static AnswerJson trail_json(const std::vector<Deduction>& trail) {
 
 AnswerJson grade_json(const Board& board, const Grade& grade, bool explain) {
     bool no_path = grade.grade == GRADE_NO_PATH;
-    AnswerJson out{{"grade", grade_name(grade.grade)},
-                   {"rule_deductions", grade.rule_deductions},
-                   {"tried_deductions", grade.tried_deductions},
-                   {"trials", grade.trials},
-                   {"steps_found", grade.used.size()},
-                   {"steps", board.floor_count},
-                   {"gave_up", grade.gave_up},
-                   {"contradiction", no_path ? AnswerJson(grade.contradiction) : AnswerJson(nullptr)},
-                   {"path", path_json(grade.path)}};
+    AnswerJson out{
+        {"grade", grade_name(grade.grade)},
+        {"rule_deductions", grade.rule_deductions},
+        {"tried_deductions", grade.tried_deductions},
+        {"trials", grade.trials},
+        {"steps_found", grade.used.size()},
+        {"steps", board.floor_count},
+        {"gave_up", grade.gave_up},
+        {"contradiction", no_path ? AnswerJson(grade.contradiction) : AnswerJson(nullptr)},
+        {"path", path_json(grade.path)}};
     if (explain) out["trail"] = trail_json(grade.trail);
     return out;
 }

@@ -345,8 +345,8 @@ static AnswerJson json_problems() {
 // The start as [line, column] of the file, or null.
 static AnswerJson json_start() {
     if (puzzle_read.start_row < 0) return nullptr;
-    return AnswerJson::array({row_line[puzzle_read.start_row],
-                              column_of(puzzle_read.start_row, puzzle_read.start_col)});
+    return AnswerJson::array(
+        {row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col)});
 }
 
 // The library's reasons, the colours' among them, their words naming squares

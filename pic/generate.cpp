@@ -325,8 +325,8 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
     Board board;
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     note_walls(words, made, seed);
-    puzzle = MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count,
-                        made.walls};
+    puzzle =
+        MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count, made.walls};
     return PIC_OK;
 }
 

@@ -74,14 +74,22 @@ static py::object array_of(const AnswerJson& array, const std::string& field,
 static py::object value_of(const AnswerJson& value, const std::string& field,
                            const ResultTypes& types) {
     switch (value.type()) {
-    case AnswerJson::value_t::null: return py::none();
-    case AnswerJson::value_t::boolean: return py::bool_(value.get<bool>());
-    case AnswerJson::value_t::number_unsigned: return py::int_(value.get<uint64_t>());
-    case AnswerJson::value_t::number_integer: return py::int_(value.get<int64_t>());
-    case AnswerJson::value_t::string: return py::str(value.get_ref<const std::string&>());
-    case AnswerJson::value_t::array: return array_of(value, field, types);
-    case AnswerJson::value_t::object: return object_of(type_under(field, types), value, types);
-    default: throw std::logic_error("no answer holds a " + std::string(value.type_name()));
+    case AnswerJson::value_t::null:
+        return py::none();
+    case AnswerJson::value_t::boolean:
+        return py::bool_(value.get<bool>());
+    case AnswerJson::value_t::number_unsigned:
+        return py::int_(value.get<uint64_t>());
+    case AnswerJson::value_t::number_integer:
+        return py::int_(value.get<int64_t>());
+    case AnswerJson::value_t::string:
+        return py::str(value.get_ref<const std::string&>());
+    case AnswerJson::value_t::array:
+        return array_of(value, field, types);
+    case AnswerJson::value_t::object:
+        return object_of(type_under(field, types), value, types);
+    default:
+        throw std::logic_error("no answer holds a " + std::string(value.type_name()));
     }
 }
 

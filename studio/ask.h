@@ -41,4 +41,4 @@ struct GenerateAsked {
     GenerateOptions shape;
 };
 AnswerJson generate_answer(const GenerateAsked& asked, const QuestionBound& bound,
-                               QuestionRun& run);
+                           QuestionRun& run);
