@@ -93,6 +93,7 @@ class Studio:
     def close(self):
         self.server.terminate()
         self.server.wait(timeout=30)
+        self.server.stdout.close()
 
 
 class AnswersTest(unittest.TestCase):
