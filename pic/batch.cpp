@@ -88,11 +88,16 @@ NamedPuzzle read_named_puzzle(const char* given) {
 
 int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& message) {
     if (json)
-        std::printf("{\"file\": %s, \"error\": %s}\n", json_string(puzzle.given).c_str(),
-                    json_string(message).c_str());
+        print_json_answer(puzzle.given, AnswerJson{{"error", message}});
     else
         pic_error("%s", message.c_str());
     return PIC_FAULT;
+}
+
+void print_json_answer(const char* given, const AnswerJson& answer) {
+    AnswerJson line{{"file", given}};
+    line.update(answer);
+    std::printf("%s\n", json_line(line).c_str());
 }
 
 // The statuses from the best to the worst.
@@ -138,29 +143,4 @@ int leading_options(int argc, char** argv, const char* const* options, bool* set
         set[k] = true;
     }
     return i;
-}
-
-// ---- JSON of the maker's answers ----------------------------------------------
-
-std::string json_square(int index) {
-    return "[" + std::to_string(index / BOARD_WIDTH + 1) + ", " +
-           std::to_string(index % BOARD_WIDTH + 1) + "]";
-}
-
-std::string json_squares(const std::vector<int>& squares) {
-    std::string out = "[";
-    for (size_t k = 0; k < squares.size(); k++) out += (k ? ", " : "") + json_square(squares[k]);
-    return out + "]";
-}
-
-std::string json_reasons(const std::vector<Reason>& reasons) {
-    std::string out = "[";
-    for (size_t k = 0; k < reasons.size(); k++)
-        out += (k ? ", " : "") + std::string("{\"text\": ") + json_string(reasons[k].text) +
-               ", \"squares\": " + json_squares(reasons[k].squares) + "}";
-    return out + "]";
-}
-
-const char* json_answer(int answer) {
-    return answer == ANSWER_ONE ? "\"one\"" : answer == ANSWER_SEVERAL ? "\"several\"" : "\"none\"";
 }

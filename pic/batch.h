@@ -2,6 +2,7 @@
 // (or as make reads a picture in text) and answered in turn.
 #pragma once
 
+#include "answer_json/answer_json.h"
 #include "puzzle/puzzle.h"
 
 #include <string>
@@ -27,6 +28,10 @@ bool picture_file_bytes(const char* path, std::string& bytes);
 // program's name, or with json as the line {"file": given, "error": message}
 // on standard output; returns PIC_FAULT.
 int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& message);
+
+// Writes the line of JSON of one file's answer: {"file": given, then the
+// answer's fields}.
+void print_json_answer(const char* given, const AnswerJson& answer);
 
 // A question's answer on one puzzle read, written as text or JSON; its status.
 using PuzzleAnswer = int (*)(const NamedPuzzle& puzzle, bool json, const void* options);

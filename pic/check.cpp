@@ -328,98 +328,57 @@ static void print_report(const char* path, const Findings& found) {
 
 // ---- The report as JSON -------------------------------------------------------
 
-// The well-formed sequences of Unicode's table: the lead byte gives the
-// length and the range of the second byte; every further byte is 80-BF.
-size_t well_formed_utf8(const std::string& text, size_t i) {
-    auto byte = [&](size_t k) -> unsigned char {
-        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
-    };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    int low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    int high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (length == 0 || byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; k++)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return length;
-}
-
-std::string json_string(const std::string& bytes) {
-    std::string out = "\"";
-    size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t length = well_formed_utf8(bytes, i);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (length == 0 || c < 0x20 || c == 0x7F) {
-            // A byte that is no UTF-8 is always 80-FF: as the lone low
-            // surrogate DC80-DCFF, which no character is.
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", length == 0 ? 0xDC00 + c : c);
-            out += escaped;
-        } else {
-            out.append(bytes, i, length);
-        }
-        i += length ? length : 1;
-    }
-    return out + "\"";
-}
-
 // A number of the report, or null where it has none (0).
-static std::string json_number(int n) {
-    return n ? std::to_string(n) : "null";
+static AnswerJson json_number(int n) {
+    return n ? AnswerJson(n) : AnswerJson(nullptr);
 }
 
-static std::string json_problems() {
-    std::string out = "[";
+static AnswerJson json_problems() {
+    AnswerJson out = AnswerJson::array();
     for (const Problem& problem : problems)
-        out += (out.size() > 1 ? ", " : "") + std::string("{\"line\": ") +
-               json_number(problem.line) + ", \"column\": " + json_number(problem.column) +
-               ", \"message\": " + json_string(problem.message) + "}";
-    return out + "]";
+        out.push_back({{"line", json_number(problem.line)},
+                       {"column", json_number(problem.column)},
+                       {"message", problem.message}});
+    return out;
 }
 
-static std::string json_colours(const Findings& found) {
-    if (found.refused) return "null";
-    return "{\"start\": " + std::to_string(found.same) +
-           ", \"other\": " + std::to_string(found.other) +
-           ", \"path_may_cover\": " + (colours_allow_path(found) ? "true" : "false") + "}";
+// The start as [line, column] of the file, or null.
+static AnswerJson json_start() {
+    if (puzzle_read.start_row < 0) return nullptr;
+    return AnswerJson::array(
+        {row_line[puzzle_read.start_row], column_of(puzzle_read.start_row, puzzle_read.start_col)});
 }
 
-static std::string json_reasons(const Findings& found) {
-    std::string out = "[";
-    for (const std::string& reason : found.reasons)
-        out += (out.size() > 1 ? ", " : "") + json_string(reason);
-    return out + "]";
+// The library's reasons, the colours' among them, their words naming squares
+// by their place in the file.
+static std::string name_in_file(int row, int col, const void*) {
+    return file_position(row, col);
 }
 
-static std::string json_start() {
-    if (puzzle_read.start_row < 0) return "null";
-    return "{\"line\": " + std::to_string(row_line[puzzle_read.start_row]) + ", \"column\": " +
-           std::to_string(column_of(puzzle_read.start_row, puzzle_read.start_col)) + "}";
+static AnswerJson json_reasons(const Findings& found) {
+    if (found.refused) return AnswerJson::array();
+    SquareNamer namer{name_in_file, nullptr};
+    return reasons_json(no_path_reasons(puzzle_read, true, &namer));
 }
 
 static void print_json(const char* file, const Findings& found) {
     const char* verdict = found.refused ? "refused" : found.bad ? "another picture" : "as drawn";
-    std::printf("{\"file\": %s, \"opened\": true, \"ok\": %s, \"verdict\": \"%s\", \"refusal\": "
-                "%s, \"rows\": %d, \"cols\": %d, \"floor\": %d, \"start\": %s, \"problems\": %s, "
-                "\"colours\": %s, \"no_path\": %s}\n",
-                json_string(file).c_str(), found.refused || found.bad ? "false" : "true", verdict,
-                found.refused ? json_string(refusal()).c_str() : "null", read_record.rows,
-                picture_cols(), puzzle_read.floor_count, json_start().c_str(),
-                json_problems().c_str(), json_colours(found).c_str(), json_reasons(found).c_str());
+    print_json_answer(file, {{"opened", true},
+                             {"ok", !found.refused && !found.bad},
+                             {"verdict", verdict},
+                             {"refusal", found.refused ? AnswerJson(refusal()) : AnswerJson()},
+                             {"rows", read_record.rows},
+                             {"cols", picture_cols()},
+                             {"floor", puzzle_read.floor_count},
+                             {"start", json_start()},
+                             {"problems", json_problems()},
+                             {"colours", found.refused ? AnswerJson() : colours_json(puzzle_read)},
+                             {"reasons", json_reasons(found)}});
 }
 
 // The line of a file that could not be opened or read, with the system's reason.
 static void print_json_failure(const char* file, int error) {
-    std::printf("{\"file\": %s, \"opened\": false, \"ok\": false, \"error\": %s}\n",
-                json_string(file).c_str(), json_string(std::strerror(error)).c_str());
+    print_json_answer(file, {{"opened", false}, {"ok", false}, {"error", std::strerror(error)}});
 }
 
 // ---- The command --------------------------------------------------------------

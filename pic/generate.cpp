@@ -325,8 +325,8 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
     Board board;
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     note_walls(words, made, seed);
-    puzzle = MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count,
-                        made.walls};
+    puzzle =
+        MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count, made.walls};
     return PIC_OK;
 }
 
@@ -334,11 +334,8 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
 // (the squares inside the frame), and the grade it was made for.
 static void print_json(const GenerateWords& words, const char* path, uint64_t seed,
                        const MadePuzzle& puzzle) {
-    std::printf("{\"file\": %s, \"seed\": %llu, \"width\": %d, \"height\": %d, \"floor\": %d, "
-                "\"walls\": %d, \"grade\": %s}\n",
-                json_string(path).c_str(), static_cast<unsigned long long>(seed), words.width,
-                words.height, puzzle.floor, puzzle.walls,
-                words.grade < 0 ? "null" : json_string(grade_name(words.grade)).c_str());
+    print_json_answer(path, generated_json(seed, words.width, words.height, puzzle.floor,
+                                           puzzle.walls, words.grade));
 }
 
 // Whether anything, a dangling link too, has the name.

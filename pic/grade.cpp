@@ -22,36 +22,11 @@ static void print_grade(const std::string& name, const Board& board, const Grade
                 grade.rule_deductions, plural(grade.rule_deductions), grade.tried_deductions);
 }
 
-// The trail as JSON: each deduction's level, words and squares.
-static std::string json_trail(const Grade& grade) {
-    std::string out = "[";
-    for (size_t k = 0; k < grade.trail.size(); k++) {
-        const Deduction& deduction = grade.trail[k];
-        out += (k ? ", " : "") + std::string("{\"level\": ") + std::to_string(deduction.level) +
-               ", \"text\": " + json_string(deduction.text) +
-               ", \"squares\": " + json_squares(deduction.squares) + "}";
-    }
-    return out + "]";
-}
-
-static void print_grade_json(const NamedPuzzle& puzzle, const Grade& grade, bool explain) {
-    bool no_path = grade.grade == GRADE_NO_PATH;
-    std::printf("{\"file\": %s, \"grade\": %s, \"rule_deductions\": %d, \"tried_deductions\": %d, "
-                "\"steps_found\": %d, \"steps\": %d, \"gave_up\": %s, \"contradiction\": %s, "
-                "\"path\": %s%s%s}\n",
-                json_string(puzzle.given).c_str(), json_string(grade_name(grade.grade)).c_str(),
-                grade.rule_deductions, grade.tried_deductions, static_cast<int>(grade.used.size()),
-                puzzle.board.floor_count, grade.gave_up ? "true" : "false",
-                no_path ? json_string(grade.contradiction).c_str() : "null",
-                grade.path.empty() ? "null" : json_string(grade.path).c_str(),
-                explain ? ", \"trail\": " : "", explain ? json_trail(grade).c_str() : "");
-}
-
 static int grade_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
     bool explain = *static_cast<const bool*>(options);
     Grade grade = grade_puzzle(puzzle.board, explain);
     if (json) {
-        print_grade_json(puzzle, grade, explain);
+        print_json_answer(puzzle.given, grade_json(puzzle.board, grade, explain));
     } else {
         print_grade(puzzle.name, puzzle.board, grade);
         for (size_t k = 0; k < grade.trail.size(); k++)

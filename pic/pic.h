@@ -4,14 +4,14 @@
 // their solutions on printable pages. It reads puzzle files only through the
 // solver's read_puzzle and works on its Board. This is the folder's
 // interface; the headers it includes each hold one part of it for the files
-// of pic/ alone: status.h the statuses and messages, json.h the JSON, svg.h
-// the drawings as values and their SVG, batch.h several files for one
-// question.
+// of pic/ alone: status.h the statuses and messages, svg.h the drawings as
+// values and their SVG, batch.h several files for one question. The JSON of
+// the answers is answer_json/'s.
 #pragma once
 
+#include "answer_json/answer_json.h"
 #include "maker/maker.h"
 #include "pic/batch.h"
-#include "pic/json.h"
 #include "pic/status.h"
 #include "pic/svg.h"
 #include "puzzle/puzzle.h"

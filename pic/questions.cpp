@@ -35,17 +35,6 @@ static void draw_path(int number, const std::string& letters) {
     draw_text(stdout);
 }
 
-static void print_unique_json(const NamedPuzzle& puzzle, const Uniqueness& unique) {
-    std::string paths = "[";
-    for (size_t k = 0; k < unique.paths.size(); k++)
-        paths += (k ? ", " : "") + json_string(unique.paths[k]);
-    paths += "]";
-    std::printf("{\"file\": %s, \"answer\": %s, \"paths\": %s, \"reasons\": %s, "
-                "\"shown_by_engine\": %s}\n",
-                json_string(puzzle.given).c_str(), json_answer(unique.answer), paths.c_str(),
-                json_reasons(unique.reasons).c_str(), unique.shown_by_engine ? "true" : "false");
-}
-
 static int unique_status(Answer answer) {
     return answer == ANSWER_ONE ? PIC_OK : answer == ANSWER_SEVERAL ? PIC_MANY_PATHS : PIC_NO_PATH;
 }
@@ -54,7 +43,7 @@ static int unique_answer(const NamedPuzzle& puzzle, bool json, const void*) {
     Uniqueness unique = ask_unique(puzzle.board, MakerOptions{}, nullptr);
     if (unique.status != MAKER_ANSWERED) return no_answer(puzzle, json, unique.status);
     if (json) {
-        print_unique_json(puzzle, unique);
+        print_json_answer(puzzle.given, unique_json(puzzle.board, unique));
     } else if (unique.answer == ANSWER_NONE) {
         print_no_path(puzzle.name, unique.reasons);
     } else {
@@ -87,26 +76,6 @@ static void lay_forced(const std::vector<Step>& forced) {
     }
 }
 
-// A forced step as the two squares it joins, from the one the path leaves.
-static std::string json_step(const Step& step) {
-    return "[" + json_square(step.square) + ", " + json_square(step.square + DIR_OFFSET[step.dir]) +
-           "]";
-}
-
-static void print_hints_json(const NamedPuzzle& puzzle, const Hints& hints) {
-    bool none = hints.answer == ANSWER_NONE;
-    std::string forced = "[";
-    for (size_t k = 0; k < hints.forced.size(); k++)
-        forced += (k ? ", " : "") + json_step(hints.forced[k]);
-    forced += "]";
-    std::printf("{\"file\": %s, \"answer\": %s, \"path\": %s, \"steps\": %s, \"forced\": "
-                "%s, \"reasons\": %s, \"shown_by_engine\": %s}\n",
-                json_string(puzzle.given).c_str(), json_answer(hints.answer),
-                none ? "null" : json_string(hints.path).c_str(),
-                none ? "null" : std::to_string(hints.path.size()).c_str(), forced.c_str(),
-                json_reasons(hints.reasons).c_str(), hints.shown_by_engine ? "true" : "false");
-}
-
 static void print_hints(const NamedPuzzle& puzzle, const Hints& hints, bool svg) {
     lay_forced(hints.forced);
     char summary[128];
@@ -129,7 +98,7 @@ static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* option
     Hints hints = ask_hints(puzzle.board, maker_options, nullptr);
     if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
     if (json)
-        print_hints_json(puzzle, hints);
+        print_json_answer(puzzle.given, hints_json(hints));
     else if (hints.answer == ANSWER_NONE)
         print_no_path(puzzle.name, hints.reasons);
     else

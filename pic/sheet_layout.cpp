@@ -2,7 +2,7 @@
 // sheet so that puzzles of the same rows and columns are drawn alike on every
 // page; the pages, filled in order; and the labels set in lines that fit
 // their cells, never cut.
-#include "pic/json.h"
+#include "answer_json/answer_json.h"
 #include "pic/sheet.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 // than a few hundred paths are ever held; closing it stops the search.
 // questions.cpp asks the solver and the maker; nothing here calls them.
 #include "python/questions.h"
+#include "python/results.h"
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -319,32 +320,12 @@ static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::
     return py::reinterpret_steal<py::int_>(number);
 }
 
-// The module's result types (named tuples), made once with the module and
-// held by the functions that return them.
-struct ResultTypes {
-    py::object reason, unique, hints, grade, deduction;
-};
-using Types = std::shared_ptr<const ResultTypes>;
-
-// A square by its board index as (row, column) of the picture, from 0.
-static py::tuple square_place(int index) {
-    return py::make_tuple(index / BOARD_WIDTH, index % BOARD_WIDTH);
-}
-
-static const char* answer_word(Answer answer) {
-    return answer == ANSWER_ONE ? "one" : answer == ANSWER_SEVERAL ? "several" : "none";
-}
-
-// The reasons as Reason(text, [(row, col), ...]).
-static py::list reason_values(const ResultTypes& types, const std::vector<Reason>& reasons) {
-    const py::object& reason_type = types.reason;
-    py::list values;
-    for (const Reason& reason : reasons) {
-        py::list squares;
-        for (int index : reason.squares) squares.append(square_place(index));
-        values.append(reason_type(reason.text, squares));
-    }
-    return values;
+// The maker's answers as results made of their JSON (results.h): the same
+// fields as trazor-pic's --json and the studio's API.
+static py::object check(const Puzzle& puzzle, const ResultTypes& types) {
+    std::vector<Reason> reasons = run_question<std::vector<Reason>>(
+        [board = puzzle.board](StopRequest*) { return ask_reasons(board); });
+    return result_of(types.check, picture_json(puzzle.board, reasons), types);
 }
 
 static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
@@ -353,8 +334,7 @@ static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
             return ask_uniqueness(board, threads, stop);
         });
     check_maker_status(answer.status);
-    return types.unique(answer_word(answer.answer), py::cast(answer.paths),
-                        reason_values(types, answer.reasons));
+    return result_of(types.unique, unique_json(puzzle.board, answer), types);
 }
 
 static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
@@ -363,36 +343,17 @@ static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
             return ask_forced_steps(board, threads, stop);
         });
     check_maker_status(answer.status);
-    py::list forced;
-    for (const Step& step : answer.forced)
-        forced.append(
-            py::make_tuple(square_place(step.square), std::string(1, DIR_LETTER[step.dir])));
-    return types.hints(answer_word(answer.answer), answer.path, forced, answer.path.size(),
-                       reason_values(types, answer.reasons));
+    return result_of(types.hints, hints_json(answer), types);
 }
 
-static py::list square_places(const std::vector<int>& squares) {
-    py::list places;
-    for (int index : squares) places.append(square_place(index));
-    return places;
-}
-
-// Grade(grade, rule_deductions, tried_deductions, trials, gave_up,
-// contradiction, path, steps_found, steps, trail), as trazor-pic grade
-// --json writes it; the trail of Deduction(level, text, squares) with explain.
+// The grade as trazor-pic grade --json writes it; a Grade has every field, so
+// its trail is empty without explain (the JSON has none).
 static py::object grade(const Puzzle& puzzle, bool explain, const ResultTypes& types) {
     Grade answer = run_question<Grade>(
         [board = puzzle.board, explain](StopRequest*) { return ask_grade(board, explain); });
-    py::list trail;
-    for (const Deduction& deduction : answer.trail)
-        trail.append(
-            types.deduction(deduction.level, deduction.text, square_places(deduction.squares)));
-    py::object contradiction = py::none(), path = py::none();
-    if (answer.grade == GRADE_NO_PATH) contradiction = py::str(answer.contradiction);
-    if (!answer.path.empty()) path = py::str(answer.path);
-    return types.grade(grade_name(answer.grade), answer.rule_deductions, answer.tried_deductions,
-                       answer.trials, answer.gave_up, contradiction, path, answer.used.size(),
-                       puzzle.board.floor_count, trail);
+    AnswerJson graded = grade_json(puzzle.board, answer, explain);
+    if (!graded.contains("trail")) graded["trail"] = AnswerJson::array();
+    return result_of(types.grade, graded, types);
 }
 
 // What generate() is asked for, as trazor-pic generate's options.
@@ -407,7 +368,7 @@ struct GenerateAsk {
 // The most puzzles one call makes, as trazor-pic generate --count.
 constexpr long GENERATE_MAX_COUNT = 10000;
 
-// start: None, "corner", "edge", "inside" or (row, col) of the picture from 0,
+// start: None, "corner", "edge", "inside" or (row, col) of the picture from 1,
 // a square of the room inside the frame.
 static void read_start(const py::object& start, GenerateAsk& ask) {
     if (start.is_none()) return;
@@ -419,14 +380,15 @@ static void read_start(const py::object& start, GenerateAsk& ask) {
         throw PuzzleError("start '" + word + "' is none of corner, edge, inside, (row, col)");
     }
     auto place = start.cast<std::pair<int64_t, int64_t>>();
-    if (place.first < 1 || place.first > ask.height || place.second < 1 || place.second > ask.width)
+    if (place.first < 2 || place.first > ask.height + 1 || place.second < 2 ||
+        place.second > ask.width + 1)
         throw PuzzleError("the start (" + std::to_string(place.first) + ", " +
-                          std::to_string(place.second) + ") is not in the room: rows 1 to " +
-                          std::to_string(ask.height) + ", columns 1 to " +
-                          std::to_string(ask.width) + ", counted from 0 with the frame");
+                          std::to_string(place.second) + ") is not in the room: rows 2 to " +
+                          std::to_string(ask.height + 1) + ", columns 2 to " +
+                          std::to_string(ask.width + 1) + ", counted from 1 with the frame");
     ask.shape.start = START_AT;
-    ask.shape.start_row = static_cast<int>(place.first);
-    ask.shape.start_col = static_cast<int>(place.second);
+    ask.shape.start_row = static_cast<int>(place.first - 1);
+    ask.shape.start_col = static_cast<int>(place.second - 1);
 }
 
 static int16_t read_grade(const py::object& grade) {
@@ -623,35 +585,8 @@ static void refuse_instances(const py::handle& type) {
     reinterpret_cast<PyTypeObject*>(type.ptr())->tp_new = refuse_new;
 }
 
-// A named tuple of the module, with its doc.
-static py::object result_type(py::module_& m, const char* name, const char* fields,
-                              const char* doc) {
-    py::object type = py::module_::import("collections").attr("namedtuple")(name, fields);
-    type.attr("__module__") = "trazor";
-    type.attr("__doc__") = doc;
-    m.attr(name) = type;
-    return type;
-}
-
-static Types define_results(py::module_& m) {
-    auto types = std::make_shared<ResultTypes>();
-    types->reason = result_type(m, "Reason", "text squares",
-                                "Why there is no path: its words and its squares.");
-    types->unique = result_type(m, "Unique", "answer paths reasons",
-                                "Whether there is one path: one, several or none.");
-    types->hints =
-        result_type(m, "Hints", "answer path forced steps reasons", "The steps every path takes.");
-    types->grade = result_type(m, "Grade",
-                               "grade rule_deductions tried_deductions trials gave_up "
-                               "contradiction path steps_found steps trail",
-                               "How hard the puzzle is for a person.");
-    types->deduction =
-        result_type(m, "Deduction", "level text squares", "One deduction of a grade's trail.");
-    return types;
-}
-
 // The picture's columns and rows as to_text writes them, and the start as
-// (row, col) from 0.
+// (row, col) from 1, as every square of the module.
 static int picture_width(const Puzzle& p) {
     std::string text = picture_of_board(p.board);
     return static_cast<int>(text.find('\n'));
@@ -673,8 +608,10 @@ static void define_values(py::class_<Puzzle>& puzzle) {
         .def_property_readonly("height", &picture_height, "The picture's rows.")
         .def_property_readonly(
             "start",
-            [](const Puzzle& p) { return py::make_tuple(p.board.start_row, p.board.start_col); },
-            "The start square, (row, col) of the picture from 0.")
+            [](const Puzzle& p) {
+                return py::make_tuple(p.board.start_row + 1, p.board.start_col + 1);
+            },
+            "The start square, (row, col) of the picture from 1.")
         .def("__repr__", &puzzle_repr)
         .def("__eq__",
              [](const Puzzle& a, const py::object& b) -> py::object {
@@ -703,11 +640,14 @@ static void define_puzzle(py::module_& m, const Types& types) {
              "path), threads: its threads (1 to 64); None: the programs' defaults.")
         .def("exists", &exists, "Whether there is a path.")
         .def(
+            "check", [types](const Puzzle& p) { return check(p, *types); },
+            "Check(floor, start, colours, reasons): the picture and why it has no path.")
+        .def(
             "unique", [types](const Puzzle& p) { return unique(p, *types); },
-            "Unique(answer, paths, reasons): one, several or no path.")
+            "Unique(answer, paths, apart, reasons, shown_by_engine): one, several or no path.")
         .def(
             "hints", [types](const Puzzle& p) { return hints(p, *types); },
-            "Hints(answer, path, forced, steps, reasons): the forced steps.")
+            "Hints(answer, path, steps, forced, reasons, shown_by_engine): the forced steps.")
         .def(
             "grade", [types](const Puzzle& p, bool explain) { return grade(p, explain, *types); },
             py::arg("explain") = false,

@@ -138,6 +138,10 @@ Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop)
     return generate_puzzle(width, height, seed, MakerOptions{}, stop);
 }
 
+std::vector<Reason> ask_reasons(const Board& board) {
+    return no_path_reasons(board, true);
+}
+
 Grade ask_grade(const Board& board, bool explain) {
     return grade_puzzle(board, explain);
 }

@@ -102,6 +102,9 @@ Uniqueness ask_uniqueness(const Board& board, int threads, StopRequest* stop);
 Hints ask_forced_steps(const Board& board, int threads, StopRequest* stop);
 Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop);
 
+// The quick reasons why the picture has no path, the colours' among them.
+std::vector<Reason> ask_reasons(const Board& board);
+
 // How hard the puzzle is for a person, with the trail of deductions when
 // explain is set.
 Grade ask_grade(const Board& board, bool explain);

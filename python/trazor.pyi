@@ -1,8 +1,11 @@
 """Solves one-stroke grid puzzles and answers the puzzle maker's questions.
 
-Squares are (row, col) of the puzzle's picture, counted from 0 with its
-frame of walls (trazor-pic's words and JSON count them from 1). Paths are
-letters from the start: d right, e up, s left, x down.
+Squares are (row, col) of the puzzle's picture as its file has it, counted
+from 1 with its frame of walls: the row:column of the reasons' words, of
+trazor-pic's JSON and of the studio's API. A step is (square, square), from
+the square the path leaves. Paths are letters from the start: d right, e up,
+s left, x down. The results are named tuples with the fields of trazor-pic's
+--json objects; an answer without a path has path and steps None.
 """
 
 import os
@@ -24,21 +27,39 @@ class Reason(NamedTuple):
     text: str
     squares: List[_Square]
 
+class Colours(NamedTuple):
+    """Floor squares of the start's colour (the start not counted) and of the other."""
+
+    start: int
+    other: int
+    path_may_cover: bool
+
+class Check(NamedTuple):
+    """The picture's floor, start and colours, and the quick reasons for no path."""
+
+    floor: int
+    start: _Square
+    colours: Colours
+    reasons: List[Reason]
+
 class Unique(NamedTuple):
     """answer: "one", "several" or "none"; paths: the one, or two of several."""
 
     answer: str
     paths: List[str]
+    apart: List[_Square]
     reasons: List[Reason]
+    shown_by_engine: bool
 
 class Hints(NamedTuple):
-    """The steps every path takes: (square, letter) in path's order."""
+    """The steps every path takes, in the path's order; path and steps None without one."""
 
     answer: str
-    path: str
-    forced: List[Tuple[_Square, str]]
-    steps: int
+    path: Optional[str]
+    steps: Optional[int]
+    forced: List[Tuple[_Square, _Square]]
     reasons: List[Reason]
+    shown_by_engine: bool
 
 class Deduction(NamedTuple):
     """level 0 the rules, 1 a step tried, 2 steps tried within one."""
@@ -54,11 +75,11 @@ class Grade(NamedTuple):
     rule_deductions: int
     tried_deductions: int
     trials: int
+    steps_found: int
+    steps: int
     gave_up: bool
     contradiction: Optional[str]
     path: Optional[str]
-    steps_found: int
-    steps: int
     trail: List[Deduction]
 
 @final
@@ -89,6 +110,7 @@ class Puzzle:
     def paths(self) -> Paths: ...
     def count(self, memory: Optional[int] = None, threads: Optional[int] = None) -> int: ...
     def exists(self) -> bool: ...
+    def check(self) -> Check: ...
     def unique(self) -> Unique: ...
     def hints(self) -> Hints: ...
     def grade(self, explain: bool = False) -> Grade: ...

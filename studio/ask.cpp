@@ -3,9 +3,12 @@
 // time is up, so that no question runs on past its bound; a question stopped
 // so, or past its conflicts, answers "open", and one that a newer question of
 // the same page replaced answers "stopped" (the page has moved on and drops
-// it). Squares go out as [row, column] of the picture, counted from 0, the
-// frame included.
+// it). The answers are answer_json's, as trazor-pic's --json writes them:
+// squares as [row, column] of the picture, counted from 1, the frame
+// included.
 #include "studio/ask.h"
+
+#include "answer_json/answer_json.h"
 
 #include "solve/solve.h"
 
@@ -16,7 +19,7 @@
 #include <new>
 #include <thread>
 
-using json = nlohmann::json;
+using json = AnswerJson;
 
 namespace {
 
@@ -68,48 +71,6 @@ const char* unanswered(MakerStatus status, const QuestionRun& run) {
     return "open";
 }
 
-const char* answer_word(Answer answer) {
-    return answer == ANSWER_ONE ? "one" : answer == ANSWER_SEVERAL ? "several" : "none";
-}
-
-json square(int index) {
-    return json::array({index / BOARD_WIDTH, index % BOARD_WIDTH});
-}
-
-json reasons_json(const std::vector<Reason>& reasons) {
-    json out = json::array();
-    for (const Reason& reason : reasons) {
-        json squares = json::array();
-        for (int index : reason.squares) squares.push_back(square(index));
-        out.push_back({{"text", reason.text}, {"squares", squares}});
-    }
-    return out;
-}
-
-// The direction out of each square along a path's letters, -1 where none.
-std::vector<int> steps_of(const Board& board, const std::string& letters) {
-    std::vector<int> out(BOARD_CELLS, -1);
-    int square = start_index(board);
-    for (char letter : letters) {
-        int dir = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letter) - DIR_LETTER);
-        if (dir == 4) break;
-        out[static_cast<size_t>(square)] = dir;
-        square += DIR_OFFSET[dir];
-    }
-    return out;
-}
-
-// The squares where two paths leave by different steps: where they part.
-json apart(const Board& board, const std::vector<std::string>& paths) {
-    json out = json::array();
-    if (paths.size() < 2) return out;
-    std::vector<int> one = steps_of(board, paths[0]), two = steps_of(board, paths[1]);
-    for (int index = 0; index < BOARD_CELLS; index++)
-        if (one[static_cast<size_t>(index)] != two[static_cast<size_t>(index)])
-            out.push_back(square(index));
-    return out;
-}
-
 // The rule of the studio's memory: trazor-pic serve answers eight requests
 // at once, so a count holds at most an eighth of the memory bound of the
 // table of settings. Past it the solver leaves the count to the search,
@@ -144,45 +105,29 @@ Settings solve_settings(const QuestionBound& bound) {
 } // namespace
 
 json check_answer(const Board& board, const MadePicture& picture) {
-    ColourCounts colours = path_square_colours(board);
     json notes = json::array();
     for (const PictureNote& note : picture.notes) notes.push_back(note.text);
-    return json{{"answer", "read"},
-                {"picture", text_picture(board)},
-                {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
-                {"height", picture.rows.size()},
-                {"floor", board.floor_count},
-                {"start", square(start_index(board))},
-                {"colours", json::array({colours.of[0], colours.of[1]})},
-                {"notes", notes},
-                {"reasons", reasons_json(no_path_reasons(board, true))}};
+    json out{{"answer", "read"},
+             {"picture", text_picture(board)},
+             {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
+             {"height", picture.rows.size()}};
+    out.update(picture_json(board, no_path_reasons(board, true)));
+    out["notes"] = notes;
+    return out;
 }
 
 json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
     Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
     if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
-    return json{{"answer", answer_word(u.answer)},
-                {"paths", u.paths},
-                {"apart", apart(board, u.paths)},
-                {"reasons", reasons_json(u.reasons)},
-                {"shown_by_engine", u.shown_by_engine}};
+    return unique_json(board, u);
 }
 
 json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
     Hints h = ask_hints(board, options_of(bound), &run.stop);
     if (h.status != MAKER_ANSWERED) return json{{"answer", unanswered(h.status, run)}};
-    json forced = json::array();
-    for (const Step& step : h.forced)
-        forced.push_back(
-            json::array({square(step.square), square(step.square + DIR_OFFSET[step.dir])}));
-    return json{{"answer", answer_word(h.answer)},
-                {"path", h.path},
-                {"steps", h.path.size()},
-                {"forced", forced},
-                {"reasons", reasons_json(h.reasons)},
-                {"shown_by_engine", h.shown_by_engine}};
+    return hints_json(h);
 }
 
 json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
@@ -217,26 +162,8 @@ json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
 }
 
 json grade_answer(const Board& board, bool explain) {
-    Grade grade = grade_puzzle(board, explain);
-    bool no_path = grade.grade == GRADE_NO_PATH;
-    json out{{"answer", "graded"},
-             {"grade", grade_name(grade.grade)},
-             {"rule_deductions", grade.rule_deductions},
-             {"tried_deductions", grade.tried_deductions},
-             {"steps_found", grade.used.size()},
-             {"steps", board.floor_count},
-             {"gave_up", grade.gave_up},
-             {"contradiction", no_path ? json(grade.contradiction) : json(nullptr)},
-             {"path", grade.path.empty() ? json(nullptr) : json(grade.path)}};
-    if (!explain) return out;
-    json trail = json::array();
-    for (const Deduction& deduction : grade.trail) {
-        json squares = json::array();
-        for (int index : deduction.squares) squares.push_back(square(index));
-        trail.push_back(
-            {{"level", deduction.level}, {"text", deduction.text}, {"squares", squares}});
-    }
-    out["trail"] = trail;
+    json out{{"answer", "graded"}};
+    out.update(grade_json(board, grade_puzzle(board, explain), explain));
     return out;
 }
 
@@ -251,8 +178,8 @@ json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, Que
     for (const std::string& row : made.rows) rows.push_back(row.c_str());
     Board board;
     lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
-    return json{{"answer", "done"},
-                {"picture", text_picture(board)},
-                {"seed", seed},
-                {"walls", made.walls}};
+    json out{{"answer", "done"}, {"picture", text_picture(board)}};
+    out.update(generated_json(seed, asked.width, asked.height, board.floor_count, made.walls,
+                              asked.grade));
+    return out;
 }

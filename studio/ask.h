@@ -3,11 +3,10 @@
 // page reads. Shared by the studio's files only.
 #pragma once
 
+#include "answer_json/answer_json.h"
 #include "maker/maker.h"
 #include "puzzle/puzzle.h"
 #include "studio/studio.h"
-
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <mutex>
@@ -21,18 +20,18 @@ struct QuestionRun {
 };
 
 // The board the solver reads; its quick reasons why no path exists.
-nlohmann::json check_answer(const Board& board, const MadePicture& picture);
+AnswerJson check_answer(const Board& board, const MadePicture& picture);
 
-nlohmann::json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
-nlohmann::json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+AnswerJson unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+AnswerJson hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
 // The solver's first path in the turning order and the number of paths,
 // side by side within the bound; each part not done in time is open.
-nlohmann::json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+AnswerJson solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
 
 // How hard the puzzle is for a person: grade_puzzle's grade, its counts,
 // and with explain its deductions in order.
-nlohmann::json grade_answer(const Board& board, bool explain);
+AnswerJson grade_answer(const Board& board, bool explain);
 
 // What generate is asked, as trazor-pic generate's words ask it.
 struct GenerateAsked {
@@ -41,5 +40,5 @@ struct GenerateAsked {
     int16_t grade = -1; // GRADE_*, -1: any
     GenerateOptions shape;
 };
-nlohmann::json generate_answer(const GenerateAsked& asked, const QuestionBound& bound,
-                               QuestionRun& run);
+AnswerJson generate_answer(const GenerateAsked& asked, const QuestionBound& bound,
+                           QuestionRun& run);

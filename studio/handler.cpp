@@ -40,8 +40,10 @@ std::string dump(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-StudioReply answer(const json& value) {
-    return StudioReply{200, "application/json", dump(value)};
+// An answer of the maker or the solver, as answer_json encodes it.
+StudioReply answer(const AnswerJson& value) {
+    return StudioReply{200, "application/json",
+                       value.dump(-1, ' ', false, AnswerJson::error_handler_t::replace) + "\n"};
 }
 
 StudioReply fault(int status, const std::string& message) {

@@ -1251,8 +1251,8 @@ std::string report_of(const json& o) {
     if (o["start"].is_null())
         text += ", no start\n";
     else
-        text += ", start at " + std::to_string(int(o["start"]["line"])) + ":" +
-                std::to_string(int(o["start"]["column"])) + "\n";
+        text += ", start at " + std::to_string(int(o["start"][0])) + ":" +
+                std::to_string(int(o["start"][1])) + "\n";
     for (const json& problem : o["problems"]) {
         text += name;
         if (!problem["line"].is_null()) text += ":" + std::to_string(int(problem["line"]));
@@ -1268,8 +1268,20 @@ std::string report_of(const json& o) {
                      : "no path covers them (it needs as many of the other colour, or one more)") +
                 "\n";
     }
-    for (const json& reason : o["no_path"])
-        text += name + ": no path: " + std::string(reason) + "\n";
+    // The colours' reason is among the reasons, there when they allow no
+    // path; the report's colours line says it.
+    bool colours_reason = false;
+    for (const json& reason : o["reasons"]) {
+        std::string words = reason["text"];
+        if (words.rfind("colours: ", 0) == 0 && reason["squares"].empty()) {
+            colours_reason = true;
+            continue;
+        }
+        text += name + ": no path: " + words + "\n";
+    }
+    if (!o["colours"].is_null()) {
+        EXPECT_EQ(colours_reason, !o["colours"]["path_may_cover"].get<bool>()) << o;
+    }
     std::string verdict = o["verdict"];
     if (verdict == "refused")
         text += name + ": refused by the solver: \"" + std::string(o["refusal"]) + "\"\n";

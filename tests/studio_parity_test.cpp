@@ -64,21 +64,11 @@ TEST(StudioParity, MakeTextSvgAndGradeAnswerAsTrazorPic) {
 
         json graded = api.ask("/api/grade", json{{"picture", PICTURES[k]}, {"explain", true}});
         json expected = json::parse(run_pic({"grade", "--explain", "--json", puzzle}).out);
-        for (const char* field : {"grade", "rule_deductions", "tried_deductions", "steps_found",
-                                  "steps", "gave_up", "contradiction", "path"})
-            EXPECT_EQ(graded[field], expected[field]) << field;
-        ASSERT_EQ(graded["trail"].size(), expected["trail"].size());
-        for (size_t d = 0; d < graded["trail"].size(); d++) {
-            const json &ours = graded["trail"][d], &theirs = expected["trail"][d];
-            EXPECT_EQ(ours["level"], theirs["level"]);
-            EXPECT_EQ(ours["text"], theirs["text"]);
-            // The API counts rows and columns from 0, trazor-pic's JSON from 1.
-            ASSERT_EQ(ours["squares"].size(), theirs["squares"].size());
-            for (size_t s = 0; s < ours["squares"].size(); s++)
-                EXPECT_EQ(json::array({ours["squares"][s][0].get<int>() + 1,
-                                       ours["squares"][s][1].get<int>() + 1}),
-                          theirs["squares"][s]);
-        }
+        // The same object but for the API's "answer" and trazor-pic's "file":
+        // the same fields, squares counted from 1 in both.
+        graded.erase("answer");
+        expected.erase("file");
+        EXPECT_EQ(graded, expected);
     }
 }
 

@@ -67,17 +67,18 @@ TEST(StudioAnswers, UniqueTellsOneSeveralAndNone) {
     EXPECT_NE(several["paths"][0], several["paths"][1]);
     for (const json& path : several["paths"]) EXPECT_EQ(path.get<std::string>().size(), 5u);
     EXPECT_FALSE(several["apart"].empty());
-    EXPECT_EQ(several["apart"][0], json::array({1, 1})) << "the start, where every path parts";
+    EXPECT_EQ(several["apart"][0], json::array({2, 2})) << "the start, where every path parts";
 
     // A floor square walled off: the reasons name it by row and column of
-    // the framed picture, and list its square. The start is no floor, so
-    // make adds no column of walls on the left: the start stays in column 0.
+    // the framed picture, counted from 1, and list its square so. The start
+    // is no floor, so make adds no column of walls on the left: the start
+    // stays in column 1.
     json none = studio.ask("/api/unique", picture("S.#.\n"));
     EXPECT_EQ(none["answer"], "none");
     EXPECT_TRUE(none["paths"].empty());
     ASSERT_FALSE(none["reasons"].empty());
     EXPECT_NE(none["reasons"][0]["text"].get<std::string>().find("2:4"), std::string::npos);
-    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({1, 3})}));
+    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({2, 4})}));
     EXPECT_FALSE(none["shown_by_engine"]);
 }
 
@@ -87,11 +88,15 @@ TEST(StudioAnswers, HintsAreTheForcedSteps) {
     // steps every path takes.
     json line = studio.ask("/api/hints", picture("S..\n"));
     EXPECT_EQ(line["answer"], "one");
-    EXPECT_EQ(line["forced"], json::parse("[[[1,0],[1,1]],[[1,1],[1,2]]]"));
+    EXPECT_EQ(line["forced"], json::parse("[[[2,1],[2,2]],[[2,2],[2,3]]]"));
     json room = studio.ask("/api/hints", picture("S..\n...\n"));
     EXPECT_EQ(room["answer"], "several");
     EXPECT_LT(room["forced"].size(), 5u);
-    EXPECT_EQ(studio.ask("/api/hints", picture("S.#.\n"))["answer"], "none");
+    // No path: no path and no steps, as trazor-pic hints --json says.
+    json none = studio.ask("/api/hints", picture("S.#.\n"));
+    EXPECT_EQ(none["answer"], "none");
+    EXPECT_TRUE(none["path"].is_null()) << none;
+    EXPECT_TRUE(none["steps"].is_null()) << none;
 }
 
 // An open room of width x height floor squares, the start at its top left.
@@ -133,7 +138,7 @@ TEST(StudioAnswers, SolveGivesTheSolversFirstPathAndTheCount) {
     EXPECT_EQ(none["answer"], "none");
     EXPECT_TRUE(none["path"].is_null());
     EXPECT_EQ(none["count"], "0");
-    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({1, 3})}));
+    EXPECT_EQ(none["reasons"][0]["squares"], json::array({json::array({2, 4})}));
 }
 
 TEST(StudioBounds, ThePartOfSolveNotDoneInTimeIsOpen) {
@@ -158,8 +163,17 @@ TEST(StudioAnswers, CheckReadsThePictureAsTheSolverDoes) {
     EXPECT_EQ(read["width"], 5);
     EXPECT_EQ(read["height"], 4);
     EXPECT_EQ(read["floor"], 5);
-    EXPECT_EQ(read["start"], json::array({1, 1}));
+    EXPECT_EQ(read["start"], json::array({2, 2}));
+    EXPECT_EQ(read["colours"], json::parse(R"({"start": 2, "other": 3, "path_may_cover": true})"));
     EXPECT_TRUE(read["reasons"].empty());
+    // Colours that allow no path: their reason last among the others, with
+    // no squares.
+    json split = studio.ask("/api/check", picture("#.S.\n"));
+    EXPECT_EQ(split["colours"]["path_may_cover"], false);
+    ASSERT_EQ(split["reasons"].size(), 2u) << split;
+    const json& colours = split["reasons"][1];
+    EXPECT_EQ(colours["text"].get<std::string>().rfind("colours: ", 0), 0u) << split;
+    EXPECT_TRUE(colours["squares"].empty());
 }
 
 TEST(StudioAnswers, GenerateMakesAPuzzleWithOnePath) {
@@ -224,7 +238,7 @@ TEST(StudioAnswers, GradeTellsHowHardAndExplains) {
     for (const json& deduction : explained["trail"]) {
         EXPECT_EQ(deduction["level"], 0);
         EXPECT_FALSE(deduction["text"].get<std::string>().empty());
-        for (const json& square : deduction["squares"]) EXPECT_EQ(square[0], 1) << "row 1";
+        for (const json& square : deduction["squares"]) EXPECT_EQ(square[0], 2) << "row 2";
     }
 
     json none = studio.ask("/api/grade", picture("S.#.\n"));

@@ -18,8 +18,10 @@ function element(name, attributes, parent) {
 }
 
 const centre = (row, col) => [FRAME + col * SQUARE + SQUARE / 2, FRAME + row * SQUARE + SQUARE / 2];
-// The server names squares by row and column of the framed picture.
-const insideFrame = ([row, col]) => [row - 1, col - 1];
+// The server names squares by row and column of the framed picture, counted
+// from 1 (the frame is row 1 and column 1); the grid's squares are inside it,
+// from 0.
+const insideFrame = ([row, col]) => [row - 2, col - 2];
 const layer = (id) => document.getElementById(id);
 
 // The squares once per size; edits then change only their classes.

@@ -48,6 +48,15 @@ def run(program, *args, cwd=None):
                           stdin=subprocess.DEVNULL, timeout=120)
 
 
+def plain(value):
+    """A result as its JSON has it: named tuples as objects, squares as lists."""
+    if hasattr(value, "_asdict"):
+        return {key: plain(item) for key, item in value._asdict().items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(item) for item in value]
+    return value
+
+
 def trazor_paths(path):
     """The letters of every path that trazor -a writes, in its order."""
     lines = run(TRAZOR, "-a", path).stdout.decode().splitlines()
@@ -168,7 +177,7 @@ class ValuesTest(unittest.TestCase):
         self.assertEqual(eval(repr(worked), {"trazor": trazor}), worked)
         lines = worked.to_text().splitlines()
         self.assertEqual((worked.width, worked.height), (len(lines[0]), len(lines)))
-        self.assertEqual(lines[worked.start[0]][worked.start[1]], "S")
+        self.assertEqual(lines[worked.start[0] - 1][worked.start[1] - 1], "S")
 
     def test_errors_are_the_modules_own(self):
         self.assertTrue(issubclass(trazor.PuzzleError, ValueError))
@@ -376,7 +385,8 @@ class MakerTest(Scratch):
 
     def test_unique_answers_one_several_or_none(self):
         corridor = trazor.Puzzle.read(EXAMPLES / "corridor.txt")
-        self.assertEqual(corridor.unique(), ("one", trazor_paths(EXAMPLES / "corridor.txt"), []))
+        self.assertEqual(corridor.unique(),
+                         ("one", trazor_paths(EXAMPLES / "corridor.txt"), [], [], False))
         worked = trazor.Puzzle.read(EXAMPLES / "worked.txt").unique()
         self.assertEqual(worked.answer, "several")
         self.assertEqual(sorted(worked.paths), ["dxs", "xde"])
@@ -397,16 +407,16 @@ class MakerTest(Scratch):
                 lines = picture.splitlines()
                 for reason in answer.reasons:
                     for row, col in reason.squares:
-                        self.assertEqual(lines[row][col], ".", reason.text)
-                        self.assertIn(f"{row + 1}:{col + 1}", reason.text)
+                        self.assertEqual(lines[row - 1][col - 1], ".", reason.text)
+                        self.assertIn(f"{row}:{col}", reason.text)
         split = trazor.Puzzle.from_text(self.SPLIT).unique()
-        self.assertEqual(split.reasons[0].squares, [(1, 4)])
+        self.assertEqual(split.reasons[0].squares, [(2, 5)])
 
     def test_hints_name_the_forced_steps(self):
         worked = trazor.Puzzle.read(EXAMPLES / "worked.txt").hints()
         self.assertEqual(worked.answer, "several")
         self.assertIn(worked.path, ["dxs", "xde"])
-        self.assertEqual(worked.forced, [((1, 2), "x"), ((2, 2), "s")])
+        self.assertEqual(worked.forced, [((2, 3), (3, 3)), ((3, 3), (3, 2))])
         self.assertEqual(worked.steps, 3)
         for name in ("corridor.txt", "room4.txt", "worked.txt"):
             with self.subTest(name):
@@ -419,7 +429,8 @@ class MakerTest(Scratch):
         self.assertEqual(len(corridor.forced), len(corridor.path))
         dead_ends = trazor.Puzzle.from_text(self.DEAD_ENDS).hints()
         self.assertEqual((dead_ends.answer, dead_ends.forced), ("none", []))
-        self.assertEqual(dead_ends.reasons[0].squares, [(1, 4), (2, 5)])
+        self.assertEqual(dead_ends.reasons[0].squares, [(2, 5), (3, 6)])
+        self.assertEqual((dead_ends.path, dead_ends.steps), (None, None))
 
     def test_generate_is_trazor_pics_and_has_one_path(self):
         for width, height, seed in [(5, 4, 0), (6, 6, 1), (2, 2, 7), (9, 3, 2**64 - 1), (31, 2, 3),
@@ -448,7 +459,7 @@ class MakerTest(Scratch):
                  ((7, 5, 3), {"start": "corner"}, ["--start", "corner"]),
                  ((7, 5, 3), {"start": "edge"}, ["--start", "edge"]),
                  ((7, 7, 4), {"start": "inside"}, ["--start", "inside"]),
-                 ((6, 6, 5), {"start": (2, 3)}, ["--start", "3:4"]),
+                 ((6, 6, 5), {"start": (3, 4)}, ["--start", "3:4"]),
                  ((9, 9, 1), {"grade": "medium"}, ["--grade", "medium"]),
                  ((6, 6, 7), {"grade": "easy", "count": 3, "walls": 20}, ["--grade", "easy",
                                                                          "--count", 3,
@@ -463,13 +474,13 @@ class MakerTest(Scratch):
                 self.assertEqual(made if "count" in options else [made], wanted)
                 for path in files:
                     path.unlink()
-        self.assertEqual(trazor.generate(6, 6, 5, start=(2, 3)).start, (2, 3))
+        self.assertEqual(trazor.generate(6, 6, 5, start=(3, 4)).start, (3, 4))
 
     def test_generate_refuses_options_outside_their_range(self):
         cases = [({"walls": 101}, ValueError), ({"walls": -1}, ValueError),
                  ({"count": 0}, ValueError), ({"count": 10001}, ValueError),
                  ({"grade": "beyond"}, trazor.PuzzleError), ({"start": "middle"}, trazor.PuzzleError),
-                 ({"start": (0, 2)}, trazor.PuzzleError), ({"start": (2, 6)}, trazor.PuzzleError),
+                 ({"start": (1, 3)}, trazor.PuzzleError), ({"start": (2, 7)}, trazor.PuzzleError),
                  ({"seed": -1}, ValueError), ({"seed": 2**64}, ValueError),
                  ({"walls": "10"}, TypeError)]
         for options, error in cases:
@@ -483,16 +494,8 @@ class MakerTest(Scratch):
                 path = EXAMPLES / name
                 said = json.loads(run(TRAZOR_PIC, "grade", "--explain", "--json", path).stdout)
                 grade = trazor.Puzzle.read(path).grade(explain=True)
-                self.assertEqual(
-                    {"grade": grade.grade, "rule_deductions": grade.rule_deductions,
-                     "tried_deductions": grade.tried_deductions,
-                     "steps_found": grade.steps_found, "steps": grade.steps,
-                     "gave_up": grade.gave_up, "contradiction": grade.contradiction,
-                     "path": grade.path,
-                     "trail": [{"level": d.level, "text": d.text,
-                                "squares": [[row + 1, col + 1] for row, col in d.squares]}
-                               for d in grade.trail]},
-                    {key: value for key, value in said.items() if key != "file"})
+                self.assertEqual(plain(grade),
+                                 {key: value for key, value in said.items() if key != "file"})
                 self.assertEqual(trazor.Puzzle.read(path).grade().trail, [])
 
     def test_generate_refuses_sizes_as_trazor_pic_does(self):

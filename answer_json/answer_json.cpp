@@ -1,0 +1,215 @@
+// The answers as JSON values, and their one-line text.
+#include "answer_json/answer_json.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// ---- Pieces of answers --------------------------------------------------------
+
+AnswerJson square_json(int index) {
+    return AnswerJson::array({index / BOARD_WIDTH + 1, index % BOARD_WIDTH + 1});
+}
+
+AnswerJson squares_json(const std::vector<int>& squares) {
+    AnswerJson out = AnswerJson::array();
+    for (int index : squares) out.push_back(square_json(index));
+    return out;
+}
+
+AnswerJson step_json(const Step& step) {
+    return AnswerJson::array(
+        {square_json(step.square), square_json(step.square + DIR_OFFSET[step.dir])});
+}
+
+AnswerJson steps_json(const std::vector<Step>& steps) {
+    AnswerJson out = AnswerJson::array();
+    for (const Step& step : steps) out.push_back(step_json(step));
+    return out;
+}
+
+AnswerJson reasons_json(const std::vector<Reason>& reasons) {
+    AnswerJson out = AnswerJson::array();
+    for (const Reason& reason : reasons)
+        out.push_back({{"text", reason.text}, {"squares", squares_json(reason.squares)}});
+    return out;
+}
+
+const char* answer_word(Answer answer) {
+    return answer == ANSWER_ONE ? "one" : answer == ANSWER_SEVERAL ? "several" : "none";
+}
+
+AnswerJson path_json(const std::string& letters) {
+    return letters.empty() ? AnswerJson(nullptr) : AnswerJson(letters);
+}
+
+AnswerJson path_steps_json(const std::string& letters) {
+    return letters.empty() ? AnswerJson(nullptr) : AnswerJson(letters.size());
+}
+
+// ---- Answers ------------------------------------------------------------------
+
+AnswerJson colours_json(const Board& board) {
+    ColourCounts colours = path_square_colours(board);
+    int start_colour = (board.start_row + board.start_col) & 1;
+    int same = colours.of[start_colour] - 1, other = colours.of[start_colour ^ 1];
+    return {
+        {"start", same}, {"other", other}, {"path_may_cover", other == same || other == same + 1}};
+}
+
+AnswerJson picture_json(const Board& board, const std::vector<Reason>& reasons) {
+    return {{"floor", board.floor_count},
+            {"start", square_json(start_index(board))},
+            {"colours", colours_json(board)},
+            {"reasons", reasons_json(reasons)}};
+}
+
+// The direction out of each square along a path's letters, -1 where none.
+static std::vector<int> steps_of(const Board& board, const std::string& letters) {
+    std::vector<int> out(BOARD_CELLS, -1);
+    int square = start_index(board);
+    for (char letter : letters) {
+        int dir = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letter) - DIR_LETTER);
+        if (dir == 4) break;
+        out[static_cast<size_t>(square)] = dir;
+        square += DIR_OFFSET[dir];
+    }
+    return out;
+}
+
+// The squares where two paths leave by different steps: where they part.
+static AnswerJson apart_json(const Board& board, const std::vector<std::string>& paths) {
+    AnswerJson out = AnswerJson::array();
+    if (paths.size() < 2) return out;
+    std::vector<int> one = steps_of(board, paths[0]), two = steps_of(board, paths[1]);
+    for (int index = 0; index < BOARD_CELLS; index++)
+        if (one[static_cast<size_t>(index)] != two[static_cast<size_t>(index)])
+            out.push_back(square_json(index));
+    return out;
+}
+
+AnswerJson unique_json(const Board& board, const Uniqueness& unique) {
+    return {{"answer", answer_word(unique.answer)},
+            {"paths", unique.paths},
+            {"apart", apart_json(board, unique.paths)},
+            {"reasons", reasons_json(unique.reasons)},
+            {"shown_by_engine", unique.shown_by_engine}};
+}
+
+AnswerJson hints_json(const Hints& hints) {
+    bool none = hints.answer == ANSWER_NONE;
+    return {{"answer", answer_word(hints.answer)},
+            {"path", none ? AnswerJson(nullptr) : path_json(hints.path)},
+            {"steps", none ? AnswerJson(nullptr) : path_steps_json(hints.path)},
+            {"forced", steps_json(hints.forced)},
+            {"reasons", reasons_json(hints.reasons)},
+            {"shown_by_engine", hints.shown_by_engine}};
+}
+
+static AnswerJson trail_json(const std::vector<Deduction>& trail) {
+    AnswerJson out = AnswerJson::array();
+    for (const Deduction& deduction : trail)
+        out.push_back({{"level", deduction.level},
+                       {"text", deduction.text},
+                       {"squares", squares_json(deduction.squares)}});
+    return out;
+}
+
+AnswerJson grade_json(const Board& board, const Grade& grade, bool explain) {
+    bool no_path = grade.grade == GRADE_NO_PATH;
+    AnswerJson out{
+        {"grade", grade_name(grade.grade)},
+        {"rule_deductions", grade.rule_deductions},
+        {"tried_deductions", grade.tried_deductions},
+        {"trials", grade.trials},
+        {"steps_found", grade.used.size()},
+        {"steps", board.floor_count},
+        {"gave_up", grade.gave_up},
+        {"contradiction", no_path ? AnswerJson(grade.contradiction) : AnswerJson(nullptr)},
+        {"path", path_json(grade.path)}};
+    if (explain) out["trail"] = trail_json(grade.trail);
+    return out;
+}
+
+AnswerJson generated_json(uint64_t seed, int width, int height, int floor, int walls,
+                          int16_t grade) {
+    return {{"seed", seed},
+            {"width", width},
+            {"height", height},
+            {"floor", floor},
+            {"walls", walls},
+            {"grade", grade < 0 ? AnswerJson(nullptr) : AnswerJson(grade_name(grade))}};
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+// The well-formed sequences of Unicode's table: the lead byte gives the
+// length and the range of the second byte; every further byte is 80-BF.
+size_t well_formed_utf8(const std::string& text, size_t i) {
+    auto byte = [&](size_t k) -> unsigned char {
+        return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+    };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    int low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    int high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; k++)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    return length;
+}
+
+std::string json_string(const std::string& bytes) {
+    std::string out = "\"";
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        size_t length = well_formed_utf8(bytes, i);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
+            // A byte that is no UTF-8 is always 80-FF: as the lone low
+            // surrogate DC80-DCFF, which no character is.
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", length == 0 ? 0xDC00 + c : c);
+            out += escaped;
+        } else {
+            out.append(bytes, i, length);
+        }
+        i += length ? length : 1;
+    }
+    return out + "\"";
+}
+
+static void write_value(const AnswerJson& value, std::string& out) {
+    if (value.is_string()) {
+        out += json_string(value.get_ref<const std::string&>());
+    } else if (value.is_object()) {
+        out += '{';
+        for (auto item = value.begin(); item != value.end(); ++item) {
+            if (item != value.begin()) out += ", ";
+            out += json_string(item.key()) + ": ";
+            write_value(item.value(), out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (size_t k = 0; k < value.size(); k++) {
+            if (k) out += ", ";
+            write_value(value[k], out);
+        }
+        out += ']';
+    } else {
+        out += value.dump();
+    }
+}
+
+std::string json_line(const AnswerJson& value) {
+    std::string out;
+    write_value(value, out);
+    return out;
+}

@@ -1,0 +1,208 @@
+"""The same questions through every front end give the same answers.
+
+Each question is asked of trazor-pic on the command line (--json), of the
+studio's API (trazor-pic serve --port 0, over HTTP) and of the Python
+module, on the same pictures: one path, several, none by a quick reason,
+none by colours, none shown only by the engine. Their objects are compared
+field by field: the same names, the same squares counted from 1, the same
+empty values. What each front end adds of its own is left out: trazor-pic's
+"file", the API's "answer" word of grade and generate and its "picture";
+Python's Grade always has a trail; Python's generate gives a Puzzle.
+CTest runs this file with the module's other tests (test_trazor.py).
+"""
+
+import json
+import os
+import pathlib
+import subprocess
+import tempfile
+import unittest
+import urllib.request
+
+import trazor
+
+TRAZOR = os.path.abspath(os.environ.get("TRAZOR_BINARY", "build/trazor"))
+TRAZOR_PIC = os.path.abspath(os.environ.get("TRAZOR_PIC_BINARY", "build/trazor-pic"))
+
+PICTURES = {
+    "one path": "S..\n",
+    "several": "S..\n...\n",
+    "none by a reason": "S.#.\n",
+    "none by colours": "#.S.\n",
+    "none by the engine": "S....\n.##..\n.....\n",
+}
+
+GENERATE = [
+    ({"width": 5, "height": 4, "seed": 3}, {}, []),
+    ({"width": 6, "height": 5, "seed": 2, "start": "edge"}, {"start": "edge"},
+     ["--start", "edge"]),
+    ({"width": 6, "height": 6, "seed": 5, "start": "3:4", "walls": 30},
+     {"start": (3, 4), "walls": 30}, ["--start", "3:4", "--walls", "30"]),
+    ({"width": 7, "height": 7, "seed": 4, "grade": "medium"}, {"grade": "medium"},
+     ["--grade", "medium"]),
+]
+
+
+def plain(value):
+    """A result as its JSON has it: named tuples as objects, tuples as lists."""
+    if hasattr(value, "_asdict"):
+        return {key: plain(item) for key, item in value._asdict().items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(item) for item in value]
+    return value
+
+
+def without(obj, *keys):
+    return {key: value for key, value in obj.items() if key not in keys}
+
+
+def pic(*args):
+    done = subprocess.run([TRAZOR_PIC, *map(str, args)], capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=120)
+    return done.stdout
+
+
+def pic_json(*args):
+    lines = pic(*args).decode().splitlines()
+    assert len(lines) == 1, lines
+    return json.loads(lines[0])
+
+
+class Studio:
+    """trazor-pic serve on a free port, asked over HTTP."""
+
+    def __init__(self):
+        self.server = subprocess.Popen([TRAZOR_PIC, "serve", "--port", "0"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                       stdin=subprocess.DEVNULL, text=True)
+        line = self.server.stdout.readline()
+        if "http://" not in line:
+            self.close()
+            raise AssertionError(f"serve printed no address: {line!r}")
+        self.url = line[line.index("http://"):].strip().rstrip("/")
+
+    def post(self, route, body):
+        request = urllib.request.Request(self.url + route, data=json.dumps(body).encode(),
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=120) as reply:
+            return reply.read()
+
+    def ask(self, route, body):
+        return json.loads(self.post(route, body))
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=30)
+        self.server.stdout.close()
+
+
+class AnswersTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.studio = Studio()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.studio.close()
+
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.folder = pathlib.Path(self._folder.name)
+
+    def tearDown(self):
+        self._folder.cleanup()
+
+    def puzzle(self, name, picture):
+        """The picture as a puzzle file that trazor-pic make writes, and as a Puzzle."""
+        source = self.folder / (name + ".picture")
+        source.write_text(picture)
+        made = self.folder / (name + ".txt")
+        subprocess.run([TRAZOR_PIC, "make", source, made], check=True, capture_output=True)
+        return made, trazor.Puzzle.from_text(picture)
+
+    def test_the_maker_questions(self):
+        for name, picture in PICTURES.items():
+            with self.subTest(name):
+                path, puzzle = self.puzzle("p", picture)
+                body = {"picture": picture}
+                cli = without(pic_json("unique", "--json", path), "file")
+                self.assertEqual(cli, self.studio.ask("/api/unique", body))
+                self.assertEqual(cli, plain(puzzle.unique()))
+
+                cli = without(pic_json("hints", "--json", path), "file")
+                self.assertEqual(cli, self.studio.ask("/api/hints", body))
+                self.assertEqual(cli, plain(puzzle.hints()))
+                if cli["answer"] == "none":
+                    self.assertIsNone(cli["path"])
+                    self.assertIsNone(cli["steps"])
+
+                cli = without(pic_json("grade", "--explain", "--json", path), "file")
+                api = self.studio.ask("/api/grade", dict(body, explain=True))
+                self.assertEqual(api.pop("answer"), "graded")
+                self.assertEqual(cli, api)
+                self.assertEqual(cli, plain(puzzle.grade(explain=True)))
+                plain_grade = without(pic_json("grade", "--json", path), "file")
+                self.assertEqual(plain_grade, without(plain(puzzle.grade()), "trail"))
+                self.assertEqual(puzzle.grade().trail, [])
+
+    def test_check_and_its_reasons(self):
+        fields = ("floor", "start", "colours", "reasons")
+        for name, picture in PICTURES.items():
+            with self.subTest(name):
+                path, puzzle = self.puzzle("p", picture)
+                cli = pic_json("check", "--json", path)
+                api = self.studio.ask("/api/check", {"picture": picture})
+                ours = plain(puzzle.check())
+                self.assertEqual(list(ours), list(fields))
+                self.assertEqual({key: cli[key] for key in fields}, ours)
+                self.assertEqual({key: api[key] for key in fields}, ours)
+                # The colours' reason, when they allow no path, among the
+                # reasons and with no squares; no field of its own.
+                by_colours = [reason for reason in ours["reasons"]
+                              if reason["text"].startswith("colours: ")]
+                self.assertEqual(len(by_colours), 0 if ours["colours"]["path_may_cover"] else 1)
+                self.assertTrue(all(reason["squares"] == [] for reason in by_colours))
+        self.assertEqual(trazor.Puzzle.from_text(PICTURES["none by colours"]).check().colours,
+                         (0, 2, False))
+
+    def test_first_path_count_text_and_bytes(self):
+        for name, picture in PICTURES.items():
+            with self.subTest(name):
+                path, puzzle = self.puzzle("p", picture)
+                body = {"picture": picture}
+                solved = self.studio.ask("/api/solve", body)
+                self.assertEqual(solved["path"], puzzle.first_path())
+                self.assertEqual(solved["count"], str(puzzle.count()))
+                # trazor's own: the file's line, then the path; or "failed".
+                lines = subprocess.run([TRAZOR, path], capture_output=True,
+                                       stdin=subprocess.DEVNULL).stdout.decode().splitlines()
+                self.assertEqual(None if lines == ["failed"] else lines[1], puzzle.first_path())
+                if solved["answer"] == "none":
+                    self.assertIsNone(solved["path"])
+                text = pic("text", path).decode()
+                self.assertEqual(text, self.studio.post("/api/text", body).decode())
+                self.assertEqual(text, puzzle.to_text())
+                self.assertEqual(path.read_bytes(), self.studio.post("/api/make", body))
+                self.assertEqual(path.read_bytes(), puzzle.to_bytes())
+
+    def test_generate_with_its_options(self):
+        for asked, options, words in GENERATE:
+            with self.subTest(**asked):
+                out = self.folder / "g.txt"
+                cli = without(pic_json("generate", asked["width"], asked["height"], "--seed",
+                                       asked["seed"], *words, "--json", "-o", out), "file")
+                api = self.studio.ask("/api/generate", asked)
+                self.assertEqual(api.pop("answer"), "done")
+                picture = api.pop("picture")
+                self.assertEqual(cli, api)
+                made = trazor.generate(asked["width"], asked["height"], asked["seed"], **options)
+                self.assertEqual(made, trazor.Puzzle.read(out))
+                self.assertEqual(made, trazor.Puzzle.from_text(picture))
+                self.assertEqual(made.check().floor, cli["floor"])
+                if isinstance(options.get("start"), tuple):
+                    self.assertEqual(made.start, options["start"])
+                    self.assertEqual(made.check().start, options["start"])
+
+
+if __name__ == "__main__":
+    unittest.main()
