@@ -6,7 +6,10 @@
 // bytes; it answers pipelined requests in order, a request whose client has
 // shut its side of the connection, and every fault of framing at once with a
 // status of its own. A request whose client goes while its answer is made
-// has its stop request set.
+// has its stop request set. A client that shuts only its sending side is told
+// from one that has closed its socket by an interim "100 Continue" sent when
+// its FIN comes: a closed socket answers it with a reset. For HTTP/1.0, which
+// has no interim responses, a FIN is taken as the client gone.
 #pragma once
 
 #include "puzzle/puzzle.h"
@@ -26,8 +29,9 @@ struct HttpRequest {
     // without the blanks around them.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // Set when the client has gone (its socket closed or reset) while the
-    // answer is made: a question that follows it stops.
+    // Set when the client has gone (its socket closed or reset, or for
+    // HTTP/1.0 its side shut) while the answer is made: a question that
+    // follows it stops.
     StopRequest* gone = nullptr;
 };
 

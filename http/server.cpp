@@ -5,6 +5,15 @@
 // lane at a time, so pipelined requests are answered in order; while it has
 // one, its socket is still read, so that a client that goes is seen at once
 // and its request's stop request set.
+//
+// A client that has closed its socket and one that has only shut its sending
+// side (and still reads) both show a FIN. When a FIN comes with or during an
+// HTTP/1.1 request, the server sends an interim "100 Continue", which every
+// HTTP/1.1 client reads and ignores: a closed socket answers those bytes with
+// a reset, which sets the stop request; a half-closed client reads them and
+// gets its whole answer. HTTP/1.0 has no interim responses, and a request
+// already sent its 100 Continue for "Expect: 100-continue" is sent no second
+// one: for those a FIN is taken as the client gone.
 #include "http/http.h"
 
 #include <arpa/inet.h>
@@ -44,10 +53,11 @@ struct Connection {
     Clock::time_point deadline;
     bool request_started = false; // bytes of a request have come
     bool continue_sent = false;
-    bool busy = false;        // its request is on a lane
-    bool peer_closed = false; // the client shut its side
-    bool broken = false;      // the socket failed: close once not busy
-    bool close_after = false; // close once out is written
+    bool fin_answered = false; // the FIN seen with the request on a lane is dealt with
+    bool busy = false;         // its request is on a lane
+    bool peer_closed = false;  // the client shut its side
+    bool broken = false;       // the socket failed: close once not busy
+    bool close_after = false;  // close once out is written
     bool keep_alive = true;
     bool head_only = false;
     bool reading = true; // EPOLLIN wanted
@@ -188,24 +198,46 @@ void refuse(HttpServer& server, Connection& c, int status, const std::string& me
 
 // ---- Reading requests -------------------------------------------------------------
 
+// The client has shut its sending side while its request is on a lane: the
+// interim response that tells a closed socket (it answers with a reset) from
+// a half-closed one (it reads on), once a request. It goes after the replies
+// before it, which are in out whole, and before its own reply, which comes
+// once the lane is done. Where none may be sent, the client counts as gone.
+void answer_fin(Connection& c) {
+    if (c.fin_answered) return;
+    c.fin_answered = true;
+    if (c.request.version == "HTTP/1.1" && !c.continue_sent)
+        c.out += "HTTP/1.1 100 Continue\r\n\r\n";
+    else
+        c.gone.requested = true;
+}
+
+// Whether the expensive lane's queue is full. Only the server's own thread
+// adds to it, so it is still not full when the request is added.
+bool lane_full(HttpServer& server, Lane& lane) {
+    std::lock_guard<std::mutex> held(lane.lock);
+    return lane.queue.size() >= static_cast<size_t>(server.service.limits.expensive_queue);
+}
+
 void dispatch(HttpServer& server, Connection& c) {
-    const HttpLimits& limits = server.service.limits;
-    // A client that shut its side with the request cannot be told from one
-    // that has gone: its question starts stopped.
-    c.request.gone = &c.gone;
-    c.gone.requested = c.peer_closed;
     bool expensive = server.service.expensive(c.request);
     Lane& lane = expensive ? server.expensive : server.cheap;
+    if (expensive && lane_full(server, lane))
+        return queue_reply(server, c,
+                           server.service.fault(503, "too many questions are waiting; ask again"),
+                           !c.keep_alive);
+    c.request.gone = &c.gone;
+    c.gone.requested = false;
+    c.fin_answered = false;
+    c.busy = true;
+    // A FIN that came with the request is dealt with before its question
+    // starts, so that one whose client counts as gone starts stopped.
+    if (c.peer_closed) answer_fin(c);
     {
         std::lock_guard<std::mutex> held(lane.lock);
-        if (!expensive || lane.queue.size() < static_cast<size_t>(limits.expensive_queue)) {
-            c.busy = true;
-            lane.queue.push_back(&c);
-        }
+        lane.queue.push_back(&c);
     }
-    if (c.busy) return lane.ready.notify_one();
-    queue_reply(server, c, server.service.fault(503, "too many questions are waiting; ask again"),
-                !c.keep_alive);
+    lane.ready.notify_one();
 }
 
 // Takes the next request out of what has come, if it is whole; answers a
@@ -274,9 +306,10 @@ void connection_event(HttpServer& server, Connection& c, uint32_t events) {
         c.reading = false;
         watch(server, c);
     }
-    // A client that has gone no longer wants the answer being made.
-    if (c.busy && (c.broken || c.peer_closed)) c.gone.requested = true;
+    // A client that has gone no longer wants the answer being made: closing
+    // the connection sets its stop request.
     if (c.broken) return close_connection(server, c);
+    if (c.busy && c.peer_closed) answer_fin(c);
     advance(server, c);
     if (server.connections.count(&c)) flush(server, c);
 }

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -30,7 +31,9 @@ struct Server {
     std::string first_line;
     std::string error_path; // its standard error
 
-    explicit Server(const std::vector<std::string>& words = {"--port", "0"}) {
+    // cpus > 0: the server may run on that many of the test's processors
+    // only, and so has the fewest threads for expensive questions (two).
+    explicit Server(const std::vector<std::string>& words = {"--port", "0"}, int cpus = 0) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe failed");
         char error_name[] = "/tmp/studio_e2e_stderr_XXXXXX";
@@ -39,6 +42,7 @@ struct Server {
         error_path = error_name;
         pid = fork();
         if (pid == 0) {
+            if (cpus > 0) keep_cpus(cpus);
             dup2(out[1], 1);
             dup2(error_fd, 2);
             close(out[0]);
@@ -56,6 +60,14 @@ struct Server {
         std::fclose(in);
         std::sscanf(first_line.c_str(), "trazor-pic: serving the studio at http://127.0.0.1:%d/",
                     &port);
+    }
+    static void keep_cpus(int cpus) {
+        cpu_set_t set, kept;
+        CPU_ZERO(&kept);
+        if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&kept) < cpus; cpu++)
+            if (CPU_ISSET(cpu, &set)) CPU_SET(cpu, &kept);
+        sched_setaffinity(0, sizeof kept, &kept);
     }
     // The exit status after the signal, or -1.
     int stop(int signal_number = SIGTERM) {
@@ -115,22 +127,66 @@ std::string http_exchange(int port, const std::string& request, Wait wait = Wait
     return reply;
 }
 
+// A question of the API with its JSON body, its connection to close after it.
+std::string api_request(int port, const std::string& path, const std::string& body,
+                        const std::string& host = "", const std::string& version = "HTTP/1.1") {
+    std::string name = host.empty() ? "127.0.0.1:" + std::to_string(port) : host;
+    return "POST " + path + " " + version + "\r\nHost: " + name +
+           "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 std::string post(int port, const std::string& path, const std::string& body,
                  const std::string& host = "") {
-    std::string name = host.empty() ? "127.0.0.1:" + std::to_string(port) : host;
-    return http_exchange(port, "POST " + path + " HTTP/1.1\r\nHost: " + name +
-                                   "\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                   "Content-Length: " +
-                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+    return http_exchange(port, api_request(port, path, body, host));
+}
+
+// The messages of what the server wrote, in order: interim responses (a
+// status 1xx and a blank line) and replies with their body of Content-Length
+// bytes. Bytes that make no whole message are the last one.
+std::vector<std::string> messages_of(const std::string& bytes) {
+    std::vector<std::string> messages;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t head_end = bytes.find("\r\n\r\n", at);
+        if (head_end == std::string::npos) {
+            messages.push_back(bytes.substr(at));
+            break;
+        }
+        std::string head = bytes.substr(at, head_end + 4 - at);
+        size_t length_at = head.find("\r\nContent-Length: ");
+        size_t length =
+            length_at == std::string::npos ? 0 : std::stoul(head.substr(length_at + 18));
+        size_t size = std::min(head.size() + length, bytes.size() - at);
+        messages.push_back(bytes.substr(at, size));
+        at += size;
+    }
+    return messages;
+}
+
+bool is_interim(const std::string& message) {
+    return message.rfind("HTTP/1.1 1", 0) == 0;
+}
+
+// The reply as a client reads it: past the interim responses before it.
+std::string final_reply(const std::string& reply) {
+    size_t at = 0;
+    while (reply.compare(at, 10, "HTTP/1.1 1") == 0) {
+        size_t end = reply.find("\r\n\r\n", at);
+        if (end == std::string::npos) break;
+        at = end + 4;
+    }
+    return reply.substr(at);
 }
 
 std::string status_line(const std::string& reply) {
-    return reply.substr(0, reply.find("\r\n"));
+    std::string last = final_reply(reply);
+    return last.substr(0, last.find("\r\n"));
 }
 
 std::string body_of(const std::string& reply) {
-    size_t end = reply.find("\r\n\r\n");
-    return end == std::string::npos ? "" : reply.substr(end + 4);
+    std::string last = final_reply(reply);
+    size_t end = last.find("\r\n\r\n");
+    return end == std::string::npos ? "" : last.substr(end + 4);
 }
 
 TEST(StudioServe, PrintsItsAddressAndAnswers) {
@@ -301,6 +357,36 @@ TEST(StudioServe, FaultsOfFramingAreAnsweredAtOnce) {
     }
 }
 
+// Whether the message is whole: its head and its body of Content-Length bytes.
+bool is_whole(const std::string& message) {
+    size_t head_end = message.find("\r\n\r\n");
+    size_t length_at = message.find("\r\nContent-Length: ");
+    if (head_end == std::string::npos || length_at == std::string::npos || length_at > head_end)
+        return false;
+    return message.size() - head_end - 4 == std::stoul(message.substr(length_at + 18));
+}
+
+// What a client that shut its sending side reads: the replies, each 200,
+// whole and in one piece, each after at most one interim 100 Continue.
+void expect_whole_replies(const std::string& bytes, size_t count, const std::string& what) {
+    size_t replies = 0;
+    bool after_interim = false;
+    for (const std::string& message : messages_of(bytes)) {
+        if (is_interim(message)) {
+            EXPECT_EQ(message, "HTTP/1.1 100 Continue\r\n\r\n") << what;
+            EXPECT_FALSE(after_interim) << what << ": two interim responses before a reply";
+            after_interim = true;
+            continue;
+        }
+        EXPECT_EQ(message.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << what << ": " << message;
+        EXPECT_TRUE(is_whole(message)) << what << ": " << message;
+        after_interim = false;
+        replies++;
+    }
+    EXPECT_EQ(replies, count) << what << ": " << bytes;
+    EXPECT_FALSE(after_interim) << what << ": an interim response after the last reply";
+}
+
 // Requests in one write are each answered, in their order; so is a request
 // whose client shuts its side of the connection after it (as nc -N does).
 TEST(StudioServe, PipelinedAndHalfClosedRequestsAreAnswered) {
@@ -325,16 +411,20 @@ TEST(StudioServe, PipelinedAndHalfClosedRequestsAreAnswered) {
         const char* what;
         std::string request;
         const char* expected;
+        size_t replies;
     } cases[] = {
-        {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", "<title>trazor studio</title>"},
-        {"a check", check_request(server.port, "keep-alive"), "\"reasons\""},
+        {"the page", "GET / HTTP/1.1\r\n" + host + "\r\n", "<title>trazor studio</title>", 1},
+        {"a check", check_request(server.port, "keep-alive"), "\"reasons\"", 1},
         {"two checks", check_request(server.port, "keep-alive") + check_request(server.port),
-         "HTTP/1.1 200 OK"},
+         "HTTP/1.1 200 OK", 2},
+        {"the page and a check", "GET / HTTP/1.1\r\n" + host + "\r\n" + check_request(server.port),
+         "\"reasons\"", 2},
     };
     for (const Case& c : cases) {
         Timed t = timed_exchange(server.port, c.request, true, 4);
         EXPECT_EQ(status_line(t.reply), "HTTP/1.1 200 OK") << c.what;
         EXPECT_NE(t.reply.find(c.expected), std::string::npos) << c.what << ": " << t.reply;
+        expect_whole_replies(t.reply, c.replies, c.what);
         EXPECT_LT(t.seconds, CHECK_SECONDS) << c.what;
     }
 }
@@ -406,6 +496,111 @@ TEST(StudioServe, AQuestionWhoseClientHasGoneIsStopped) {
     std::string unique = post(server.port, "/api/unique", R"({"picture": "S..\n"})");
     EXPECT_NE(body_of(unique).find(R"("answer":"one")"), std::string::npos) << unique;
     EXPECT_LT(seconds_since(start), 5) << "the unique question waited behind the puzzles";
+}
+
+// Two clients that ask for the largest puzzles and close their sockets at
+// once: their questions, under way on both of the server's threads for
+// expensive questions, are stopped rather than holding them for seconds.
+TEST(StudioServe, AQuestionUnderWayForAClosedSocketIsStopped) {
+    Server server({"--port", "0"}, 2);
+    ASSERT_GT(server.port, 0) << server.first_line;
+    for (int seed : {2, 3}) {
+        std::string body = R"({"width": 31, "height": 38, "seed": )" + std::to_string(seed) + "}";
+        int fd = connect_to(server.port);
+        send_all(fd, api_request(server.port, "/api/generate", body));
+        close(fd);
+    }
+    // Both questions are on their threads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Timed unique = timed_exchange(
+        server.port, api_request(server.port, "/api/unique", R"({"picture": "S..\n"})"), false, 60);
+    EXPECT_NE(body_of(unique.reply).find(R"("answer":"one")"), std::string::npos) << unique.reply;
+    EXPECT_LT(unique.seconds, CHECK_SECONDS) << "the unique question waited behind the puzzles";
+}
+
+// The open room of the largest picture, as a JSON string's text.
+std::string largest_room_json() {
+    std::string text;
+    for (int row = 0; row < 38; row++)
+        text += (row == 0 ? "S" : ".") + std::string(30, '.') + "\\n";
+    return text;
+}
+
+// A client that sends its question and shuts its sending side (as nc -N
+// does) still reads: it gets the whole answer a client on an open connection
+// gets, after at most one interim 100 Continue.
+TEST(StudioServe, AHalfClosedQuestionGetsItsWholeAnswer) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    struct Case {
+        const char* path;
+        std::string body;
+        std::string answer;
+    } cases[] = {
+        {"/api/unique", R"({"picture": ")" + largest_room_json() + R"("})", "several"},
+        {"/api/generate", R"({"width": 20, "height": 20, "seed": 1})", "done"},
+    };
+    for (const Case& c : cases) {
+        std::string request = api_request(server.port, c.path, c.body);
+        Timed open = timed_exchange(server.port, request, false, 60);
+        ASSERT_NE(body_of(open.reply).find("\"answer\":\"" + c.answer + "\""), std::string::npos)
+            << c.path << ": " << open.reply;
+        Timed half = timed_exchange(server.port, request, true, 60);
+        EXPECT_EQ(body_of(half.reply), body_of(open.reply)) << c.path;
+        expect_whole_replies(half.reply, 1, c.path);
+    }
+}
+
+// What the socket receives up to the end of a head, at most the seconds given.
+std::string receive_head(int fd, double seconds) {
+    std::string head;
+    Clock::time_point start = Clock::now();
+    char byte;
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        int left = static_cast<int>((seconds - seconds_since(start)) * 1000);
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0 || recv(fd, &byte, 1, 0) != 1) break;
+        head += byte;
+    }
+    return head;
+}
+
+// Where no interim response may go before the reply (HTTP/1.0 has none; a
+// request already sent its 100 Continue gets no second one), a client that
+// shuts its sending side cannot be told from one that has gone: its question
+// stops and answers "open", as one whose connection stays open does not. The
+// puzzle asked for takes long enough to make for the FIN to come first.
+TEST(StudioServe, WithoutAnInterimResponseAShutSideIsAClientGone) {
+    Server server;
+    ASSERT_GT(server.port, 0) << server.first_line;
+    std::string body = R"({"width": 20, "height": 20, "seed": 1})";
+    std::string expecting = api_request(server.port, "/api/generate", body);
+    expecting.insert(expecting.find("\r\n") + 2, "Expect: 100-continue\r\n");
+    struct Case {
+        const char* what;
+        std::string head; // sent first; the body after the 100 Continue, if it asks for one
+        std::string body;
+    } cases[] = {
+        {"HTTP/1.0", api_request(server.port, "/api/generate", body, "", "HTTP/1.0"), ""},
+        {"HTTP/1.1 sent its 100 Continue", expecting.substr(0, expecting.size() - body.size()),
+         body},
+    };
+    for (const Case& c : cases) {
+        Timed open = timed_exchange(server.port, c.head + c.body, false, 60);
+        EXPECT_NE(body_of(open.reply).find(R"("answer":"done")"), std::string::npos)
+            << c.what << ": " << open.reply;
+        int fd = connect_to(server.port);
+        send_all(fd, c.head);
+        if (!c.body.empty()) {
+            EXPECT_EQ(receive_head(fd, 10), "HTTP/1.1 100 Continue\r\n\r\n") << c.what;
+            send_all(fd, c.body);
+        }
+        shutdown(fd, SHUT_WR);
+        std::string reply = receive_until_closed(fd, 60);
+        close(fd);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.what << ": " << reply;
+        EXPECT_EQ(body_of(reply), "{\"answer\":\"open\"}\n") << c.what;
+    }
 }
 
 // A port another server listens on is not shared.
