@@ -75,7 +75,7 @@ struct GradeContext {
     bool main_line = true;        // deductions count and are kept only here
     Deduction* current = nullptr; // the deduction whose steps are being settled
     std::vector<Deduction> trail{};
-    int32_t rule_deductions = 0, tried_deductions = 0;
+    int32_t rule_deductions = 0, tried_deductions = 0, deep_deductions = 0;
     int16_t top_level = 0;
     int64_t trials = 0;
     bool gave_up = false;

@@ -277,6 +277,9 @@ struct Grade {
     int16_t grade;                // GRADE_*
     int32_t rule_deductions;      // made by the rules
     int32_t tried_deductions;     // made by trying a step (levels 1 and 2)
+    int32_t deep_deductions;      // of those, made at level 2
+    double score;                 // orders puzzles within a grade (below)
+    double gives_away;            // the share of the path's steps the bare picture shows
     int64_t trials;               // steps tried
     bool gave_up;                 // level 2 ran out of its budget of trials
     std::vector<Deduction> trail; // in order, when asked to explain
@@ -285,6 +288,17 @@ struct Grade {
     std::vector<Step> used;       // every step the rules found used,
     std::vector<Step> ruled_out;  // and every one ruled out, at the end
 };
+
+// How hard a puzzle is within its grade, and how much it gives away. The
+// score's whole part is the deductions made by trying a step, one of level 2
+// (steps tried within a trial) counting GRADE_DEEP_WEIGHT; its fraction is
+// 1 - gives_away. So an easy puzzle scores below 1; of two puzzles of a
+// grade, the one with more deductions by trying scores higher, and of two
+// with as many, the one that gives away less. gives_away, from 0 to 1: the
+// steps the rules force on the bare picture (those of every square with two
+// ways, of a square with one way, of the start with one way), before any
+// consequence of them, over the path's steps.
+constexpr int GRADE_DEEP_WEIGHT = 4;
 
 // Grades the puzzle on the Board; with explain the trail is kept and every
 // deduction's words written. Reads the Board only.

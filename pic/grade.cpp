@@ -1,14 +1,16 @@
 // grade: how hard the puzzle is for a person, from the maker library's
 // grading: the grade and how many deductions it took, and with --explain
 // the deductions in order, each naming its squares by row:column, a trail
-// of hints a person can follow. Each file named in turn, as text or as one
+// of hints a person can follow, and the score and what the picture gives
+// away (maker.h). Each file named in turn, as text or as one
 // JSON line a file (--json).
 #include "maker/maker.h"
 #include "pic/pic.h"
 
 #include <cstring>
 
-static void print_grade(const std::string& name, const Board& board, const Grade& grade) {
+static void print_grade(const std::string& name, const Board& board, const Grade& grade,
+                        bool explain) {
     if (grade.grade == GRADE_NO_PATH)
         std::printf("%s: no path: %s\n", name.c_str(), grade.contradiction.c_str());
     else if (grade.grade == GRADE_BEYOND)
@@ -20,6 +22,9 @@ static void print_grade(const std::string& name, const Board& board, const Grade
         std::printf("%s: %s\n", name.c_str(), grade_name(grade.grade));
     std::printf("%s: %d deduction%s by the rules, %d by trying a step\n", name.c_str(),
                 grade.rule_deductions, plural(grade.rule_deductions), grade.tried_deductions);
+    if (explain)
+        std::printf("%s: score %.2f; the picture gives away %.0f %% of the path's steps\n",
+                    name.c_str(), grade.score, grade.gives_away * 100);
 }
 
 // The trail as JSON: each deduction's level, words and squares.
@@ -37,11 +42,12 @@ static std::string json_trail(const Grade& grade) {
 static void print_grade_json(const NamedPuzzle& puzzle, const Grade& grade, bool explain) {
     bool no_path = grade.grade == GRADE_NO_PATH;
     std::printf("{\"file\": %s, \"grade\": %s, \"rule_deductions\": %d, \"tried_deductions\": %d, "
-                "\"steps_found\": %d, \"steps\": %d, \"gave_up\": %s, \"contradiction\": %s, "
-                "\"path\": %s%s%s}\n",
+                "\"steps_found\": %d, \"steps\": %d, \"gave_up\": %s, \"score\": %.2f, "
+                "\"gives_away\": %.2f, \"contradiction\": %s, \"path\": %s%s%s}\n",
                 json_string(puzzle.given).c_str(), json_string(grade_name(grade.grade)).c_str(),
                 grade.rule_deductions, grade.tried_deductions, static_cast<int>(grade.used.size()),
-                puzzle.board.floor_count, grade.gave_up ? "true" : "false",
+                puzzle.board.floor_count, grade.gave_up ? "true" : "false", grade.score,
+                grade.gives_away,
                 no_path ? json_string(grade.contradiction).c_str() : "null",
                 grade.path.empty() ? "null" : json_string(grade.path).c_str(),
                 explain ? ", \"trail\": " : "", explain ? json_trail(grade).c_str() : "");
@@ -53,7 +59,7 @@ static int grade_answer(const NamedPuzzle& puzzle, bool json, const void* option
     if (json) {
         print_grade_json(puzzle, grade, explain);
     } else {
-        print_grade(puzzle.name, puzzle.board, grade);
+        print_grade(puzzle.name, puzzle.board, grade, explain);
         for (size_t k = 0; k < grade.trail.size(); k++)
             std::printf("%zu. %s\n", k + 1, grade.trail[k].text.c_str());
         if (explain && !grade.path.empty()) std::printf("path: %s\n", grade.path.c_str());

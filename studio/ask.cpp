@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <new>
@@ -230,6 +231,8 @@ json grade_answer(const Board& board, bool explain) {
              {"steps_found", grade.used.size()},
              {"steps", board.floor_count},
              {"gave_up", grade.gave_up},
+             {"score", std::round(grade.score * 100) / 100},
+             {"gives_away", std::round(grade.gives_away * 100) / 100},
              {"contradiction", no_path ? json(grade.contradiction) : json(nullptr)},
              {"path", grade.path.empty() ? json(nullptr) : json(grade.path)}};
     if (!explain) return out;

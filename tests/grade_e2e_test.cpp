@@ -22,6 +22,7 @@ const GradeRun GRADE_RUNS[] = {
      0,
      "p: easy\n"
      "p: 5 deductions by the rules, 0 by trying a step\n"
+     "p: score 0.00; the picture gives away 100 % of the path's steps\n"
      "1. a path of 5 squares alternates colours from the start's and ends on the start's colour: "
      "no square of the other colour (2 of them) is the far end\n"
      "2. the start 2:2 has one way left, to 2:3: it is used\n"
@@ -45,6 +46,7 @@ const GradeRun GRADE_RUNS[] = {
      4,
      "p: no path: the path would end at 2:2 with 2 squares left out\n"
      "p: 2 deductions by the rules, 0 by trying a step\n"
+     "p: score 0.33; the picture gives away 67 % of the path's steps\n"
      "1. a path of 4 squares alternates colours from the start's and ends on the other colour: "
      "no square of the start's colour (1 of them) is the far end\n"
      "2. 2:2 has one way left, to 3:2: it is the far end\n"},
