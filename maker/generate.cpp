@@ -650,24 +650,3 @@ Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptio
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
 }
-
-Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
-                          const MakerOptions& options, StopRequest* stop,
-                          const GenerateOptions& shape) {
-    uint64_t first = seed;
-    // The tries end at the last seed: they never wrap round to seed 0.
-    for (int tried = 0; tried < (grade < 0 ? 1 : MAKER_GRADE_SEEDS); tried++, seed++) {
-        Generated made = generate_puzzle(width, height, seed, options, stop, shape);
-        if (made.status != MAKER_ANSWERED || grade < 0) return made;
-        if (made.found) {
-            std::vector<const char*> texts;
-            for (const std::string& row : made.rows) texts.push_back(row.c_str());
-            Board board;
-            lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
-            if (grade_puzzle(board, false).grade == grade) return made;
-        }
-        if (seed == UINT64_MAX) break;
-    }
-    seed = first;
-    return Generated{MAKER_ANSWERED, false, {}, 0};
-}

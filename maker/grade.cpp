@@ -65,8 +65,8 @@ static double gives_away(const SquareGraph& graph) {
     std::vector<uint8_t> shown(size_t(graph.m), 0);
     for (int square = 0; square < graph.n; square++) {
         const auto& links = graph.links_at[size_t(square)];
-        int ways = static_cast<int>(std::count_if(links.begin(), links.end(),
-                                                  [](int step) { return step >= 0; }));
+        int ways = static_cast<int>(
+            std::count_if(links.begin(), links.end(), [](int step) { return step >= 0; }));
         if (ways == 1 || (ways == 2 && square != graph.start))
             for (int step : links)
                 if (step >= 0) shown[size_t(step)] = 1;
@@ -85,8 +85,12 @@ static void list_steps(const SquareGraph& graph, const GradeState& st, Grade& gr
 }
 
 Grade grade_puzzle(const Board& board, bool explain) {
+    return grade_within(board, explain, GRADE_TRIAL_BUDGET);
+}
+
+Grade grade_within(const Board& board, bool explain, int64_t trials) {
     SquareGraph graph = square_graph(board);
-    GradeContext ctx{.graph = graph, .explain = explain};
+    GradeContext ctx{.graph = graph, .explain = explain, .budget = trials};
     GradeState st = first_state(graph);
     bool holds = colour_rule(ctx, st) && apply_rules(ctx, st);
     if (holds && st.unknown > 0) holds = settle_by_level_one(ctx, st) >= 0;

@@ -72,6 +72,7 @@ struct GradeState {
 struct GradeContext {
     const SquareGraph& graph;
     bool explain;
+    int64_t budget = GRADE_TRIAL_BUDGET; // steps tried before level 2 gives up
     bool main_line = true;        // deductions count and are kept only here
     Deduction* current = nullptr; // the deduction whose steps are being settled
     std::vector<Deduction> trail{};

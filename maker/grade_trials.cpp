@@ -92,7 +92,7 @@ int try_pass(GradeContext& ctx, GradeState& st, int16_t depth) {
     for (int step = 0; step < ctx.graph.m && st.unknown > 0; step++) {
         if (st.step[size_t(step)] != STEP_UNKNOWN) continue;
         for (uint8_t value : {STEP_USED, STEP_OUT}) {
-            if (ctx.trials >= GRADE_TRIAL_BUDGET) {
+            if (ctx.trials >= ctx.budget) {
                 ctx.gave_up = true;
                 return found;
             }

@@ -47,8 +47,7 @@ static void print_grade_json(const NamedPuzzle& puzzle, const Grade& grade, bool
                 json_string(puzzle.given).c_str(), json_string(grade_name(grade.grade)).c_str(),
                 grade.rule_deductions, grade.tried_deductions, static_cast<int>(grade.used.size()),
                 puzzle.board.floor_count, grade.gave_up ? "true" : "false", grade.score,
-                grade.gives_away,
-                no_path ? json_string(grade.contradiction).c_str() : "null",
+                grade.gives_away, no_path ? json_string(grade.contradiction).c_str() : "null",
                 grade.path.empty() ? "null" : json_string(grade.path).c_str(),
                 explain ? ", \"trail\": " : "", explain ? json_trail(grade).c_str() : "");
 }
