@@ -54,6 +54,7 @@ struct Steered {
     int walls = 0;
     int16_t grade = GRADE_NO_PATH;
     double score = 0;
+    int narrowest = 0;
 };
 
 // What the steering is asked for and works with.
@@ -218,7 +219,7 @@ static void grade_of(const Steer& steer, Steered& s) {
     int64_t trials = steer.target <= GRADE_MEDIUM ? STEER_TRIALS : INT64_MAX;
     Grade grade = steer.target <= GRADE_MEDIUM ? grade_within(board_of(s.rows), false, trials)
                                                : grade_puzzle(board_of(s.rows), false);
-    s.grade = grade.grade, s.score = grade.score;
+    s.grade = grade.grade, s.score = grade.score, s.narrowest = grade.narrowest_pass;
 }
 
 // How far a grade and score lie from the grade asked for: 0 at it; below it,
@@ -229,6 +230,10 @@ static double distance(const Steer& steer, const Steered& s) {
     bool keeps = s.grade <= GRADE_HARD || (s.grade == GRADE_BEYOND && steer.target == GRADE_BEYOND);
     if (!keeps) return 1e12;
     if (s.grade == steer.target) return 0;
+    // Hard or beyond from below: no score leads there (the deductions by
+    // trying grow and fall as the puzzle changes), so the puzzles of a grade
+    // below are all as near, and the steering walks among them.
+    if (steer.target >= GRADE_HARD && s.grade < steer.target) return steer.target - s.grade;
     double rank = s.grade * span + std::min(std::floor(s.score), span - 1);
     return s.grade < steer.target ? steer.target * span - rank
                                   : rank - (steer.target * span + span - 1);
@@ -240,6 +245,14 @@ static double distance(const Steer& steer, const Steered& s) {
 static bool nearer(const Steer& steer, const Steered& a, const Steered& b) {
     double da = distance(steer, a), db = distance(steer, b);
     return da < db || (da == db && a.walls < b.walls);
+}
+
+// Whether a change is kept: nearer, or toward hard or beyond, as near (a
+// walk among the puzzles of the grade below, each a new draw).
+static bool kept(const Steer& steer, const Steered& a, const Steered& b) {
+    if (nearer(steer, a, b)) return true;
+    return steer.target >= GRADE_HARD && distance(steer, a) == distance(steer, b) &&
+           a.walls <= b.walls + 2 && distance(steer, a) < 1e12;
 }
 
 // Grades the batch's puzzles on the threads the options allow.
@@ -301,7 +314,7 @@ static void find_focus(Steer& steer, const Steered& s) {
 }
 
 // One batch of changes: the nearest of them replaces the puzzle when it is
-// nearer. True when one was kept.
+// nearer (or as near, on a walk). True when it came nearer.
 static bool steer_batch(Steer& steer, Steered& s) {
     std::vector<Steered> batch;
     Steered next;
@@ -314,14 +327,15 @@ static bool steer_batch(Steer& steer, Steered& s) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return nearer(steer, batch[a], batch[b]); });
     for (size_t i : order) {
-        if (!nearer(steer, batch[i], s)) break;
+        if (!kept(steer, batch[i], s)) break;
         if (batch[i].grade == GRADE_BEYOND && !beyond_is_one(steer, batch[i])) {
             if (steer.status != MAKER_ANSWERED) return false;
             continue;
         }
+        bool closer = nearer(steer, batch[i], s);
         s = std::move(batch[i]);
         find_focus(steer, s);
-        return true;
+        return closer;
     }
     return false;
 }
@@ -342,7 +356,8 @@ static bool first_puzzle(Steer& steer, uint64_t seed, Steered& s) {
         if (unique.status != MAKER_ANSWERED || unique.answer != ANSWER_ONE) return false;
         letters = unique.paths[0];
     }
-    s = Steered{std::move(made.rows), {start_index(board)}, made.walls, grade.grade, grade.score};
+    s = Steered{std::move(made.rows), {start_index(board)}, made.walls,
+                grade.grade,          grade.score,          grade.narrowest_pass};
     for (char letter : letters)
         s.path.push_back(s.path.back() + DIR_OFFSET[letter_direction(letter)]);
     return true;
@@ -401,7 +416,12 @@ Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
     }
 }
 
+// The fewest squares of a room where the steering found a medium puzzle:
+// at 6 x 6 it found them from two seeds of three; at 2 x 2, 2 x 5, 3 x 3,
+// 3 x 4, 4 x 4 and 5 x 5 from none of seeds 1 to 3 (600 batches each). A room
+// with no medium puzzle has none harder: it is solved before a step is tried.
+constexpr int MEDIUM_LEAST_SQUARES = 36;
+
 bool grade_can_be_had(int width, int height, int16_t grade) {
-    (void)width, (void)height, (void)grade;
-    return true;
+    return grade == GRADE_EASY || width * height >= MEDIUM_LEAST_SQUARES;
 }
