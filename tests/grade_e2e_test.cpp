@@ -151,6 +151,9 @@ TEST(Grade, JsonOfEachFile) {
         ASSERT_EQ(got.size(), names.size() + 1);
         const char* grades[] = {"easy", "medium", "beyond", "no path"};
         const int rules[] = {5, 18, 2, 2}, tried[] = {0, 1, 0, 0};
+        // The corridor gives away every step; the medium puzzle 9 of its 17
+        // (the squares with two ways), its score 1 and the 8 not given away.
+        const double scores[] = {0, 1.47, 0, 0.33}, given[] = {1, 0.53, 1, 0.67};
         for (size_t k = 0; k < names.size(); k++) {
             const nlohmann::json& g = got[k];
             EXPECT_EQ(g["file"], names[k]);
@@ -158,6 +161,8 @@ TEST(Grade, JsonOfEachFile) {
             EXPECT_EQ(g["rule_deductions"], rules[k]);
             EXPECT_EQ(g["tried_deductions"], tried[k]);
             EXPECT_EQ(g["gave_up"], false);
+            EXPECT_EQ(g["score"], scores[k]) << g.dump();
+            EXPECT_EQ(g["gives_away"], given[k]) << g.dump();
             EXPECT_EQ(g.contains("trail"), explain);
         }
         EXPECT_EQ(got[0]["path"], "dddd");
