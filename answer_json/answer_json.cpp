@@ -2,6 +2,7 @@
 #include "answer_json/answer_json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 // ---- Pieces of answers --------------------------------------------------------
@@ -114,6 +115,11 @@ static AnswerJson trail_json(const std::vector<Deduction>& trail) {
     return out;
 }
 
+// A figure to two places, as the answers give their measures.
+static double hundredths(double value) {
+    return std::round(value * 100) / 100;
+}
+
 AnswerJson grade_json(const Board& board, const Grade& grade, bool explain) {
     bool no_path = grade.grade == GRADE_NO_PATH;
     AnswerJson out{
@@ -124,6 +130,8 @@ AnswerJson grade_json(const Board& board, const Grade& grade, bool explain) {
         {"steps_found", grade.used.size()},
         {"steps", board.floor_count},
         {"gave_up", grade.gave_up},
+        {"score", hundredths(grade.score)},
+        {"gives_away", hundredths(grade.gives_away)},
         {"contradiction", no_path ? AnswerJson(grade.contradiction) : AnswerJson(nullptr)},
         {"path", path_json(grade.path)}};
     if (explain) out["trail"] = trail_json(grade.trail);

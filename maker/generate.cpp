@@ -468,8 +468,8 @@ static void try_batch(const Room& room, const std::vector<int>& walls, size_t fr
                       std::vector<Trial>& trials) {
     std::vector<int> position = positions(room);
     trials.assign(count, Trial{});
-    auto work = [&](size_t first, size_t step) {
-        for (size_t i = first; i < count; i += step) {
+    auto work = [&](int share, int shares) {
+        for (size_t i = static_cast<size_t>(share); i < count; i += static_cast<size_t>(shares)) {
             int wall = walls[from + i];
             try {
                 if (closed_wall(room, wall) && beside_open(room, wall))
@@ -480,14 +480,7 @@ static void try_batch(const Room& room, const std::vector<int>& walls, size_t fr
         }
     };
     size_t threads = std::min(count, static_cast<size_t>(std::max(1, room.options.threads)));
-    // The calling thread takes the shares of the threads that did not start.
-    run_threads(
-        static_cast<int>(threads) - 1,
-        [&](int helper) { work(static_cast<size_t>(helper) + 1, threads); },
-        [&](int started) {
-            work(0, threads);
-            for (size_t t = static_cast<size_t>(started) + 1; t < threads; t++) work(t, threads);
-        });
+    run_shares(static_cast<int>(threads), work);
 }
 
 // Whether the room has as few walls as asked for (none asked: it never has).
@@ -645,25 +638,4 @@ Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptio
     } catch (const std::bad_alloc&) {
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
-}
-
-Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
-                          const MakerOptions& options, StopRequest* stop,
-                          const GenerateOptions& shape) {
-    uint64_t first = seed;
-    // The tries end at the last seed: they never wrap round to seed 0.
-    for (int tried = 0; tried < (grade < 0 ? 1 : MAKER_GRADE_SEEDS); tried++, seed++) {
-        Generated made = generate_puzzle(width, height, seed, options, stop, shape);
-        if (made.status != MAKER_ANSWERED || grade < 0) return made;
-        if (made.found) {
-            std::vector<const char*> texts;
-            for (const std::string& row : made.rows) texts.push_back(row.c_str());
-            Board board;
-            lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
-            if (grade_puzzle(board, false).grade == grade) return made;
-        }
-        if (seed == UINT64_MAX) break;
-    }
-    seed = first;
-    return Generated{MAKER_ANSWERED, false, {}, 0};
 }

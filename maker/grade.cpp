@@ -57,6 +57,24 @@ static Path used_path(const SquareGraph& graph, const GradeState& st) {
     return path;
 }
 
+// The share of the path's steps the bare picture shows: each step of a
+// square with two ways (the path passes through it), of a square with one
+// way (the far end) and of the start with one way, as the rules see them
+// before any of their consequences.
+static double gives_away(const SquareGraph& graph) {
+    std::vector<uint8_t> shown(size_t(graph.m), 0);
+    for (int square = 0; square < graph.n; square++) {
+        const auto& links = graph.links_at[size_t(square)];
+        int ways = static_cast<int>(
+            std::count_if(links.begin(), links.end(), [](int step) { return step >= 0; }));
+        if (ways == 1 || (ways == 2 && square != graph.start))
+            for (int step : links)
+                if (step >= 0) shown[size_t(step)] = 1;
+    }
+    int steps = static_cast<int>(std::count(shown.begin(), shown.end(), 1));
+    return graph.n > 1 ? std::min(1.0, double(steps) / double(graph.n - 1)) : 1.0;
+}
+
 static void list_steps(const SquareGraph& graph, const GradeState& st, Grade& grade) {
     for (size_t step = 0; step < size_t(graph.m); step++) {
         Step named{static_cast<int16_t>(graph.board_index[size_t(graph.link_a[step])]),
@@ -67,8 +85,12 @@ static void list_steps(const SquareGraph& graph, const GradeState& st, Grade& gr
 }
 
 Grade grade_puzzle(const Board& board, bool explain) {
+    return grade_within(board, explain, GRADE_TRIAL_BUDGET);
+}
+
+Grade grade_within(const Board& board, bool explain, int64_t trials) {
     SquareGraph graph = square_graph(board);
-    GradeContext ctx{.graph = graph, .explain = explain};
+    GradeContext ctx{.graph = graph, .explain = explain, .budget = trials};
     GradeState st = first_state(graph);
     bool holds = colour_rule(ctx, st) && apply_rules(ctx, st);
     if (holds && st.unknown > 0) holds = settle_by_level_one(ctx, st) >= 0;
@@ -81,6 +103,11 @@ Grade grade_puzzle(const Board& board, bool explain) {
     grade.grade = !holds ? GRADE_NO_PATH : st.unknown > 0 ? GRADE_BEYOND : ctx.top_level;
     grade.rule_deductions = ctx.rule_deductions;
     grade.tried_deductions = ctx.tried_deductions;
+    grade.deep_deductions = ctx.deep_deductions;
+    grade.narrowest_pass = ctx.narrowest == INT32_MAX ? 0 : ctx.narrowest;
+    grade.gives_away = gives_away(graph);
+    grade.score = ctx.tried_deductions + (GRADE_DEEP_WEIGHT - 1) * ctx.deep_deductions +
+                  (1.0 - grade.gives_away);
     grade.trials = ctx.trials;
     grade.gave_up = ctx.gave_up && holds && st.unknown > 0;
     grade.trail = std::move(ctx.trail);

@@ -72,11 +72,13 @@ struct GradeState {
 struct GradeContext {
     const SquareGraph& graph;
     bool explain;
-    bool main_line = true;        // deductions count and are kept only here
-    Deduction* current = nullptr; // the deduction whose steps are being settled
+    int64_t budget = GRADE_TRIAL_BUDGET; // steps tried before level 2 gives up
+    bool main_line = true;               // deductions count and are kept only here
+    Deduction* current = nullptr;        // the deduction whose steps are being settled
     std::vector<Deduction> trail{};
-    int32_t rule_deductions = 0, tried_deductions = 0;
+    int32_t rule_deductions = 0, tried_deductions = 0, deep_deductions = 0;
     int16_t top_level = 0;
+    int32_t narrowest = INT32_MAX; // the fewest steps a pass of level 1 settled, not the last
     int64_t trials = 0;
     bool gave_up = false;
     GradeState trial[2]{}; // the copies of level 1 and of the level 1 within level 2

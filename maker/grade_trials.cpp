@@ -92,7 +92,7 @@ int try_pass(GradeContext& ctx, GradeState& st, int16_t depth) {
     for (int step = 0; step < ctx.graph.m && st.unknown > 0; step++) {
         if (st.step[size_t(step)] != STEP_UNKNOWN) continue;
         for (uint8_t value : {STEP_USED, STEP_OUT}) {
-            if (ctx.trials >= GRADE_TRIAL_BUDGET) {
+            if (ctx.trials >= ctx.budget) {
                 ctx.gave_up = true;
                 return found;
             }
@@ -113,6 +113,8 @@ int settle_by_level_one(GradeContext& ctx, GradeState& st) {
         int found = try_pass(ctx, st, 1);
         if (found < 0) return -1;
         total += found;
+        if (ctx.main_line && found > 0 && st.unknown > 0)
+            ctx.narrowest = std::min(ctx.narrowest, found);
         if (found == 0 || st.unknown == 0 || ctx.gave_up) return total;
     }
 }

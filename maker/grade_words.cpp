@@ -69,6 +69,7 @@ Deduction* open_deduction(GradeContext& ctx, int16_t rule, int16_t level) {
     ctx.current = nullptr;
     if (!ctx.main_line) return nullptr;
     (level == 0 ? ctx.rule_deductions : ctx.tried_deductions)++;
+    if (level == 2) ctx.deep_deductions++;
     ctx.top_level = std::max(ctx.top_level, level);
     if (!ctx.explain) return nullptr;
     ctx.trail.push_back(Deduction{rule, level, "", {}, {}, {}});

@@ -139,16 +139,32 @@ struct Generated {
 Generated generate_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
                           StopRequest* stop, const GenerateOptions& shape = GenerateOptions{});
 
-// The seeds generate_graded tries for a grade.
-constexpr int MAKER_GRADE_SEEDS = 100;
+// What generate_graded says while it steers: after every batch of changes,
+// the changes tried so far and the grade and score of the puzzle kept.
+struct GenerateWatch {
+    void (*progress)(void* context, int64_t tried, int16_t grade, double score);
+    void* context;
+};
 
 // generate_puzzle of the seed; with a grade (GRADE_EASY, GRADE_MEDIUM,
-// GRADE_HARD; -1 any) that of the first of MAKER_GRADE_SEEDS seeds from it
-// on (after 2^64 - 1 comes 0) whose puzzle has the grade, seed moved to it.
-// Not found when no seed tried has it.
+// GRADE_HARD, GRADE_BEYOND; -1 any) that puzzle steered to the grade: walls
+// opened and added and the start moved, one square at a time, each change
+// kept when the grader finds the grade and score nearer the one asked for
+// and the path still the only one (steer.cpp). The same for the same seed
+// at any number of threads; seed is left as it is. Not found when the grade
+// cannot be had at the size (grade_can_be_had) or the steering's budget
+// runs out.
 Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
                           const MakerOptions& options, StopRequest* stop,
-                          const GenerateOptions& shape = GenerateOptions{});
+                          const GenerateOptions& shape = GenerateOptions{},
+                          const GenerateWatch* watch = nullptr);
+
+// Whether puzzles of the grade can be had at the size, by the sizes where
+// the steering was measured to find them (steer.cpp).
+bool grade_can_be_had(int width, int height, int16_t grade);
+// Why a grade cannot be had at the size, naming those that can ("no hard
+// puzzle at 4 x 4; easy can be had"); empty when it can.
+std::string grade_refusal(int width, int height, int16_t grade);
 
 // ---- Pictures as text -------------------------------------------------------------
 
@@ -277,6 +293,11 @@ struct Grade {
     int16_t grade;                // GRADE_*
     int32_t rule_deductions;      // made by the rules
     int32_t tried_deductions;     // made by trying a step (levels 1 and 2)
+    int32_t deep_deductions;      // of those, made at level 2
+    int32_t narrowest_pass;       // the fewest steps a pass of level 1 found, the path not yet
+                                  // found (0: none such): 1 is a step from needing level 2
+    double score;                 // orders puzzles within a grade (below)
+    double gives_away;            // the share of the path's steps the bare picture shows
     int64_t trials;               // steps tried
     bool gave_up;                 // level 2 ran out of its budget of trials
     std::vector<Deduction> trail; // in order, when asked to explain
@@ -286,9 +307,26 @@ struct Grade {
     std::vector<Step> ruled_out;  // and every one ruled out, at the end
 };
 
+// How hard a puzzle is within its grade, and how much it gives away. The
+// score's whole part is the deductions made by trying a step, one of level 2
+// (steps tried within a trial) counting GRADE_DEEP_WEIGHT; its fraction is
+// 1 - gives_away. So an easy puzzle scores below 1; of two puzzles of a
+// grade, the one with more deductions by trying scores higher, and of two
+// with as many, the one that gives away less. gives_away, from 0 to 1: the
+// steps the rules force on the bare picture (those of every square with two
+// ways, of a square with one way, of the start with one way), before any
+// consequence of them, over the path's steps.
+constexpr int GRADE_DEEP_WEIGHT = 4;
+
 // Grades the puzzle on the Board; with explain the trail is kept and every
 // deduction's words written. Reads the Board only.
 Grade grade_puzzle(const Board& board, bool explain);
+
+// grade_puzzle with a budget of steps tried other than its own: the grade is
+// grade_puzzle's whenever the steps tried stay within both budgets (the
+// steps are tried in the same order), and beyond, given up, when they pass
+// this one. Cheaper for a question that needs no grade above some.
+Grade grade_within(const Board& board, bool explain, int64_t trials);
 
 // The name of a grade: "easy", "medium", "hard", "beyond", "no path".
 const char* grade_name(int16_t grade);

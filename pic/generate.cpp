@@ -81,7 +81,7 @@ static bool parse_start(const char* text, GenerateOptions& shape) {
 }
 
 static bool parse_grade(const char* text, int16_t& grade) {
-    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD})
+    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
         if (std::strcmp(text, grade_name(g)) == 0) return grade = g, true;
     return false;
 }
@@ -112,7 +112,7 @@ static int read_option(const char* option, const char* value, GenerateWords& wor
                   escape_controls(value).c_str(), GENERATE_MAX_COUNT);
     } else if (std::strcmp(option, "--grade") == 0) {
         if (parse_grade(value, words.grade)) return PIC_OK;
-        pic_error("generate: --grade '%s' is none of easy, medium, hard",
+        pic_error("generate: --grade '%s' is none of easy, medium, hard, beyond",
                   escape_controls(value).c_str());
     }
     return PIC_USAGE;
@@ -289,35 +289,42 @@ static std::string picture_text(const std::vector<std::string>& rows) {
     return text;
 }
 
-// The seed after this one; false, after a message, past the last.
-static bool next_seed(uint64_t& seed) {
-    if (seed < UINT64_MAX) return seed++, true;
-    pic_error("generate: the seeds run past the last one, %llu",
-              static_cast<unsigned long long>(UINT64_MAX));
-    return false;
+// What the steering says on a terminal: which puzzle, the changes tried,
+// the grade and score it stands at, on one line written over.
+struct Progress {
+    bool shown;
+    long number, count;
+};
+
+static void show_progress(void* context, int64_t tried, int16_t grade, double score) {
+    const Progress& progress = *static_cast<const Progress*>(context);
+    std::fprintf(
+        stderr, "\rtrazor-pic: generate: puzzle %ld of %ld: %lld changes tried, %s %.2f\033[K",
+        progress.number, progress.count, static_cast<long long>(tried), grade_name(grade), score);
+    std::fflush(stderr);
 }
 
-// Makes the puzzle of a seed, or of the next seed from it that has the grade
-// asked for (seed moves on to the one used); PIC_OK with the puzzle.
-static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t& seed,
-                    MadePuzzle& puzzle) {
-    uint64_t first = seed;
+static void clear_progress(const Progress& progress) {
+    if (progress.shown) std::fputs("\r\033[K", stderr);
+}
+
+// Makes the puzzle of a seed, steered to the grade asked for; PIC_OK with
+// the puzzle.
+static int make_one(const GenerateWords& words, const MakerOptions& options, uint64_t seed,
+                    const Progress& progress, MadePuzzle& puzzle) {
+    GenerateWatch watch{show_progress, const_cast<Progress*>(&progress)};
     Generated made = generate_graded(words.width, words.height, seed, words.grade, options, nullptr,
-                                     words.shape);
+                                     words.shape, progress.shown ? &watch : nullptr);
+    clear_progress(progress);
     if (made.status != MAKER_ANSWERED) return no_answer(made.status);
     if (!made.found && words.grade < 0) {
         pic_error("no puzzle with one path found for seed %llu",
                   static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
-    if (!made.found && UINT64_MAX - first < MAKER_GRADE_SEEDS - 1) {
-        pic_error("generate: the seeds run past the last one, %llu",
-                  static_cast<unsigned long long>(UINT64_MAX));
-        return PIC_FAULT;
-    }
     if (!made.found) {
-        pic_error("generate: no %s puzzle among the %d seeds from %llu", grade_name(words.grade),
-                  MAKER_GRADE_SEEDS, static_cast<unsigned long long>(first));
+        pic_error("generate: no %s puzzle found from seed %llu within the steering's budget",
+                  grade_name(words.grade), static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
     std::vector<const char*> texts;
@@ -328,6 +335,15 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
     puzzle =
         MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count, made.walls};
     return PIC_OK;
+}
+
+// A grade that cannot be had at the size is refused before anything is made,
+// naming those that can.
+static int check_grade(const GenerateWords& words) {
+    std::string refusal = grade_refusal(words.width, words.height, words.grade);
+    if (refusal.empty()) return PIC_OK;
+    pic_error("generate: %s", refusal.c_str());
+    return PIC_FAULT;
 }
 
 // One line of JSON for a puzzle written: its file, seed, size, floor and walls
@@ -367,17 +383,20 @@ static int put_puzzle(const char* path, const MadePuzzle& puzzle) {
     return output_ok(stdout, "standard output") ? PIC_OK : PIC_FAULT;
 }
 
-// Puzzle k (from 1) has the seed N + k - 1; with --grade, the first seed from
-// there on after the previous puzzle's that has the grade.
+// Puzzle k (from 1) has the seed N + k - 1 and the name k, with --grade or
+// without.
 static int make_all(const GenerateWords& words, const OutNames& names) {
+    if (int status = check_grade(words)) return status;
     if (int status = check_free_names(words, names)) return status;
     MakerOptions options;
     options.threads = question_threads();
-    uint64_t seed = words.seed;
+    bool shown = words.grade >= 0 && stream_is_terminal(stderr);
     for (long number = 1; number <= words.count; number++) {
-        if (number > 1 && !next_seed(seed)) return PIC_FAULT;
+        uint64_t seed = words.seed + static_cast<uint64_t>(number - 1);
         MadePuzzle puzzle;
-        if (int status = make_one(words, options, seed, puzzle)) return status;
+        if (int status =
+                make_one(words, options, seed, Progress{shown, number, words.count}, puzzle))
+            return status;
         std::string name = names.many ? name_of(names, number) : "";
         const char* path = names.many ? name.c_str() : words.out_path;
         if (int status = put_puzzle(path, puzzle)) return status;

@@ -217,3 +217,9 @@ void join_threads(std::span<std::thread> threads, int started);
 // thread, joins the threads and returns how many started.
 int run_threads(int count, const std::function<void(int)>& work,
                 const std::function<void(int started)>& alongside, int startable = INT_MAX);
+
+// Work parted in `shares` shares, work(share, shares) each: share 0 on the
+// calling thread, the others on threads of their own where the system gives
+// them, the calling thread taking the shares of those it does not.
+void run_shares(int shares, const std::function<void(int share, int shares)>& work,
+                int startable = INT_MAX);

@@ -44,3 +44,15 @@ int run_threads(int count, const std::function<void(int)>& work,
     join_threads(threads, started);
     return started;
 }
+
+void run_shares(int shares, const std::function<void(int share, int shares)>& work,
+                int startable) {
+    if (shares < 1) return;
+    run_threads(
+        shares - 1, [&](int helper) { work(helper + 1, shares); },
+        [&](int started) {
+            for (int share = 0; share < shares; share++)
+                if (share == 0 || share > started) work(share, shares);
+        },
+        startable);
+}

@@ -394,9 +394,9 @@ static void read_start(const py::object& start, GenerateAsk& ask) {
 static int16_t read_grade(const py::object& grade) {
     if (grade.is_none()) return -1;
     std::string word = grade.cast<std::string>();
-    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD})
+    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
         if (word == grade_name(g)) return g;
-    throw PuzzleError("grade '" + word + "' is none of easy, medium, hard");
+    throw PuzzleError("grade '" + word + "' is none of easy, medium, hard, beyond");
 }
 
 static GenerateAsk generate_ask(int64_t width, int64_t height, const py::object& seed,
@@ -431,19 +431,21 @@ static Puzzle generate_one(GenerateAsk& ask) {
     if (!made.found && ask.grade < 0)
         throw PuzzleError("no puzzle with one path found for seed " + std::to_string(ask.seed));
     if (!made.found)
-        throw PuzzleError(std::string("no ") + grade_name(ask.grade) + " puzzle among the " +
-                          std::to_string(GRADE_SEEDS) + " seeds from " + std::to_string(ask.seed));
+        throw PuzzleError(std::string("no ") + grade_name(ask.grade) + " puzzle found from seed " +
+                          std::to_string(ask.seed) + " within the steering's budget");
     ask.seed = made.seed + 1;
     return Puzzle{board_of_rows(made.rows)};
 }
 
 // A Puzzle, or with count a list of count puzzles: puzzle k (from 1) of the
-// seed + k - 1, with a grade the first seed after the previous puzzle's that
-// has it, as trazor-pic generate --count makes them.
+// seed + k - 1, as trazor-pic generate --count makes them; a grade that the
+// size cannot have is refused at once, in trazor-pic's words.
 static py::object generate(int64_t width, int64_t height, const py::object& seed,
                            const py::object& walls, const py::object& start,
                            const py::object& grade, const py::object& count) {
     GenerateAsk ask = generate_ask(width, height, seed, walls, start, grade, count);
+    std::string refusal = grade_refusal(ask.width, ask.height, ask.grade);
+    if (!refusal.empty()) throw PuzzleError(refusal);
     if (ask.count == 0) return py::cast(generate_one(ask));
     py::list puzzles;
     for (long k = 0; k < ask.count; k++) puzzles.append(generate_one(ask));
@@ -685,5 +687,5 @@ PYBIND11_MODULE(trazor, m) {
           py::arg("grade") = py::none(), py::arg("count") = py::none(),
           "A puzzle of width x height squares with exactly one path, the same for a seed; "
           "walls: the share of walls to aim for (0 to 100); start: corner, edge, inside or "
-          "(row, col); grade: easy, medium or hard; count: a list of that many puzzles.");
+          "(row, col); grade: easy, medium, hard or beyond; count: a list of that many puzzles.");
 }

@@ -110,10 +110,9 @@ std::vector<Reason> ask_reasons(const Board& board);
 Grade ask_grade(const Board& board, bool explain);
 
 // A puzzle of the shape asked for from the seed; with a grade (GRADE_EASY,
-// GRADE_MEDIUM or GRADE_HARD; -1 any), the first of the GRADE_SEEDS seeds
-// from there on whose puzzle has it, as trazor-pic generate --grade makes
-// it. seed is the one used; found false when none was found.
-constexpr int GRADE_SEEDS = MAKER_GRADE_SEEDS;
+// GRADE_MEDIUM, GRADE_HARD or GRADE_BEYOND; -1 any) the seed's puzzle
+// steered to it, as trazor-pic generate --grade makes it. seed is the one
+// used; found false when none was found.
 struct GradedPuzzle {
     MakerStatus status;
     bool found;

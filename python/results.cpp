@@ -31,8 +31,10 @@ Types define_results(py::module_& m) {
                                "The steps every path takes.");
     types->grade = result_type(m, "Grade",
                                "grade rule_deductions tried_deductions trials steps_found steps "
-                               "gave_up contradiction path trail",
-                               "How hard the puzzle is for a person.");
+                               "gave_up score gives_away contradiction path trail",
+                               "How hard the puzzle is for a person; score orders puzzles "
+                               "within a grade, gives_away is the share of the path's steps "
+                               "the bare picture shows.");
     return types;
 }
 
@@ -82,6 +84,8 @@ static py::object value_of(const AnswerJson& value, const std::string& field,
         return py::int_(value.get<uint64_t>());
     case AnswerJson::value_t::number_integer:
         return py::int_(value.get<int64_t>());
+    case AnswerJson::value_t::number_float:
+        return py::float_(value.get<double>());
     case AnswerJson::value_t::string:
         return py::str(value.get_ref<const std::string&>());
     case AnswerJson::value_t::array:

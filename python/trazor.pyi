@@ -78,6 +78,8 @@ class Grade(NamedTuple):
     steps_found: int
     steps: int
     gave_up: bool
+    score: float
+    gives_away: float
     contradiction: Optional[str]
     path: Optional[str]
     trail: List[Deduction]

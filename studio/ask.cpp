@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <new>
@@ -173,7 +174,12 @@ json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, Que
     Generated made = generate_graded(asked.width, asked.height, seed, asked.grade,
                                      options_of(bound), &run.stop, asked.shape);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
-    if (!made.found) return json{{"answer", "none"}};
+    if (!made.found) {
+        std::string refusal = grade_refusal(asked.width, asked.height, asked.grade);
+        json out{{"answer", "none"}};
+        if (!refusal.empty()) out["reason"] = refusal;
+        return out;
+    }
     std::vector<const char*> rows;
     for (const std::string& row : made.rows) rows.push_back(row.c_str());
     Board board;

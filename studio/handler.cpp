@@ -323,7 +323,7 @@ bool read_generate(const json& body, GenerateAsked& asked, StudioReply& reply) {
         !read_integer(body, "height", MAKER_MIN_SIDE, MAKER_MAX_HEIGHT, 0, height, reply) ||
         !read_seed(body, asked.seed, reply) ||
         !read_integer(body, "walls", 0, 100, -1, walls, reply) ||
-        !read_word(body, "grade", {"easy", "medium", "hard"}, -1, grade, reply))
+        !read_word(body, "grade", {"easy", "medium", "hard", "beyond"}, -1, grade, reply))
         return false;
     asked.width = static_cast<int>(width), asked.height = static_cast<int>(height);
     asked.shape.walls_percent = static_cast<int>(walls);

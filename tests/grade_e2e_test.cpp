@@ -22,6 +22,7 @@ const GradeRun GRADE_RUNS[] = {
      0,
      "p: easy\n"
      "p: 5 deductions by the rules, 0 by trying a step\n"
+     "p: score 0.00; the picture gives away 100 % of the path's steps\n"
      "1. a path of 5 squares alternates colours from the start's and ends on the start's colour: "
      "no square of the other colour (2 of them) is the far end\n"
      "2. the start 2:2 has one way left, to 2:3: it is used\n"
@@ -45,6 +46,7 @@ const GradeRun GRADE_RUNS[] = {
      4,
      "p: no path: the path would end at 2:2 with 2 squares left out\n"
      "p: 2 deductions by the rules, 0 by trying a step\n"
+     "p: score 0.33; the picture gives away 67 % of the path's steps\n"
      "1. a path of 4 squares alternates colours from the start's and ends on the other colour: "
      "no square of the start's colour (1 of them) is the far end\n"
      "2. 2:2 has one way left, to 3:2: it is the far end\n"},
@@ -149,6 +151,9 @@ TEST(Grade, JsonOfEachFile) {
         ASSERT_EQ(got.size(), names.size() + 1);
         const char* grades[] = {"easy", "medium", "beyond", "no path"};
         const int rules[] = {5, 18, 2, 2}, tried[] = {0, 1, 0, 0};
+        // The corridor gives away every step; the medium puzzle 9 of its 17
+        // (the squares with two ways), its score 1 and the 8 not given away.
+        const double scores[] = {0, 1.47, 0, 0.33}, given[] = {1, 0.53, 1, 0.67};
         for (size_t k = 0; k < names.size(); k++) {
             const nlohmann::json& g = got[k];
             EXPECT_EQ(g["file"], names[k]);
@@ -156,6 +161,8 @@ TEST(Grade, JsonOfEachFile) {
             EXPECT_EQ(g["rule_deductions"], rules[k]);
             EXPECT_EQ(g["tried_deductions"], tried[k]);
             EXPECT_EQ(g["gave_up"], false);
+            EXPECT_EQ(g["score"], scores[k]) << g.dump();
+            EXPECT_EQ(g["gives_away"], given[k]) << g.dump();
             EXPECT_EQ(g.contains("trail"), explain);
         }
         EXPECT_EQ(got[0]["path"], "dddd");

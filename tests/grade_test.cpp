@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -109,6 +110,15 @@ void check_grade(const Board& board, const std::vector<std::string>& paths,
     for (const Deduction& deduction : grade.trail) top = std::max(top, deduction.level);
     EXPECT_EQ(top, grade.grade) << shown;
     EXPECT_EQ(grade.tried_deductions == 0, grade.grade == GRADE_EASY) << shown;
+    // The score: below 1 just when easy, its whole part the deductions by
+    // trying with those of level 2 four times over.
+    EXPECT_EQ(grade.score < 1, grade.grade == GRADE_EASY) << shown;
+    EXPECT_EQ(static_cast<int>(grade.score),
+              grade.tried_deductions + (GRADE_DEEP_WEIGHT - 1) * grade.deep_deductions)
+        << shown;
+    EXPECT_EQ(grade.deep_deductions > 0, grade.grade == GRADE_HARD) << shown;
+    EXPECT_GE(grade.gives_away, 0) << shown;
+    EXPECT_LE(grade.gives_away, 1) << shown;
 }
 
 std::string tally_text(const Tally& tally) {
@@ -325,6 +335,25 @@ TEST(GradeLevels, GradeAndPath) {
         EXPECT_EQ(grade.grade, c.grade) << c.picture[1];
         EXPECT_EQ(grade.path, c.path);
         EXPECT_TRUE(grade.trail.empty());
+    }
+}
+
+// What the bare picture gives away: the steps of the squares with two ways
+// (not the start) and of those with one way, over the path's steps.
+TEST(GradeLevels, GivesAway) {
+    const struct {
+        Picture picture;
+        double given;
+    } cases[] = {
+        {{"#######", "#S....#", "#######"}, 1.0},    // every square a corridor
+        {{"#####", "#S..#", "#...#", "#####"}, 1.0}, // the three corners' steps are the path
+        {{"#####", "#S..#", "#...#", "#...#", "#####"}, 0.75},          // 6 of 8: the corners'
+        {{"######", "#S...#", "#....#", "#....#", "######"}, 6 / 11.0}, // the corners'
+    };
+    for (const auto& c : cases) {
+        Grade grade = grade_puzzle(board_of(c.picture), false);
+        EXPECT_DOUBLE_EQ(grade.gives_away, c.given) << c.picture[1];
+        EXPECT_DOUBLE_EQ(grade.score - std::floor(grade.score), 1 - c.given) << c.picture[1];
     }
 }
 

@@ -723,8 +723,8 @@ TEST(Generate, ManyPuzzlesReplaceNoFileUnlessForced) {
 }
 
 // Seeds end at 2^64 - 1: a count that would run past it is refused with
-// status 2 before anything is made, and --grade that tries past it stops
-// with status 1; a count that ends on the last seed is made.
+// status 2 before anything is made; a count that ends on the last seed is
+// made.
 TEST(Generate, SeedsDoNotRunPastTheLast) {
     TempDir dir;
     const std::string most = "18446744073709551615", before = "18446744073709551614";
@@ -741,9 +741,6 @@ TEST(Generate, SeedsDoNotRunPastTheLast) {
          2,
          "trazor-pic: generate: --count 2 from seed " + most + " runs past the last seed, " + most +
              "\n"},
-        {{"--grade", "hard", "--seed", most},
-         1,
-         "trazor-pic: generate: the seeds run past the last one, " + most + "\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"generate", "2", "2"};
@@ -858,24 +855,81 @@ TEST(Generate, StartSquaresAndTheirFaults) {
     }
 }
 
-// --grade keeps trying seeds until one fits and names it; the 2 x 2 room is
-// always easy, so hard runs out of its 100 seeds with status 1.
-TEST(Generate, AGradeAskedForOrNoneWithinTheBound) {
+// --grade steers the seed's puzzle to the grade: the puzzle written has
+// that grade and exactly one path, the same bytes at 1 and 4 threads, and
+// standard error (no terminal) names its seed and grade, nothing more.
+TEST(Generate, AGradeAskedForIsTheGradeMade) {
     TempDir dir;
-    RunResult easy =
-        run_pic({"generate", "9", "9", "--grade", "easy", "-o", "e"}, {.cwd = dir.path()});
-    ASSERT_EQ(easy.status, 0) << easy.err;
-    EXPECT_EQ(run_pic({"grade", "e"}, {.cwd = dir.path()}).out.substr(0, 8), "e: easy\n");
-    std::smatch seed;
-    ASSERT_TRUE(
-        std::regex_match(easy.err, seed, std::regex("trazor-pic: generate: seed ([0-9]+), easy\n")))
-        << easy.err;
-    EXPECT_EQ(run_pic({"generate", "9", "9", "--seed", seed[1]}).out, dir.read("e"));
-    RunResult none = run_pic({"generate", "2", "2", "--grade", "hard"});
-    EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "trazor-pic: generate: no hard puzzle among the 100 seeds from 1\n");
-    EXPECT_EQ(run_pic({"generate", "5", "5", "--grade", "beyond"}).status, 2);
+    const struct {
+        std::string width, height, seed, grade;
+    } cases[] = {{"9", "9", "1", "easy"},
+                 {"20", "20", "1", "easy"},
+                 {"6", "6", "1", "medium"},
+                 {"10", "10", "2", "medium"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width + " x " + c.height + " " + c.grade);
+        std::vector<std::string> args = {"generate", c.width, c.height, "--seed", c.seed,
+                                         "--grade",  c.grade, "-o",     "g"};
+        RunResult one = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=1"}});
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(one.err, "trazor-pic: generate: seed " + c.seed + ", " + c.grade + "\n");
+        std::string bytes = dir.read("g");
+        RunResult four = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=4"}});
+        ASSERT_EQ(four.status, 0) << four.err;
+        EXPECT_EQ(dir.read("g"), bytes);
+        EXPECT_EQ(run_pic({"grade", "g"}, {.cwd = dir.path()}).out.substr(0, 4 + c.grade.size()),
+                  "g: " + c.grade + "\n");
+        EXPECT_EQ(run_pic({"unique", "g"}, {.cwd = dir.path()}).status, 0);
+    }
+}
+
+// --count with --grade: files 1..K, puzzle k of seed N + k - 1, each the
+// puzzle that seed alone makes.
+TEST(Generate, AGradeCountedNumbersItsFilesFromOne) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/e");
+    RunResult r = run_pic(
+        {"generate", "8", "8", "--seed", "40", "--grade", "easy", "--count", "3", "-o", "e/"},
+        {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "trazor-pic: generate: e/p001.txt: seed 40, easy\n"
+                     "trazor-pic: generate: e/p002.txt: seed 41, easy\n"
+                     "trazor-pic: generate: e/p003.txt: seed 42, easy\n");
+    for (int k = 1; k <= 3; k++)
+        EXPECT_EQ(
+            dir.read("e/p00" + std::to_string(k) + ".txt"),
+            run_pic({"generate", "8", "8", "--seed", std::to_string(39 + k), "--grade", "easy"})
+                .out);
+}
+
+// A grade that cannot be had at the size is refused at once, naming what
+// can; a grade word that is none is a usage error.
+TEST(Generate, AGradeThatCannotBeHadIsRefused) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"2", "2", "--grade", "hard"},
+         "trazor-pic: generate: no hard puzzle at 2 x 2; easy can be had\n"},
+        {{"5", "5", "--grade", "medium"},
+         "trazor-pic: generate: no medium puzzle at 5 x 5; easy can be had\n"},
+        {{"3", "11", "--grade", "beyond", "--count", "5", "-o", "x%d"},
+         "trazor-pic: generate: no beyond puzzle at 3 x 11; easy can be had\n"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"generate"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    RunResult word = run_pic({"generate", "5", "5", "--grade", "extreme"});
+    EXPECT_EQ(word.status, 2);
+    EXPECT_EQ(word.err.substr(0, word.err.find('\n') + 1),
+              "trazor-pic: generate: --grade 'extreme' is none of easy, medium, hard, beyond\n");
 }
 
 // --walls: met within 3 points where it can be, else said why, the puzzle

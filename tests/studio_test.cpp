@@ -392,7 +392,7 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
         {"a start as a number", "POST", "/api/generate", "{\"width\":5,\"height\":4,\"start\":3}",
          json_type, 400, "\"start\""},
         {"an unknown grade", "POST", "/api/generate",
-         "{\"width\":5,\"height\":5,\"grade\":\"beyond\"}", json_type, 400,
+         "{\"width\":5,\"height\":5,\"grade\":\"expert\"}", json_type, 400,
          "\"grade\" must be one of easy, medium, hard"},
         {"explain as a word", "POST", "/api/grade", "{\"picture\":\"S.\",\"explain\":\"yes\"}",
          json_type, 400, "\"explain\" must be true or false"},

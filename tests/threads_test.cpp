@@ -46,6 +46,28 @@ TEST(Threads, AStartThatFailsLeavesTheWorkToTheThreadsThatStarted) {
     }
 }
 
+// Work parted in shares: each share once, with the number of shares, share 0
+// on the calling thread and the shares of threads that did not start too.
+TEST(Threads, EveryShareRunsOnceHoweverManyThreadsStart) {
+    const Case cases[] = {{1, INT_MAX, 0}, {4, INT_MAX, 3}, {4, 1, 1}, {4, 0, 0}, {6, 2, 2}};
+    for (const Case& c : cases) {
+        std::vector<std::atomic<int>> done(static_cast<size_t>(c.count));
+        std::atomic<int> on_threads{0}, wrong_count{0};
+        std::thread::id caller = std::this_thread::get_id();
+        run_shares(
+            c.count,
+            [&](int share, int shares) {
+                if (std::this_thread::get_id() != caller) on_threads++;
+                if (shares != c.count) wrong_count++;
+                done[static_cast<size_t>(share)]++;
+            },
+            c.startable);
+        EXPECT_EQ(on_threads.load(), c.started) << c.count << " of " << c.startable;
+        EXPECT_EQ(wrong_count.load(), 0);
+        for (size_t i = 0; i < done.size(); i++) EXPECT_EQ(done[i].load(), 1) << i;
+    }
+}
+
 // The threads run beside the calling thread: each waits for the calling
 // thread's part, which waits for all of them, so that neither could end
 // first if they ran one after the other.

@@ -1,0 +1,431 @@
+// generate of a grade: a puzzle of generate_puzzle, steered to the grade
+// asked for with the grader in the loop.
+//
+// A puzzle the grader grades easy, medium or hard has exactly one path (its
+// rules are sound), so any change of the picture that it grades so keeps
+// the path the only one. The steering changes one square at a time: a wall
+// beside the floor becomes floor, a floor square a wall, or the start moves
+// to a floor square beside it. A batch of such changes, drawn from the
+// seed's generator, is graded (on threads, each change on its own Board),
+// and the change whose grade and score come nearest the grade asked for is
+// kept when it comes nearer than the puzzle as it is: the score orders
+// puzzles within a grade, so a medium puzzle of a high score is near hard,
+// one of a low score near easy. A batch is drawn and chosen from the same
+// way at any number of threads, so the puzzle is the same.
+//
+// The share of walls stays at most MOST_WALLS_PERCENT (or within the slack
+// of the share asked for), and the start where it was asked to stand. A
+// steering that finds nothing nearer for STEER_STALL batches starts again
+// from the puzzle of another seed drawn from the first.
+//
+// Beyond is graded also for a puzzle of several paths: a change graded
+// beyond is kept only when the maker's uniqueness question finds exactly
+// one path.
+#include "maker/maker.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <system_error>
+#include <thread>
+
+// Changes tried in a batch: fixed, so that the puzzle does not depend on the
+// threads.
+constexpr int STEER_BATCH = 8;
+// Batches without a change kept before the steering starts again from
+// another puzzle, and batches in all.
+constexpr int STEER_STALL = 40;
+constexpr int STEER_BATCHES = 600;
+// The most walls in 100 squares of the room a change may make, unless the
+// share asked for is higher; and the slack around a share asked for.
+constexpr int STEER_MOST_WALLS = 30;
+constexpr int STEER_WALLS_SLACK = 3;
+// A start moves in one change of STEER_START_SHARE.
+constexpr int STEER_START_SHARE = 8;
+
+// The puzzle being steered: its rows with their frame, its path (board
+// indices, the start first), its walls inside the frame and its grade.
+struct Steered {
+    std::vector<std::string> rows;
+    std::vector<int> path;
+    int walls = 0;
+    int16_t grade = GRADE_NO_PATH;
+    double score = 0;
+    int narrowest = 0;
+};
+
+// What the steering is asked for and works with.
+struct Steer {
+    int width, height;
+    int16_t target;
+    const MakerOptions& options;
+    const GenerateOptions& shape;
+    StopRequest* stop;
+    const GenerateWatch* watch;
+    std::mt19937_64 rng;
+    int least_walls, most_walls;
+    int64_t tried = 0;
+    MakerStatus status = MAKER_ANSWERED;
+    // The places of the path (indices) near the squares the deductions of
+    // the highest level name: where a change moves the grade.
+    std::vector<size_t> focus{};
+};
+
+static int below(Steer& steer, int count) {
+    return static_cast<int>(steer.rng() % static_cast<uint64_t>(count));
+}
+
+static char& square_of(Steered& s, int index) {
+    return s.rows[size_t(index / BOARD_WIDTH)][size_t(index % BOARD_WIDTH)];
+}
+
+static bool in_room(const Steer& steer, int index) {
+    int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
+    return row >= 1 && row <= steer.height && col >= 1 && col <= steer.width;
+}
+
+static bool is_wall(const Steer& steer, Steered& s, int index) {
+    return in_room(steer, index) && static_cast<uint8_t>(square_of(s, index)) == SQUARE_WALL;
+}
+
+static bool beside(int a, int b) {
+    int d = a > b ? a - b : b - a;
+    return d == 1 || d == BOARD_WIDTH;
+}
+
+// Whether a square may hold the start asked for (generate.cpp's rule).
+static bool start_fits(const Steer& steer, int index) {
+    int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
+    int sides = (row == 1) + (row == steer.height) + (col == 1) + (col == steer.width);
+    switch (steer.shape.start) {
+    case START_CORNER:
+        return sides >= 2;
+    case START_EDGE:
+        return sides == 1 || (sides >= 1 && (steer.width < 3 || steer.height < 3));
+    case START_INSIDE:
+        return sides == 0;
+    case START_AT:
+        return false; // the start stays where it was asked to stand
+    default:
+        return true;
+    }
+}
+
+// The changes, each of which keeps a path: the path gives up the middle of
+// a U-turn (two walls) or its last or first square (the start moves on); or
+// it takes in a wall beside its last or first square (the start moves
+// there), or makes a detour over two walls beside two of its squares in a
+// row (a U-turn put back).
+enum ChangeKind { CUT_TURN, CUT_TAIL, CUT_HEAD, GROW_TAIL, GROW_HEAD, DETOUR, CHANGE_KINDS };
+
+static void set_square(Steered& s, int index, uint8_t square) {
+    square_of(s, index) = static_cast<char>(square);
+}
+
+// A place of the path from `first` to its last but `last`: one of the focus
+// in three draws of four.
+static size_t draw_place(Steer& steer, size_t n, size_t first, size_t last) {
+    if (!steer.focus.empty() && below(steer, 4) != 0) {
+        size_t k = steer.focus[size_t(below(steer, static_cast<int>(steer.focus.size())))];
+        if (k >= first && k + last < n) return k;
+    }
+    return first + size_t(below(steer, static_cast<int>(n - first - last)));
+}
+
+static bool cut_turn(Steer& steer, Steered& s) {
+    size_t n = s.path.size();
+    if (n < 5 || s.walls + 2 > steer.most_walls) return false;
+    size_t k = draw_place(steer, n, 1, 2);
+    if (!beside(s.path[k - 1], s.path[k + 2])) return false;
+    set_square(s, s.path[k], SQUARE_WALL), set_square(s, s.path[k + 1], SQUARE_WALL);
+    s.path.erase(s.path.begin() + static_cast<long>(k), s.path.begin() + static_cast<long>(k + 2));
+    s.walls += 2;
+    return true;
+}
+
+static bool cut_end(Steer& steer, Steered& s, bool head) {
+    if (s.path.size() < 4 || s.walls + 1 > steer.most_walls) return false;
+    if (head && !start_fits(steer, s.path[1])) return false;
+    set_square(s, head ? s.path[0] : s.path.back(), SQUARE_WALL);
+    if (head) s.path.erase(s.path.begin()), set_square(s, s.path[0], SQUARE_START);
+    if (!head) s.path.pop_back();
+    s.walls++;
+    return true;
+}
+
+static bool grow_end(Steer& steer, Steered& s, bool head) {
+    int end = head ? s.path[0] : s.path.back(), next = end + DIR_OFFSET[below(steer, 4)];
+    if (!is_wall(steer, s, next) || s.walls <= steer.least_walls) return false;
+    if (head && !start_fits(steer, next)) return false;
+    if (head) {
+        set_square(s, end, SQUARE_FLOOR), set_square(s, next, SQUARE_START);
+        s.path.insert(s.path.begin(), next);
+    } else {
+        set_square(s, next, SQUARE_FLOOR), s.path.push_back(next);
+    }
+    s.walls--;
+    return true;
+}
+
+static bool detour(Steer& steer, Steered& s) {
+    size_t n = s.path.size();
+    if (n < 2 || s.walls - 2 < steer.least_walls) return false;
+    size_t k = draw_place(steer, n, 0, 1);
+    int a = s.path[k], b = s.path[k + 1], side = DIR_OFFSET[below(steer, 4)];
+    if (side == b - a || side == a - b) return false;
+    if (!is_wall(steer, s, a + side) || !is_wall(steer, s, b + side)) return false;
+    set_square(s, a + side, SQUARE_FLOOR), set_square(s, b + side, SQUARE_FLOOR);
+    s.path.insert(s.path.begin() + static_cast<long>(k + 1), {a + side, b + side});
+    s.walls -= 2;
+    return true;
+}
+
+// A change drawn at random, made on a copy; false when the one drawn cannot
+// be made (the walls out of bounds, the start not of its kind).
+static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
+    next = s;
+    switch (below(steer, CHANGE_KINDS)) {
+    case CUT_TURN:
+        return cut_turn(steer, next);
+    case CUT_TAIL:
+        return cut_end(steer, next, false);
+    case CUT_HEAD:
+        return cut_end(steer, next, true);
+    case GROW_TAIL:
+        return grow_end(steer, next, false);
+    case GROW_HEAD:
+        return grow_end(steer, next, true);
+    default:
+        return detour(steer, next);
+    }
+}
+
+static Board board_of(const std::vector<std::string>& rows) {
+    std::vector<const char*> texts;
+    for (const std::string& row : rows) texts.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    return board;
+}
+
+// Steps the grading of a change may try when easy or medium is asked for:
+// a change that needs more is farther from them than the puzzle it changes.
+constexpr int64_t STEER_TRIALS = 2000;
+
+static void grade_of(const Steer& steer, Steered& s) {
+    int64_t trials = steer.target <= GRADE_MEDIUM ? STEER_TRIALS : INT64_MAX;
+    Grade grade = steer.target <= GRADE_MEDIUM ? grade_within(board_of(s.rows), false, trials)
+                                               : grade_puzzle(board_of(s.rows), false);
+    s.grade = grade.grade, s.score = grade.score, s.narrowest = grade.narrowest_pass;
+}
+
+// How far a grade and score lie from the grade asked for: 0 at it; below it,
+// the higher the score the nearer, above it the lower. A grade that cannot
+// be kept (beyond unless asked for, no path) lies farthest.
+static double distance(const Steer& steer, const Steered& s) {
+    constexpr double span = 1e6; // above every score
+    bool keeps = s.grade <= GRADE_HARD || (s.grade == GRADE_BEYOND && steer.target == GRADE_BEYOND);
+    if (!keeps) return 1e12;
+    if (s.grade == steer.target) return 0;
+    // Hard or beyond from below: no score leads there (the deductions by
+    // trying grow and fall as the puzzle changes), so the puzzles of a grade
+    // below are all as near, and the steering walks among them.
+    if (steer.target >= GRADE_HARD && s.grade < steer.target) return steer.target - s.grade;
+    double rank = s.grade * span + std::min(std::floor(s.score), span - 1);
+    return s.grade < steer.target ? steer.target * span - rank
+                                  : rank - (steer.target * span + span - 1);
+}
+
+// Whether a is nearer the grade asked for than b: by the distance of its
+// grade and score's whole part, then by fewer walls, which leave the
+// changes more room (and make a puzzle harder).
+static bool nearer(const Steer& steer, const Steered& a, const Steered& b) {
+    double da = distance(steer, a), db = distance(steer, b);
+    return da < db || (da == db && a.walls < b.walls);
+}
+
+// Whether a change is kept: nearer, or toward hard or beyond, as near (a
+// walk among the puzzles of the grade below, each a new draw).
+static bool kept(const Steer& steer, const Steered& a, const Steered& b) {
+    if (nearer(steer, a, b)) return true;
+    return steer.target >= GRADE_HARD && distance(steer, a) == distance(steer, b) &&
+           a.walls <= b.walls + 2 && distance(steer, a) < 1e12;
+}
+
+// Grades the batch's puzzles on the threads the options allow.
+static void grade_batch(const Steer& steer, std::vector<Steered>& batch) {
+    size_t threads =
+        std::min(batch.size(), static_cast<size_t>(std::max(1, steer.options.threads)));
+    run_shares(static_cast<int>(threads), [&](int share, int shares) {
+        for (size_t i = static_cast<size_t>(share); i < batch.size();
+             i += static_cast<size_t>(shares))
+            grade_of(steer, batch[i]);
+    });
+}
+
+// Whether a puzzle graded beyond has exactly one path (the maker's question
+// answers; the status says when it gave no answer).
+static bool beyond_is_one(Steer& steer, const Steered& s) {
+    Uniqueness unique = ask_unique(board_of(s.rows), steer.options, steer.stop);
+    if (unique.status != MAKER_ANSWERED) steer.status = unique.status;
+    return unique.status == MAKER_ANSWERED && unique.answer == ANSWER_ONE;
+}
+
+constexpr int FOCUS_REACH = 2;
+
+static int distance(int a, int b) {
+    return std::abs(a / BOARD_WIDTH - b / BOARD_WIDTH) +
+           std::abs(a % BOARD_WIDTH - b % BOARD_WIDTH);
+}
+
+// The focus of the puzzle: its path's places near the squares of the
+// deductions of the highest level its trail reaches.
+static void find_focus(Steer& steer, const Steered& s) {
+    steer.focus.clear();
+    Grade grade = grade_puzzle(board_of(s.rows), true);
+    int16_t top = 0;
+    for (const Deduction& deduction : grade.trail) top = std::max(top, deduction.level);
+    if (top == 0) return;
+    std::vector<uint8_t> hot(BOARD_CELLS, 0);
+    for (const Deduction& deduction : grade.trail)
+        if (deduction.level == top)
+            for (int square : deduction.squares) hot[size_t(square)] = 1;
+    for (size_t k = 0; k < s.path.size(); k++) {
+        bool near = false;
+        for (int dr = -FOCUS_REACH; dr <= FOCUS_REACH && !near; dr++)
+            for (int dc = -FOCUS_REACH; dc <= FOCUS_REACH && !near; dc++) {
+                int square = s.path[k] + dr * BOARD_WIDTH + dc;
+                near = square >= 0 && square < BOARD_CELLS && hot[size_t(square)] &&
+                       distance(square, s.path[k]) <= FOCUS_REACH;
+            }
+        if (near) steer.focus.push_back(k);
+    }
+}
+
+// One batch of changes: the nearest of them replaces the puzzle when it is
+// nearer (or as near, on a walk). True when it came nearer.
+static bool steer_batch(Steer& steer, Steered& s) {
+    std::vector<Steered> batch;
+    Steered next;
+    for (int draws = 0; batch.size() < STEER_BATCH && draws < 16 * STEER_BATCH; draws++)
+        if (draw_change(steer, s, next)) batch.push_back(std::move(next));
+    grade_batch(steer, batch);
+    steer.tried += static_cast<int64_t>(batch.size());
+    std::vector<size_t> order(batch.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return nearer(steer, batch[a], batch[b]); });
+    for (size_t i : order) {
+        if (!kept(steer, batch[i], s)) break;
+        if (batch[i].grade == GRADE_BEYOND && !beyond_is_one(steer, batch[i])) {
+            if (steer.status != MAKER_ANSWERED) return false;
+            continue;
+        }
+        bool closer = nearer(steer, batch[i], s);
+        s = std::move(batch[i]);
+        find_focus(steer, s);
+        return closer;
+    }
+    return false;
+}
+
+// The puzzle of generate_puzzle as a steered one; false when the seed has
+// none.
+static bool first_puzzle(Steer& steer, uint64_t seed, Steered& s) {
+    Generated made =
+        generate_puzzle(steer.width, steer.height, seed, steer.options, steer.stop, steer.shape);
+    if (made.status != MAKER_ANSWERED) steer.status = made.status;
+    if (!made.found) return false;
+    Board board = board_of(made.rows);
+    Grade grade = grade_puzzle(board, false);
+    std::string letters = grade.path;
+    if (letters.empty()) { // beyond, with its one path: the engine's
+        Uniqueness unique = ask_unique(board, steer.options, steer.stop);
+        if (unique.status != MAKER_ANSWERED) steer.status = unique.status;
+        if (unique.status != MAKER_ANSWERED || unique.answer != ANSWER_ONE) return false;
+        letters = unique.paths[0];
+    }
+    s = Steered{std::move(made.rows), {start_index(board)}, made.walls,
+                grade.grade,          grade.score,          grade.narrowest_pass};
+    for (char letter : letters)
+        s.path.push_back(s.path.back() + DIR_OFFSET[letter_direction(letter)]);
+    return true;
+}
+
+static void report(const Steer& steer, const Steered& s) {
+    if (steer.watch && steer.watch->progress)
+        steer.watch->progress(steer.watch->context, steer.tried, s.grade, s.score);
+}
+
+static Generated steer_to(Steer& steer, uint64_t seed) {
+    std::mt19937_64 seeds(seed);
+    Steered s;
+    bool have = first_puzzle(steer, seed, s);
+    if (have) find_focus(steer, s);
+    for (int batch = 0, stalled = 0; batch < STEER_BATCHES && steer.status == MAKER_ANSWERED;
+         batch++) {
+        if (have && s.grade == steer.target) break;
+        if (!have || stalled >= STEER_STALL) {
+            have = first_puzzle(steer, seeds(), s), stalled = 0;
+            if (have) find_focus(steer, s);
+            continue;
+        }
+        if (stop_due(steer.stop)) steer.status = MAKER_STOPPED;
+        if (steer.status != MAKER_ANSWERED) break;
+        stalled = steer_batch(steer, s) ? 0 : stalled + 1;
+        report(steer, s);
+    }
+    if (steer.status != MAKER_ANSWERED) return Generated{steer.status, false, {}, 0};
+    if (!have || s.grade != steer.target) return Generated{MAKER_ANSWERED, false, {}, 0};
+    return Generated{MAKER_ANSWERED, true, std::move(s.rows), s.walls};
+}
+
+Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
+                          const MakerOptions& options, StopRequest* stop,
+                          const GenerateOptions& shape, const GenerateWatch* watch) {
+    if (grade < 0) return generate_puzzle(width, height, seed, options, stop, shape);
+    if (!grade_can_be_had(width, height, grade)) return Generated{MAKER_ANSWERED, false, {}, 0};
+    int area = width * height;
+    int most = std::max(STEER_MOST_WALLS, shape.walls_percent + STEER_WALLS_SLACK);
+    int least = shape.walls_percent < 0 ? 0 : shape.walls_percent - STEER_WALLS_SLACK;
+    Steer steer{width,
+                height,
+                grade,
+                options,
+                shape,
+                stop,
+                watch,
+                std::mt19937_64(seed),
+                least * area / 100,
+                most * area / 100};
+    try {
+        return steer_to(steer, seed);
+    } catch (const std::bad_alloc&) {
+        return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
+    }
+}
+
+// The fewest squares of a room where the steering found a medium puzzle:
+// at 6 x 6 it found them from two seeds of three; at 2 x 2, 2 x 5, 3 x 3,
+// 3 x 4, 4 x 4 and 5 x 5 from none of seeds 1 to 3 (600 batches each). A room
+// with no medium puzzle has none harder: it is solved before a step is tried.
+constexpr int MEDIUM_LEAST_SQUARES = 36;
+
+bool grade_can_be_had(int width, int height, int16_t grade) {
+    return grade == GRADE_EASY || width * height >= MEDIUM_LEAST_SQUARES;
+}
+
+std::string grade_refusal(int width, int height, int16_t grade) {
+    if (grade < 0 || grade_can_be_had(width, height, grade)) return "";
+    std::vector<const char*> can;
+    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
+        if (grade_can_be_had(width, height, g)) can.push_back(grade_name(g));
+    std::string list;
+    for (size_t k = 0; k < can.size(); k++)
+        list += std::string(k == 0 ? "" : k + 1 == can.size() ? " and " : ", ") + can[k];
+    return std::string("no ") + grade_name(grade) + " puzzle at " + std::to_string(width) + " x " +
+           std::to_string(height) + "; " + (can.empty() ? "no grade" : list) + " can be had";
+}
