@@ -43,8 +43,6 @@ constexpr int STEER_BATCHES = 600;
 // share asked for is higher; and the slack around a share asked for.
 constexpr int STEER_MOST_WALLS = 30;
 constexpr int STEER_WALLS_SLACK = 3;
-// A start moves in one change of STEER_START_SHARE.
-constexpr int STEER_START_SHARE = 8;
 
 // The puzzle being steered: its rows with their frame, its path (board
 // indices, the start first), its walls inside the frame and its grade.

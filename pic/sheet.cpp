@@ -29,7 +29,7 @@ constexpr double PNG_DPI = 150;
 // letters, or "" when it has none: the one place where the sheet asks the
 // engines. No key stops it: trazor-pic reads no keys.
 static std::string solver_first_path() {
-    Verdict verdict = solve_puzzle(puzzle_read, Question{ASK_FIRST_PATH, SHOW_NOTHING, 0},
+    Verdict verdict = solve_puzzle(puzzle_read, Question{ASK_FIRST_PATH, SHOW_NOTHING, {}},
                                    question_settings(), SolveWatch{}, nullptr);
     return verdict.path;
 }

@@ -80,7 +80,7 @@ static bool hand_path(void* watcher, const std::string& path, int64_t) {
 static SolverEnd solve(const Board& board, Ask ask, const Settings& settings, Asking& asking,
                        bool (*found)(void*, const std::string&, int64_t), Verdict& verdict) {
     SolveWatch watch{&asking, nullptr, nullptr, found, nullptr, nullptr};
-    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, watch, asking.stop);
+    verdict = solve_puzzle(board, Question{ask, SHOW_NOTHING, {}}, settings, watch, asking.stop);
     if (asking.first) *asking.first = verdict.path;
     return verdict.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED;
 }

@@ -89,7 +89,7 @@ struct Solved {
 Solved solve_one(const Board& board, Ask ask, const Settings& settings, QuestionRun& run) {
     Solved solved;
     solved.verdict =
-        solve_puzzle(board, Question{ask, SHOW_NOTHING, 0}, settings, SolveWatch{}, &run.stop);
+        solve_puzzle(board, Question{ask, SHOW_NOTHING, {}}, settings, SolveWatch{}, &run.stop);
     solved.path = solved.verdict.path;
     return solved;
 }
