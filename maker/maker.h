@@ -100,6 +100,22 @@ struct Hints {
 };
 Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* stop);
 
+// ---- a path's beginning ----------------------------------------------------------
+
+// How far some path follows the letters (DIR_LETTER) from the start: begun
+// steps of them, in order, begin a path (all of them when some path begins
+// with the letters: followed), so that step begun is the first one no path
+// takes after the ones before it; -1 when the picture has no path at all. A
+// step off the path squares or onto a square already entered is taken by no
+// path. Letters that name no direction count as such a step.
+struct PathBeginning {
+    MakerStatus status;
+    bool followed;
+    int begun;
+};
+PathBeginning ask_path_beginning(const Board& board, const std::string& letters,
+                                 const MakerOptions& options, StopRequest* stop);
+
 // ---- generate -------------------------------------------------------------------
 
 // The sides of a generated room, inside its frame of walls.

@@ -11,6 +11,7 @@
 #include "maker/maker.h"
 #include "sat/sat.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <vector>
@@ -229,4 +230,101 @@ Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* st
     if (question.status != MAKER_ANSWERED)
         return Hints{question.status, ANSWER_NONE, {}, {}, {}, false};
     return hints;
+}
+
+// ---- a path's beginning -----------------------------------------------------------
+
+// The steps of the letters from the start, as far as they walk over path
+// squares each entered once: their squares and directions.
+struct Walked {
+    std::vector<int> squares;
+    std::vector<int8_t> dirs;
+};
+
+static Walked walk_letters(const Board& board, const std::string& letters) {
+    Walked walked;
+    std::vector<bool> entered(BOARD_CELLS, false);
+    int square = start_index(board);
+    entered[square] = true;
+    for (char letter : letters) {
+        const char* found = std::find(DIR_LETTER, DIR_LETTER + 4, letter);
+        if (found == DIR_LETTER + 4) break;
+        int dir = static_cast<int>(found - DIR_LETTER), next = square + DIR_OFFSET[dir];
+        if (next < 0 || next >= BOARD_CELLS || !is_path_square(board, next) || entered[next]) break;
+        walked.squares.push_back(square);
+        walked.dirs.push_back(static_cast<int8_t>(dir));
+        entered[next] = true;
+        square = next;
+    }
+    return walked;
+}
+
+// How many of the steps the engine's last path begins with.
+static int model_follows(const SatEngine* engine, const Walked& walked) {
+    size_t n = 0;
+    while (n < walked.dirs.size() && sat_model_step(engine, walked.squares[n]) == walked.dirs[n])
+        n++;
+    return static_cast<int>(n);
+}
+
+// The most steps of the walk some path begins with, between `low` (known to
+// begin a path) and `high` (known to begin none): the first `count` steps
+// are asked as assumptions of the engine, halving the range; a path found
+// may follow the walk further than asked, and a refutation may need fewer
+// of the steps. -1 when the engine gave no answer (the status set).
+static int longest_beginning(EngineQuestion& question, const Walked& walked, int low, int high,
+                             int64_t conflicts) {
+    while (high - low > 1) {
+        int count = low + (high - low) / 2;
+        int answer = sat_try_steps(question.engine, walked.squares.data(), walked.dirs.data(),
+                                   count, conflicts);
+        if (!answered(question, answer)) return -1;
+        if (answer == SAT_PATH)
+            low = std::max(count, model_follows(question.engine, walked));
+        else
+            high = std::max(low + 1, std::min(count, sat_refuted_steps(question.engine)));
+    }
+    return low;
+}
+
+static void beginning_answer(EngineQuestion& question, const std::string& letters,
+                             int64_t conflicts, PathBeginning& beginning) {
+    if (!find_any_path(question).path) {
+        beginning.begun = -1;
+        return;
+    }
+    Walked walked = walk_letters(question.board, letters);
+    int walk = static_cast<int>(walked.dirs.size());
+    int low = model_follows(question.engine, walked);
+    // The whole walk first: the usual case of a player on the way.
+    int high = walk + 1;
+    if (low < walk) {
+        int answer = sat_try_steps(question.engine, walked.squares.data(), walked.dirs.data(), walk,
+                                   conflicts);
+        if (!answered(question, answer)) return;
+        if (answer == SAT_PATH)
+            low = walk;
+        else
+            high = std::max(low + 1, std::min(walk, sat_refuted_steps(question.engine)));
+    }
+    if (low < walk) low = longest_beginning(question, walked, low, high, conflicts);
+    if (low < 0) return;
+    beginning.begun = low;
+    beginning.followed = low == static_cast<int>(letters.size());
+}
+
+PathBeginning ask_path_beginning(const Board& board, const std::string& letters,
+                                 const MakerOptions& options, StopRequest* stop) {
+    PathBeginning beginning{MAKER_ANSWERED, false, -1};
+    SatEngine* engine = new_engine(board, options, stop, beginning.status);
+    if (!engine) return beginning;
+    EngineQuestion question{board, engine, MAKER_ANSWERED};
+    try {
+        beginning_answer(question, letters, options.conflicts, beginning);
+    } catch (const std::bad_alloc&) {
+        question.status = MAKER_OUT_OF_MEMORY;
+    }
+    sat_free(engine);
+    if (question.status != MAKER_ANSWERED) return PathBeginning{question.status, false, -1};
+    return beginning;
 }

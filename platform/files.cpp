@@ -304,6 +304,13 @@ int open_directory(const char* path) {
     return open_entry(dir, last, O_RDONLY | O_DIRECTORY);
 }
 
+FILE* open_bytes(const char* bytes, size_t size) {
+    // Of no bytes the pointer may be null, which fmemopen refuses; any
+    // buffer of size 0 reads nothing.
+    static char nothing[1];
+    return fmemopen(size ? const_cast<char*>(bytes) : nothing, size, "r");
+}
+
 FileIdentity file_identity(FILE* stream) {
     struct stat st;
     if (fstat(fileno(stream), &st) != 0) return {0, 0};

@@ -120,6 +120,11 @@ int console_is_terminal();
 // and a directory does not open as a file.
 FILE* open_file(const char* path, const char* mode);
 
+// A stream that reads the bytes given, which must stay while it is open
+// (close it with fclose); null when the system refuses one. Empty bytes read
+// as an empty file.
+FILE* open_bytes(const char* bytes, size_t size);
+
 // Opens the directory named by a path as open_file finds it, for listing;
 // returns its descriptor (close it when done), or -1 when none is found.
 int open_directory(const char* path);

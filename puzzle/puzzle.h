@@ -151,8 +151,8 @@ struct ReadRecord {
     int16_t start_count;                 // start characters seen
     int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
     int16_t start_cols[READ_MAX_STARTS];
-    int16_t refusal;     // READ_* : why the reader refused the file, READ_ACCEPTED when it did not
-    int open_error;      // why the file could not be opened (an errno value), else 0
+    int16_t refusal; // READ_* : why the reader refused the file, READ_ACCEPTED when it did not
+    int open_error;  // why the file could not be opened (an errno value), else 0
 };
 
 constexpr int16_t READ_ACCEPTED = 0;
@@ -167,6 +167,11 @@ std::string read_refusal_text(const ReadRecord& record, const char* path);
 // Reads a puzzle file into the board: 0 when it is a puzzle, else 1 with the
 // refusal in the record. Nothing is written.
 int read_puzzle(const char* path, Board& board, ReadRecord& record);
+
+// The same for the bytes of a puzzle file in memory, read by the same rules
+// as the file (a page's upload); READ_CANT_OPEN only when the system refuses
+// a stream of them.
+int read_puzzle_bytes(const std::string& bytes, Board& board, ReadRecord& record);
 
 // The same for a picture in memory: `count` rows, each a zero-terminated
 // string of the squares' second bytes (SQUARE_FLOOR, SQUARE_WALL,

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 // A read in progress: the Board it fills and the record of how it read.
 struct Reading {
     Board& board;
@@ -156,9 +155,9 @@ static int refuse_board(Reading& reading, int bad) {
     return 0;
 }
 
-int read_puzzle(const char* path, Board& board, ReadRecord& record) {
+// Reads the open file (null: it could not be opened, errno says why).
+static int read_stream(FILE* file, Board& board, ReadRecord& record) {
     Reading reading{board, record};
-    FILE* file = open_file(path, "r");
     int error = errno;
     clear_board(reading);
     if (!file) {
@@ -169,6 +168,14 @@ int read_puzzle(const char* path, Board& board, ReadRecord& record) {
     int bad = read_lines(reading, file);
     std::fclose(file);
     return refuse_board(reading, bad);
+}
+
+int read_puzzle(const char* path, Board& board, ReadRecord& record) {
+    return read_stream(open_file(path, "r"), board, record);
+}
+
+int read_puzzle_bytes(const std::string& bytes, Board& board, ReadRecord& record) {
+    return read_stream(open_bytes(bytes.data(), bytes.size()), board, record);
 }
 
 int lay_puzzle(int count, const char* const* rows, Board& board) {

@@ -168,6 +168,36 @@ json grade_answer(const Board& board, bool explain) {
     return out;
 }
 
+// The step after the first `count` of the letters, from the start; null
+// when it would leave the grid.
+static json step_after(const Board& board, const std::string& letters, int count) {
+    int square = start_index(board);
+    for (int i = 0; i <= count && i < static_cast<int>(letters.size()); i++) {
+        const char* found = std::find(DIR_LETTER, DIR_LETTER + 4, letters[static_cast<size_t>(i)]);
+        if (found == DIR_LETTER + 4) return nullptr;
+        int dir = static_cast<int>(found - DIR_LETTER);
+        int row = square / BOARD_WIDTH + DIR_ROW[dir], col = square % BOARD_WIDTH + DIR_COL[dir];
+        if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) return nullptr;
+        if (i == count)
+            return step_json(Step{static_cast<int16_t>(square), static_cast<int8_t>(dir)});
+        square = row * BOARD_WIDTH + col;
+    }
+    return nullptr;
+}
+
+json step_answer(const Board& board, const std::string& letters, const QuestionBound& bound,
+                 QuestionRun& run) {
+    TimeWatch watch(run, bound.milliseconds);
+    PathBeginning beginning = ask_path_beginning(board, letters, options_of(bound), &run.stop);
+    if (beginning.status != MAKER_ANSWERED)
+        return json{{"answer", unanswered(beginning.status, run)}};
+    if (beginning.begun < 0) return json{{"answer", "none"}, {"begun", nullptr}, {"step", nullptr}};
+    return json{
+        {"answer", beginning.followed ? "followed" : "turned"},
+        {"begun", beginning.begun},
+        {"step", beginning.followed ? json(nullptr) : step_after(board, letters, beginning.begun)}};
+}
+
 json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
     uint64_t seed = asked.seed;

@@ -33,6 +33,13 @@ AnswerJson solve_answer(const Board& board, const QuestionBound& bound, Question
 // and with explain its deductions in order.
 AnswerJson grade_answer(const Board& board, bool explain);
 
+// How far some path follows the player's letters from the start: "followed"
+// (some path begins with them all), "turned" (begun steps of them begin a
+// path, and step is the next one, which no path takes after them) or "none"
+// (the picture has no path).
+AnswerJson step_answer(const Board& board, const std::string& letters, const QuestionBound& bound,
+                       QuestionRun& run);
+
 // What generate is asked, as trazor-pic generate's words ask it.
 struct GenerateAsked {
     int width = 0, height = 0;

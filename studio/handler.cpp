@@ -23,6 +23,7 @@ StudioBounds default_studio_bounds() {
         .hints = {400000, 600},
         .solve = {200000, 300},
         .generate = {INT64_MAX, 30000},
+        .step = {200000, 1000},
     };
 }
 
@@ -407,6 +408,86 @@ StudioReply generate_route(StudioState& state, const json& body, const Asker& as
     return answer(generate_answer(asked, state.bounds.generate, slot.run));
 }
 
+// The letters of a walk from the start: d, e, s and x, at most one for
+// each floor square of the largest picture.
+bool read_letters_field(const json& body, std::string& letters, StudioReply& reply) {
+    if (!read_string(body, "path", letters, reply)) return false;
+    if (letters.size() <= MAX_FLOOR && letters.find_first_not_of("desx") == std::string::npos)
+        return true;
+    reply = fault(400, "\"path\" must be at most " + std::to_string(MAX_FLOOR) +
+                           " of the letters d, e, s and x");
+    return false;
+}
+
+StudioReply step_route(StudioState& state, const json& body, const Asker& asker) {
+    StudioReply reply;
+    std::string letters;
+    if (!read_letters_field(body, letters, reply)) return reply;
+    return in_session(state, body, asker,
+                      [&](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
+                          return step_answer(board, letters, bounds.step, run);
+                      });
+}
+
+// The bytes of a base64 text (RFC 4648, with or without its padding); false
+// on any other character or a length no bytes have.
+bool decode_base64(const std::string& text, std::string& bytes) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    size_t length = text.size();
+    while (length > 0 && text[length - 1] == '=' && text.size() - length < 2) length--;
+    if (length % 4 == 1 || (text.size() % 4 != 0 && length != text.size())) return false;
+    bytes.clear();
+    uint32_t bits = 0;
+    int held = 0;
+    for (size_t i = 0; i < length; i++) {
+        int v = value(text[i]);
+        if (v < 0) return false;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return true;
+}
+
+// A file the page opens, its bytes in base64: a puzzle file, read by the
+// solver's reader, or else a text picture, read by make's rules; answered
+// with its text picture, as check answers.
+StudioReply read_route(StudioState&, const json& body, const Asker&) {
+    StudioReply reply;
+    std::string text, bytes;
+    if (!read_string(body, "bytes", text, reply)) return reply;
+    if (!decode_base64(text, bytes)) return fault(400, "\"bytes\" must be base64");
+    Board board;
+    ReadRecord record;
+    if (read_puzzle_bytes(bytes, board, record) == 0)
+        return answer(
+            AnswerJson{{"answer", "read"}, {"kind", "puzzle"}, {"picture", text_picture(board)}});
+    MadePicture picture = make_picture(bytes);
+    std::vector<const char*> rows;
+    for (const std::string& row : picture.rows) rows.push_back(row.c_str());
+    if (picture.made && !lay_puzzle(static_cast<int>(rows.size()), rows.data(), board))
+        return answer(
+            AnswerJson{{"answer", "read"}, {"kind", "picture"}, {"picture", text_picture(board)}});
+    // Bytes with a square's lead byte were meant as a puzzle file: the
+    // solver's refusal; others as a text picture: make's first fault.
+    bool squares = bytes.find(static_cast<char>(SQUARE_LEAD)) != std::string::npos;
+    std::string why = read_refusal_text(record, "the file");
+    if (!squares && !picture.faults.empty()) {
+        const PictureNote& first = picture.faults[0];
+        why = first.line ? "line " + std::to_string(first.line) + ": " + first.text : first.text;
+    }
+    if (!why.empty() && why.back() == '\n') why.pop_back();
+    return fault(422, why.empty() ? "refused by the solver" : why);
+}
+
 StudioReply text_route(StudioState&, const json& body, const Asker&) {
     return on_picture(body, [](const Board& board, const MadePicture&) {
         return StudioReply{200, "text/plain; charset=utf-8", text_picture(board)};
@@ -457,7 +538,8 @@ constexpr Route ROUTES[] = {
     {"POST", "/api/hints", true, hints_route},  {"POST", "/api/solve", true, solve_route},
     {"POST", "/api/grade", true, grade_route},  {"POST", "/api/generate", true, generate_route},
     {"POST", "/api/text", false, text_route},   {"POST", "/api/make", false, make_route},
-    {"POST", "/api/svg", false, svg_route},
+    {"POST", "/api/svg", false, svg_route},     {"POST", "/api/step", true, step_route},
+    {"POST", "/api/read", false, read_route},
 };
 
 const Route* find_route(const std::string& path) {

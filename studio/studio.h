@@ -33,7 +33,7 @@ struct QuestionBound {
 };
 
 struct StudioBounds {
-    QuestionBound check, unique, hints, solve, generate;
+    QuestionBound check, unique, hints, solve, generate, step;
 };
 StudioBounds default_studio_bounds();
 
@@ -70,7 +70,7 @@ struct StudioReply {
 StudioReply studio_handle(StudioState& state, const StudioRequest& request);
 
 // Whether the request asks the engines and may run up to its question's
-// bound (unique, hints, solve, grade, generate), rather than only reading
+// bound (unique, hints, solve, grade, generate, step), rather than only reading
 // its picture or a page's file.
 bool studio_expensive(const StudioRequest& request);
 

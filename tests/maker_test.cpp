@@ -216,6 +216,54 @@ TEST(MakerHints, NoPathWithItsReasonsOrByTheEngine) {
     EXPECT_TRUE(by_engine.shown_by_engine);
 }
 
+// ---- a path's beginning ---------------------------------------------------------------
+
+// The most letters of the walk that begin one of the paths.
+int longest_beginning_of(const std::vector<std::string>& paths, const std::string& letters) {
+    size_t most = 0;
+    for (const std::string& path : paths) {
+        size_t n = 0;
+        while (n < letters.size() && n < path.size() && path[n] == letters[n]) n++;
+        most = std::max(most, n);
+    }
+    return static_cast<int>(most);
+}
+
+// Walks of every kind held against every path: a path's beginning, one
+// that turns off it (onto a wall, a square entered, or a square no path
+// goes on from), whole paths, and letters that name no direction.
+TEST(MakerBeginning, FollowsAsFarAsSomePathDoes) {
+    std::mt19937 rng(43);
+    int followed = 0, turned_off = 0, no_path = 0;
+    for (const Board& board : random_boards(44, 200)) {
+        std::vector<std::string> paths = every_path(board);
+        if (paths.empty()) {
+            PathBeginning none = ask_path_beginning(board, "", MakerOptions{}, nullptr);
+            EXPECT_EQ(none.status, MAKER_ANSWERED);
+            EXPECT_EQ(none.begun, -1);
+            EXPECT_FALSE(none.followed);
+            no_path++;
+            continue;
+        }
+        const std::string& path = paths[rng() % paths.size()];
+        for (int round = 0; round < 4; round++) {
+            std::string letters = path.substr(0, rng() % (path.size() + 1));
+            size_t more = round == 0 ? 0 : rng() % 4;
+            for (size_t k = 0; k < more; k++)
+                letters += round == 3 && k == 0 ? 'q' : DIR_LETTER[rng() % 4];
+            PathBeginning got = ask_path_beginning(board, letters, MakerOptions{}, nullptr);
+            ASSERT_EQ(got.status, MAKER_ANSWERED);
+            int expected = longest_beginning_of(paths, letters);
+            EXPECT_EQ(got.begun, expected) << letters;
+            EXPECT_EQ(got.followed, expected == static_cast<int>(letters.size())) << letters;
+            (got.followed ? followed : turned_off)++;
+        }
+    }
+    EXPECT_GT(followed, 100);
+    EXPECT_GT(turned_off, 100);
+    EXPECT_GT(no_path, 20);
+}
+
 // ---- Reasons ----------------------------------------------------------------------
 
 int at(int row, int col) {

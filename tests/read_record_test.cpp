@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 // The Board and the record of the last read.
@@ -104,6 +106,62 @@ TEST(ReadRecord, EveryReadStartsAfresh) {
     EXPECT_EQ(read_record.row[1].more_squares, 0);
     EXPECT_EQ(read_record.row[3].end, 0);
     EXPECT_EQ(read_record.start_count, 1);
+}
+
+// The bytes in memory read as the same bytes in a file: the same answer, the
+// same refusal, the same record of every row and the same Board, on files
+// the reader accepts and on each kind it refuses.
+TEST(ReadRecord, BytesInMemoryReadAsTheFile) {
+    std::string long_line = sjis_picture({"#S.#"}) + std::string(130, 'c') + "\n";
+    std::string forty_lines;
+    for (int row = 0; row < PICTURE_MAX_ROWS + 1; row++)
+        forty_lines += sjis_picture({row == 1 ? "#S.#" : "####"});
+    std::string frame_floor = sjis_picture({"#S.", "###"});
+    const std::pair<const char*, std::string> CASES[] = {
+        {"a puzzle", sjis_picture({"#####", "#S..#", "#####"})},
+        {"CR LF line ends and a Ctrl-Z", "\x81\xA1\x81\xA1\x81\xA1\r\n\x81\xA1\x81\x9F\x81\x40\r\n"
+                                         "\x81\xA1\x81\xA1\x81\xA1\x1A\x81\x40\x81\x40"},
+        {"a line longer than a read", long_line + sjis_picture({"####"})},
+        {"a bad square", sjis_picture({"####", "#S.\x81\x9E", "####"})},
+        {"no start", sjis_picture({"####", "#..#", "####"})},
+        {"a text picture", "S..\n...\n"},
+        {"nothing", ""},
+        {"a zero byte in a row", std::string("\x81\xA1\x81\x9F\0\x81\x40\n", 7)},
+        {"forty lines", forty_lines},
+        {"floor on the frame", frame_floor},
+    };
+    for (const auto& [name, bytes] : CASES) {
+        auto [in_file, err] = read_bytes(bytes);
+        Board from_file = board;
+        ReadRecord file_record = read_record;
+        Board from_memory;
+        ReadRecord memory_record;
+        EXPECT_EQ(read_puzzle_bytes(bytes, from_memory, memory_record), in_file) << name;
+        EXPECT_EQ(memory_record.refusal, file_record.refusal) << name;
+        EXPECT_EQ(memory_record.opened, 1) << name;
+        ASSERT_EQ(memory_record.rows, file_record.rows) << name;
+        for (int row = 0; row < file_record.rows; row++) {
+            EXPECT_EQ(memory_record.row[row].end, file_record.row[row].end) << name << row;
+            EXPECT_EQ(memory_record.row[row].length, file_record.row[row].length) << name << row;
+            EXPECT_EQ(memory_record.row[row].line_end, file_record.row[row].line_end)
+                << name << row;
+        }
+        EXPECT_EQ(memory_record.start_count, file_record.start_count) << name;
+        if (in_file == 0) {
+            EXPECT_EQ(std::memcmp(from_memory.cells, from_file.cells, sizeof from_file.cells), 0)
+                << name;
+            EXPECT_EQ(from_memory.floor_count, from_file.floor_count) << name;
+            EXPECT_EQ(start_index(from_memory), start_index(from_file)) << name;
+        }
+    }
+    // The cases hold both outcomes and every refusal of the bytes.
+    Board any;
+    ReadRecord record;
+    EXPECT_EQ(read_puzzle_bytes(CASES[0].second, any, record), 0);
+    EXPECT_EQ(read_puzzle_bytes(CASES[3].second, any, record), 1);
+    EXPECT_EQ(record.refusal, READ_NOT_GAME_FILE);
+    EXPECT_EQ(read_puzzle_bytes(frame_floor, any, record), 1);
+    EXPECT_EQ(record.refusal, READ_TOO_LARGE);
 }
 
 } // namespace

@@ -4,8 +4,12 @@ the page that `trazor-pic serve --port 0` serves, as a puzzle maker would. It
 draws a puzzle by clicks and sees the verdict go from at least two paths to
 exactly one as a wall is added, with the number of paths the solver counts,
 undoes that, shows hints, plays the path,
-marks the squares of a picture without a path, generates a puzzle, opens a
-text picture from disk, and saves the puzzle file, which the solver then
+marks the squares of a picture without a path, generates a puzzle (and the
+next seed's with New), opens a
+text picture from disk, plays the puzzle blind (the path hidden, as the
+screenshot's pixels show; a wrong step marked; a deduction explained; the
+path revealed and walked to the end), keeps the grid in place while the
+panel's text changes, shows a verdict of an older picture as pending, and saves the puzzle file, which the solver then
 counts (`trazor -c -a`: one path), the text picture (which trazor-pic make
 makes into the same puzzle file) and the SVG with the path, and fills the
 print view. It sees the page as its user does (the elements, the SVG drawn,
@@ -20,6 +24,7 @@ PATH; TRAZOR_SCREENSHOTS names a folder for screenshots of the page.
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -167,8 +172,11 @@ def draw_two_then_one(studio):
            f"a ring: {answer} {words!r}")
     expect(studio.js("return document.querySelectorAll('#paths polyline').length") == 2,
            "the two paths are drawn")
-    expect(studio.js("return document.querySelectorAll('#marks circle').length") > 0,
-           "the squares where the paths part are marked")
+    expect(studio.js("return document.querySelectorAll('#marks circle').length") == 1,
+           "one mark where the paths part, not one on every square where they differ")
+    first, second = studio.js("return ['path-1', 'path-2'].map((id) =>"
+                              " Number(getComputedStyle(document.getElementById(id)).opacity))")
+    expect(second < first, f"the second path lighter: opacity {second} against {first}")
     count = studio.wait_for_count()
     expect(count == "Paths in all: 2", f"the ring's paths counted: {count!r}")
     studio.click_square(0, 1)
@@ -321,6 +329,227 @@ def large_edit_time(studio):
     return slowest
 
 
+# ---- Screenshots ---------------------------------------------------------------
+
+def png_pixels(data):
+    """The RGB pixels of a PNG (8 bits a channel, not interlaced, as Chromium
+    writes its screenshots): (width, height, rows of bytes)."""
+    import zlib
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "a PNG screenshot")
+    pos, idat, head = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunk = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            head = struct.unpack(">IIBBBBB", chunk)
+        elif kind == b"IDAT":
+            idat += chunk
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = head
+    expect(depth == 8 and colour in (2, 6) and interlace == 0, f"a plain PNG: {head}")
+    size = 4 if colour == 6 else 3
+    raw, stride, rows, prior = zlib.decompress(idat), width * size, [], bytearray(width * size)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - size] if i >= size else 0
+            up, corner = prior[i], prior[i - size] if i >= size else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))
+                line[i] = (line[i] + best[2]) & 255
+        rows.append(bytes(b for i in range(0, stride, size) for b in line[i:i + 3]))
+        prior = line
+    return width, height, rows
+
+
+def colour_pixels(studio, css_colour, opacity, distance=40):
+    """Pixels of the grid's screenshot in a colour drawn at an opacity over
+    the floor: the path's blue, say, wherever a path is drawn."""
+    def rgb(text):
+        return [int(text[i:i + 2], 16) for i in (1, 3, 5)]
+    floor = rgb("#fbfaf6")
+    target = [opacity * c + (1 - opacity) * f for c, f in zip(rgb(css_colour), floor)]
+    width, height, rows = png_pixels(studio.browser.find_element("id", "grid").screenshot_as_png)
+    count = 0
+    for row in rows:
+        for i in range(0, len(row), 3):
+            if sum(abs(row[i + k] - target[k]) for k in range(3)) < distance:
+                count += 1
+    return count
+
+
+PATH_BLUE = ("#2563c9", 0.85)
+
+
+def grid_box(studio):
+    return studio.js("const r = document.getElementById('grid').getBoundingClientRect();"
+                     " return [r.x, r.y, r.width, r.height];")
+
+
+def drag(studio, squares):
+    """Presses on the first square, moves over the others one by one and
+    lets go, as a player walks."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    actions = ActionChains(studio.browser, duration=20)
+    actions.move_to_element(studio.browser.find_element("id", f"c-{squares[0][0]}-{squares[0][1]}"))
+    actions.click_and_hold()
+    for row, col in squares[1:]:
+        actions.move_to_element(studio.browser.find_element("id", f"c-{row}-{col}"))
+    actions.release().perform()
+
+
+def walk_length(studio):
+    return studio.model("model.walk.length")
+
+
+def path_squares_of(start, letters):
+    moves = {"d": (0, 1), "e": (-1, 0), "s": (0, -1), "x": (1, 0)}
+    squares = [tuple(start)]
+    for letter in letters:
+        row, col = squares[-1]
+        squares.append((row + moves[letter][0], col + moves[letter][1]))
+    return squares
+
+
+def a_wrong_turn(cells, squares):
+    """The first place on the only path where a neighbour of floor not yet
+    walked is not the path's next square: (steps walked, that square)."""
+    for k in range(len(squares) - 1):
+        row, col = squares[k]
+        for dr, dc in [(0, 1), (-1, 0), (0, -1), (1, 0)]:
+            square = (row + dr, col + dc)
+            if (0 <= square[0] < len(cells) and 0 <= square[1] < len(cells[0])
+                    and cells[square[0]][square[1]] == "." and square not in squares[:k + 2]):
+                return k, square
+    return None
+
+
+def play_blind(studio):
+    """The generated puzzle, played: no path drawn until revealed, a wrong
+    step marked and taken back, a deduction explained, the path walked to
+    its end."""
+    expect(studio.model("model.verdict.answer.answer") == "one", "a puzzle with one path to play")
+    shown = colour_pixels(studio, *PATH_BLUE)
+    expect(shown > 200, f"in edit mode the path is drawn: {shown} blue pixels")
+    box = grid_box(studio)
+    studio.click("mode")
+    hidden = colour_pixels(studio, *PATH_BLUE)
+    expect(hidden == 0, f"play mode hides the path: {hidden} blue pixels on the grid")
+    expect(studio.js("return document.querySelectorAll('#grid .start-mark').length") == 1,
+           "the start is marked on the grid")
+    studio.screenshot("play-hidden")
+    letters = studio.model("model.verdict.answer.paths[0]")
+    start = studio.model("model.picture.start")
+    cells = studio.model("model.picture.cells")
+    squares = path_squares_of(start, letters)
+    walked, wrong = a_wrong_turn(cells, squares)
+    drag(studio, squares[:walked + 1] + [wrong])
+    studio.wait(lambda: studio.js("return !!document.getElementById('wrong-step')"),
+                "the wrong step marked")
+    expect(walk_length(studio) == walked + 2, "the wrong step walked")
+    summary = studio.browser.find_element("id", "walk-summary").text
+    expect(f"Step {walked + 1} (red) is taken by no path" in summary, f"the walk: {summary!r}")
+    # A step onto a wall or two squares away is refused; back over the last
+    # square takes the wrong step back.
+    drag(studio, [wrong, squares[walked]])
+    studio.wait(lambda: walk_length(studio) == walked + 1, "the wrong step taken back")
+    expect(not studio.js("return document.getElementById('wrong-step')"), "no wrong step left")
+    for _ in range(3):
+        studio.click("explain")
+        studio.wait(lambda: studio.browser.find_element("id", "explain-text").text, "a deduction")
+        if studio.js("return document.querySelectorAll('#walk .explain-mark').length"):
+            break
+    text = studio.browser.find_element("id", "explain-text").text
+    expect(studio.js("return document.querySelectorAll('#walk .explain-mark').length") > 0,
+           f"the deduction's squares marked: {text!r}")
+    studio.screenshot("play-explained")
+    studio.click("reveal")
+    revealed = colour_pixels(studio, *PATH_BLUE)
+    expect(revealed > 200, f"reveal draws the path: {revealed} blue pixels")
+    studio.screenshot("play-revealed")
+    studio.click("reveal")
+    drag(studio, squares[walked:])
+    studio.wait(lambda: studio.browser.find_element("id", "walk-summary").text.startswith("Solved"),
+                "the walk to the end solved")
+    expect(grid_box(studio) == box, "the grid stays where it was while the panel changes")
+    studio.click("mode")
+    expect(grid_box(studio) == box, "the grid stays where it was back in edit mode")
+
+
+def panel_width_and_pending(studio):
+    """The panel keeps its width whatever its text; after Clear on the largest
+    grid the verdict of the picture before is shown as pending, never beside
+    the new count."""
+    studio.new_grid(31, 38)
+    studio.click_square(20, 15)
+    studio.wait_for_verdict()
+    studio.wait_for_count()
+    box = grid_box(studio)
+    studio.key("h")
+    studio.wait(lambda: studio.model("isCurrent(model.hints)"), "the hints")
+    expect(grid_box(studio) == box, "the grid stays put as the hints' text comes")
+    studio.key("h")
+    studio.js("""
+      window.panelSeen = [];
+      const verdict = document.getElementById('verdict');
+      import('/model.js').then(({ model, isCurrent }) => {
+        const note = () => window.panelSeen.push({
+          word: document.getElementById('verdict-word').textContent,
+          answer: verdict.dataset.answer,
+          count: document.getElementById('count-summary').textContent,
+          current: isCurrent(model.verdict)});
+        window.panelWatch = new MutationObserver(note);
+        window.panelWatch.observe(document.getElementById('panel'),
+                                  { subtree: true, childList: true, characterData: true,
+                                    attributes: true });
+      });""")
+    studio.wait(lambda: studio.js("return !!window.panelWatch"), "the panel watched")
+    studio.click("clear")
+    studio.wait_for_verdict()
+    studio.wait_for_count()
+    seen = studio.js("window.panelWatch.disconnect(); return window.panelSeen")
+    stale = [s for s in seen if not s["current"]]
+    expect(stale, "the panel was drawn while the verdict was pending")
+    for state in stale:
+        expect(state["word"] == "…" and state["answer"] == "pending",
+               f"a verdict of the picture before shown as pending: {state}")
+    expect(seen[-1]["current"] and seen[-1]["word"] != "…", f"the new verdict: {seen[-1]}")
+    expect(grid_box(studio) == box, "the grid stays put through Clear")
+
+
+def new_moves_the_seed(studio):
+    """New generates from the seed after the one used; with a grade the seed
+    used is the one the server moved to, and the status says it."""
+    studio.set_number("width", 6)
+    studio.set_number("height", 5)
+    studio.set_number("seed", 5)
+    from selenium.webdriver.support.ui import Select
+    Select(studio.browser.find_element("id", "grade")).select_by_visible_text("easy")
+    studio.click("generate")
+    status = studio.wait(lambda: "Generated" in studio.browser.find_element("id", "status").text
+                         and studio.browser.find_element("id", "status").text, "the graded puzzle")
+    used = studio.model("model.seedUsed")
+    expect(f"seed {used}, easy" in status and int(used) >= 5, f"the seed used: {status!r}")
+    first = studio.model("JSON.stringify(model.picture.cells)")
+    studio.click("new")
+    studio.wait(lambda: studio.model("model.seedUsed") != used, "the next seed's puzzle")
+    moved = studio.model("model.seedUsed")
+    status = studio.browser.find_element("id", "status").text
+    expect(int(moved) > int(used) and f"seed {moved}" in status, f"New moved the seed: {status!r}")
+    expect(studio.model("JSON.stringify(model.picture.cells)") != first, "another puzzle")
+    Select(studio.browser.find_element("id", "grade")).select_by_visible_text("any")
+    grade = studio.wait(lambda: studio.browser.find_element("id", "verdict-grade").text,
+                        "the grade beside the verdict")
+    expect(grade.startswith("Grade: easy"), f"the grade beside the verdict: {grade!r}")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -341,6 +570,9 @@ def main():
         print("ok: generate_and_save")
         save_picture_and_svg(studio, pic, puzzle_bytes)
         print("ok: save_picture_and_svg")
+        for check in [play_blind, new_moves_the_seed, panel_width_and_pending]:
+            check(studio)
+            print(f"ok: {check.__name__}")
         print(f"ok: the 31 x 38 grid answered an edit in {large_edit_time(studio):.3f} s")
     finally:
         studio.close()

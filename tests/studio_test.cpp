@@ -247,6 +247,72 @@ TEST(StudioAnswers, GradeTellsHowHardAndExplains) {
     EXPECT_TRUE(none["path"].is_null());
 }
 
+// How far some path follows a player's walk: the 3 x 2 room from its corner
+// has three paths (ddxss, xdedx, xddes); a wall from the frame, a square
+// entered twice and a step past the last square are taken by no path.
+TEST(StudioAnswers, StepTellsHowFarSomePathFollows) {
+    struct Case {
+        const char* picture;
+        const char* path;
+        const char* answer;
+        json begun, step;
+    };
+    const json null;
+    const Case cases[] = {
+        {"S..\n...\n", "", "followed", 0, null},
+        {"S..\n...\n", "dd", "followed", 2, null},
+        {"S..\n...\n", "xddes", "followed", 5, null},
+        {"S..\n...\n", "dx", "turned", 1, json::array({{2, 3}, {3, 3}})},
+        {"S..\n...\n", "dxsd", "turned", 1, json::array({{2, 3}, {3, 3}})},
+        {"S..\n...\n", "ddxsss", "turned", 5, json::array({{3, 2}, {3, 1}})},
+        {"S..\n...\n", "xdd", "followed", 3, null},
+        {"S..\n...\n", "xdedxx", "turned", 5, json::array({{3, 4}, {4, 4}})},
+        {"S..\n...\n", "ds", "turned", 1, json::array({{2, 3}, {2, 2}})},
+        {"S.#.\n", "d", "none", null, null},
+    };
+    Studio studio;
+    for (const Case& c : cases) {
+        json got = studio.ask("/api/step", json{{"picture", c.picture}, {"path", c.path}});
+        EXPECT_EQ(got["answer"], c.answer) << c.path;
+        EXPECT_EQ(got["begun"], c.begun) << c.path;
+        EXPECT_EQ(got["step"], c.step) << c.path;
+    }
+}
+
+std::string base64(const std::string& bytes) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 3; k++)
+            bits = bits << 8 | (i + k < bytes.size() ? static_cast<uint8_t>(bytes[i + k]) : 0u);
+        size_t kept = std::min<size_t>(4, (bytes.size() - i) * 4 / 3 + 1);
+        for (size_t k = 0; k < 4; k++) out += k < kept ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// A file the page opens, sent as its bytes: a puzzle file read by the
+// solver's reader, a text picture by make's rules, both answered with the
+// framed text picture that check gives of the same squares.
+TEST(StudioAnswers, ReadTakesAPuzzleFileOrATextPicture) {
+    Studio studio;
+    const std::string framed = "#####\n#S..#\n#.#.#\n#####\n";
+    std::string sjis = sjis_picture({"#####", "#S..#", "#.#.#", "#####"});
+    json puzzle = studio.ask("/api/read", json{{"bytes", base64(sjis)}});
+    EXPECT_EQ(puzzle["kind"], "puzzle");
+    EXPECT_EQ(puzzle["picture"], framed);
+    std::string crlf = sjis_picture({"#####", "#S..#", "#.#.#"});
+    json dos = studio.ask("/api/read", json{{"bytes", base64("\x81\xA1\x81\xA1\r\n" + crlf)}});
+    EXPECT_EQ(dos["kind"], "puzzle") << "CR LF line ends, as the solver reads them";
+    json text = studio.ask("/api/read", json{{"bytes", base64("S..\n.#.\n")}});
+    EXPECT_EQ(text["kind"], "picture");
+    EXPECT_EQ(text["picture"], framed);
+    EXPECT_EQ(studio.ask("/api/check", picture("S..\n.#.\n"))["picture"], framed);
+    for (const char* padded : {"Uy4uCg==", "Uy4uCg"}) // "S.." and a line feed
+        EXPECT_EQ(studio.ask("/api/read", json{{"bytes", padded}})["kind"], "picture") << padded;
+}
+
 // text, make and svg answer in the file's own type, not JSON.
 TEST(StudioAnswers, TextBytesAndSvgOfThePicture) {
     Studio studio;
@@ -414,6 +480,35 @@ TEST(StudioFaults, EachBadRequestGetsItsStatusAndMessage) {
          json_type, 400, "\"title\" must be a string"},
         {"the bytes without a puzzle", "POST", "/api/make", "{\"picture\":\"...\\n\"}", json_type,
          422, "no start square"},
+        {"a step without a path", "POST", "/api/step", "{\"picture\":\"S..\\n\"}", json_type, 400,
+         "\"path\" must be a string"},
+        {"a step of another letter", "POST", "/api/step",
+         "{\"picture\":\"S..\\n\",\"path\":\"dq\"}", json_type, 400,
+         "of the letters d, e, s and x"},
+        {"a walk too long", "POST", "/api/step",
+         json{{"picture", "S..\n"}, {"path", std::string(MAX_FLOOR + 1, 'd')}}.dump(), json_type,
+         400, "at most 1178"},
+        {"a step without a picture", "POST", "/api/step", "{\"path\":\"d\"}", json_type, 400,
+         "\"picture\""},
+        {"a step on no puzzle", "POST", "/api/step", "{\"picture\":\"...\\n\",\"path\":\"\"}",
+         json_type, 422, "no start square"},
+        {"a read without bytes", "POST", "/api/read", "{}", json_type, 400,
+         "\"bytes\" must be a string"},
+        {"bytes not base64", "POST", "/api/read", "{\"bytes\":\"S..!\"}", json_type, 400, "base64"},
+        {"base64 of no length", "POST", "/api/read", "{\"bytes\":\"Uy4uC\"}", json_type, 400,
+         "base64"},
+        {"padding inside", "POST", "/api/read", "{\"bytes\":\"Uy==Cg==\"}", json_type, 400,
+         "base64"},
+        {"a puzzle file with a bad square", "POST", "/api/read",
+         json{{"bytes", base64(sjis_picture({"####", "#S.\x81\x9E", "####"}))}}.dump(), json_type,
+         422, "not game file"},
+        {"a puzzle file with floor on the frame", "POST", "/api/read",
+         json{{"bytes", base64(sjis_picture({"#S.", "###"}))}}.dump(), json_type, 422,
+         "not game file or too large size"},
+        {"a text picture with a fault", "POST", "/api/read",
+         json{{"bytes", base64("S..\n.x.\n")}}.dump(), json_type, 422, "line 2:"},
+        {"no bytes at all", "POST", "/api/read", "{\"bytes\":\"\"}", json_type, 422, "empty"},
+        {"the step read with GET", "GET", "/api/step", "", json_type, 405, "POST"},
         {"the text read with GET", "GET", "/api/text", "", json_type, 405, "POST"},
         {"the solver's question read with GET", "GET", "/api/solve", "", json_type, 405, "POST"},
         {"a question of no route", "POST", "/api/reasons", "{}", json_type, 404, "no such"},

@@ -1,23 +1,24 @@
-// Opening a puzzle file or a text picture, and saving: the puzzle file, the
-// text picture and the SVG picture are the server's (make, text and show
-// --svg of trazor-pic), asked of it for the picture as drawn; so is the
-// print view's.
-import { fetchFile } from "./api.js";
+// Opening a puzzle file or a text picture, and saving: the file opened goes
+// to the server as its bytes, which it reads as a puzzle file with the
+// solver's reader or as a text picture with make's rules; the puzzle file,
+// the text picture and the SVG picture saved are the server's (make, text
+// and show --svg of trazor-pic), asked of it for the picture as drawn; so is
+// the print view's.
+import { ask, fetchFile } from "./api.js";
 import { model, pictureText, shownPath } from "./model.js";
 import { verdictWords } from "./panel.js";
 
-// A puzzle file (Shift-JIS: every square two bytes, 0x81 and its own) as a
-// text picture for the server to read; any other file is taken as a text
-// picture already.
-export function fileAsPicture(bytes) {
-  if (!bytes.includes(0x81)) return new TextDecoder().decode(bytes);
-  const names = { 0x40: ".", 0x9f: "S" };
+function base64(bytes) {
   let text = "";
-  for (let i = 0; i < bytes.length; i++) {
-    if (bytes[i] === 0x81 && i + 1 < bytes.length) text += names[bytes[++i]] || "#";
-    else if (bytes[i] === 0x0a) text += "\n";
-  }
-  return text;
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+// The server's reading of a file: {edit, status, answer} with the framed
+// text picture in answer.picture, or null (onFailure told why).
+export async function readFile(file, onFailure) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  return ask("read", { bytes: base64(bytes) }, onFailure);
 }
 
 function download(name, blob) {

@@ -1,7 +1,9 @@
 // The grid in one SVG, drawn from the model: the squares, the start, the
-// marks of the verdict (the squares the reasons name, where two paths part),
-// the paths, the forced steps of the hints and the path being played.
-import { model, shownPath, squareAt } from "./model.js";
+// marks of the verdict (the squares the reasons name, the square where two
+// paths part), the paths, the forced steps of the hints and the path being
+// played; in play mode only the player's walk, its wrong step, the squares of
+// the deduction explained, and the path once revealed.
+import { model, shownPath, squareAt, wrongStep } from "./model.js";
 
 const SQUARE = 24, FRAME = 10; // a square's side and the frame's, in SVG units
 const SVG_NS = "http://www.w3.org/2000/svg";
@@ -40,7 +42,7 @@ function buildSquares() {
     for (let col = 0; col < columns; col++)
       element("rect", { id: `c-${row}-${col}`, x: FRAME + col * SQUARE, y: FRAME + row * SQUARE,
                         width: SQUARE, height: SQUARE, class: "cell" }, cells);
-  for (const id of ["marks", "paths", "hint-steps", "start"]) element("g", { id }, grid);
+  for (const id of ["marks", "paths", "hint-steps", "walk", "start"]) element("g", { id }, grid);
 }
 
 // The squares of a path of letters from the start, as SVG points.
@@ -73,28 +75,57 @@ function drawSquares() {
   element("path", { d: `M${x} ${y - d}L${x + d} ${y}L${x} ${y + d}L${x - d} ${y}Z`, class: "start-mark" }, mark);
 }
 
+function squareMark(square, className, parent) {
+  const [row, col] = square;
+  return element("rect", { x: FRAME + col * SQUARE + 2, y: FRAME + row * SQUARE + 2, width: SQUARE - 4,
+                           height: SQUARE - 4, class: className }, parent);
+}
+
 // The last verdict's marks; while the picture is being drawn the last
-// verdict's stay until the new one comes.
+// verdict's stay until the new one comes. In play mode none: they would
+// give the path away.
 function drawVerdict() {
   const marks = layer("marks"), paths = layer("paths");
   marks.textContent = ""; paths.textContent = "";
   const verdict = model.verdict;
+  if (model.mode === "play") {
+    if (model.revealed && shownPath() !== null) polyline(pathPoints(shownPath()), "path", paths, "path-1");
+    return;
+  }
   if (!verdict || verdict.status !== 200) return;
   const answer = verdict.answer;
   for (const reason of answer.reasons || [])
-    for (const square of reason.squares) {
-      const [row, col] = insideFrame(square);
-      element("rect", { x: FRAME + col * SQUARE + 2, y: FRAME + row * SQUARE + 2, width: SQUARE - 4,
-                        height: SQUARE - 4, class: "reason-mark" }, marks);
-    }
-  if (answer.answer === "several")
-    for (const square of answer.apart) {
-      const [x, y] = centre(...insideFrame(square));
+    for (const square of reason.squares) squareMark(insideFrame(square), "reason-mark", marks);
+  // Where the two paths part: the first square they leave by different
+  // steps; the second path, lighter, is drawn below the first.
+  if (answer.answer === "several") {
+    polyline(pathPoints(answer.paths[1]), "path second", paths, "path-2");
+    if (answer.apart.length) {
+      const [x, y] = centre(...insideFrame(answer.apart[0]));
       element("circle", { cx: x, cy: y, r: SQUARE * 0.42, class: "apart" }, marks);
     }
+  }
   const path = shownPath();
   if (path !== null) drawPath(path, paths);
-  if (answer.answer === "several") polyline(pathPoints(answer.paths[1]), "path second", paths, "path-2");
+}
+
+// Play mode: the walk, its step that no path takes, and the squares of the
+// deduction explained.
+function drawWalk(explained) {
+  const walk = layer("walk");
+  walk.textContent = "";
+  if (model.mode !== "play") return;
+  for (const square of (explained && explained.squares) || [])
+    squareMark(insideFrame(square), "explain-mark", walk);
+  const points = model.walk.map(([row, col]) => centre(row, col));
+  if (points.length > 1) polyline(points, "walk", walk, "walk-line");
+  const wrong = wrongStep();
+  if (wrong >= 0) {
+    const [[x1, y1], [x2, y2]] = [points[wrong], points[wrong + 1]];
+    element("line", { x1, y1, x2, y2, class: "wrong-step", id: "wrong-step" }, walk);
+  }
+  const [x, y] = points[points.length - 1];
+  element("circle", { cx: x, cy: y, r: SQUARE * 0.22, class: "walk-head" }, walk);
 }
 
 // The path, or while it is played its squares up to the one reached and
@@ -113,21 +144,22 @@ function drawHints() {
   const steps = layer("hint-steps");
   steps.textContent = "";
   const hints = model.hints;
-  if (!model.hintsShown || !hints || hints.status !== 200) return;
+  if (model.mode === "play" || !model.hintsShown || !hints || hints.status !== 200) return;
   for (const [from, to] of hints.answer.forced || []) {
     const [x1, y1] = centre(...insideFrame(from)), [x2, y2] = centre(...insideFrame(to));
     element("line", { x1, y1, x2, y2, class: "hint" }, steps);
   }
 }
 
-// Draws everything from the model.
-export function drawGrid() {
+// Draws everything from the model; in play mode with the deduction explained.
+export function drawGrid(explained) {
   const size = `${model.picture.width}x${model.picture.height}`;
   if (size !== drawnSize) buildSquares();
   drawnSize = size;
   drawSquares();
   drawVerdict();
   drawHints();
+  drawWalk(explained);
 }
 
 // The square (row, col) under a pointer event, or null outside the squares.

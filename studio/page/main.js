@@ -1,23 +1,27 @@
 // The studio's page: a grid of floor, walls and one start square that the
 // puzzle maker paints with the mouse or the keys, and after every edit the
 // questions to the server (/api/unique, /api/solve for the number of paths,
-// and /api/hints when hints are shown) about the picture as the solver reads
-// it. A new edit aborts the questions under way, and an answer to an older
-// edit is dropped. This module wires the controls to the model and draws
-// the page again after every change.
+// and /api/hints when hints are shown; /api/grade once it has one path)
+// about the picture as the solver reads it. A new edit aborts the questions
+// under way, and an answer to an older edit is dropped. In play mode the
+// grid is walked instead of painted (trial.js). This module wires the
+// controls to the model and draws the page again after every change.
 import { ask } from "./api.js";
-import { fileAsPicture, fillPrintView, save } from "./files.js";
+import { fillPrintView, readFile, save } from "./files.js";
 import { drawGrid, squareUnder } from "./grid.js";
 import * as picture from "./model.js";
 import { model } from "./model.js";
 import { drawPanel, showSize, showStatus } from "./panel.js";
 import { changeSpeed, onPlayStep, stopPlay, togglePlay } from "./play.js";
+import { explainNext, explainedDeduction, onTrialChange, reveal, setMode, walkEnd, walkMove,
+         walkStart } from "./trial.js";
 
 const byId = (id) => document.getElementById(id);
 
 function draw() {
-  drawGrid();
-  drawPanel();
+  const explained = explainedDeduction();
+  drawGrid(explained);
+  drawPanel(explained);
 }
 
 // ---- Questions --------------------------------------------------------------
@@ -31,7 +35,9 @@ async function askAbout(question, part) {
   if (!got || (got.status === 200 && got.answer.answer === "stopped")) return;
   model[part] = got;
   draw();
-  if (part === "verdict") fillPrintView().catch(() => {});
+  if (part !== "verdict") return;
+  fillPrintView().catch(() => {});
+  if (got.status === 200 && got.answer.answer === "one") askAbout("grade", "grade");
 }
 
 function askAll() {
@@ -56,6 +62,7 @@ function edited(delay = 10) {
 let stroke = null; // the drag under way: {kind, before, changed}
 
 function strokeStart(event) {
+  if (model.mode === "play") return walkStart(event);
   const at = squareUnder(event);
   if (!at) return;
   event.preventDefault();
@@ -66,6 +73,7 @@ function strokeStart(event) {
 }
 
 function strokeMove(event) {
+  if (model.mode === "play") return walkMove(event);
   if (!stroke) return;
   const at = squareUnder(event);
   if (at && picture.paint(at[0], at[1], stroke.kind)) {
@@ -75,6 +83,7 @@ function strokeMove(event) {
 }
 
 function strokeEnd() {
+  walkEnd();
   if (!stroke) return;
   if (stroke.changed) {
     picture.remember(stroke.before);
@@ -110,25 +119,48 @@ function readSeed() {
   return /^[0-9]+$/.test(text) ? text.replace(/^0+(?=.)/, "") : "1";
 }
 
+// What generate is asked besides the size and the seed: the grade, the
+// share of walls and the start, each only when given.
+function generateShape() {
+  const shape = {};
+  const grade = byId("grade").value, walls = byId("walls").value.trim(), start = byId("gen-start").value.trim();
+  if (grade) shape.grade = grade;
+  if (walls !== "") shape.walls = Number(walls);
+  if (start) shape.start = start;
+  return shape;
+}
+
 async function generate() {
   const [width, height] = readSize();
   const seed = readSeed();
-  showStatus(`Generating ${width} × ${height} with seed ${seed}…`);
-  byId("generate").disabled = true;
-  const got = await ask("generate", { width, height, seed }, serverGone);
-  byId("generate").disabled = false;
+  showStatus(`Generating ${width} × ${height} from seed ${seed}…`);
+  byId("generate").disabled = byId("new").disabled = true;
+  const got = await ask("generate", { width, height, seed, ...generateShape() }, serverGone);
+  byId("generate").disabled = byId("new").disabled = false;
   if (!got) return;
   if (got.status !== 200 || got.answer.answer !== "done")
     return showStatus("No puzzle: " + (got.answer.error || got.answer.answer), true);
+  // With a grade the seed moves on to the first whose puzzle has it: the
+  // status and the seed field show the one used.
+  const used = String(got.answer.seed);
+  model.seedUsed = used;
+  byId("seed").value = used;
   picture.loadPictureText(got.answer.picture, width, height);
   showSize();
   edited();
-  showStatus(`Generated ${width} × ${height}, seed ${seed}.`);
+  const grade = got.answer.grade ? `, ${got.answer.grade}` : "";
+  showStatus(`Generated ${width} × ${height}, seed ${used}${grade}.`);
+}
+
+// The next seed after the one used last (or the one typed), generated.
+function generateNew() {
+  const from = model.seedUsed !== null ? model.seedUsed : readSeed();
+  byId("seed").value = ((BigInt(from) + 1n) % (1n << 64n)).toString();
+  generate();
 }
 
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const got = await ask("check", { picture: fileAsPicture(bytes) }, serverGone);
+  const got = await readFile(file, serverGone);
   if (!got) return;
   if (got.status !== 200) return showStatus(`${file.name}: ${got.answer.error}`, true);
   picture.loadPictureText(got.answer.picture);
@@ -167,7 +199,9 @@ function onKey(event) {
     s: () => setTool("start"), 3: () => setTool("start"),
     h: () => showHints(!model.hintsShown),
     " ": togglePlay, "[": () => setSpeed(model.speed - 3), "]": () => setSpeed(model.speed + 3),
-    g: generate,
+    g: generate, n: generateNew,
+    p: () => setMode(model.mode === "play" ? "edit" : "play"),
+    e: () => model.mode === "play" && explain(), r: () => model.mode === "play" && reveal(),
   };
   let action = ctrl ? null : actions[key];
   if (ctrl && key === "z") action = event.shiftKey ? redo : undo;
@@ -175,6 +209,10 @@ function onKey(event) {
   if (!action) return;
   event.preventDefault();
   action();
+}
+
+function explain() {
+  explainNext().catch((error) => showStatus("No explanation: " + error.message, true));
 }
 
 function setSpeed(speed) {
@@ -196,6 +234,10 @@ function wire() {
   byId("resize").onclick = () => resize(false);
   byId("clear").onclick = () => resize(true);
   byId("generate").onclick = generate;
+  byId("new").onclick = generateNew;
+  byId("mode").onclick = () => setMode(model.mode === "play" ? "edit" : "play");
+  byId("explain").onclick = explain;
+  byId("reveal").onclick = reveal;
   byId("hints").onchange = (event) => showHints(event.target.checked);
   byId("play").onclick = togglePlay;
   byId("speed").oninput = (event) => changeSpeed(Number(event.target.value));
@@ -211,6 +253,7 @@ function wire() {
 }
 
 onPlayStep(draw);
+onTrialChange(draw, serverGone);
 wire();
 showSize();
 edited();

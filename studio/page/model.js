@@ -1,7 +1,9 @@
 // The page's one state: the picture being drawn, its history for undo and
 // redo, the answers of the server's questions (each with the edit it
 // answers, so that an answer to an older picture is known as such), whether
-// hints are shown, and the position of the path being played. Every other
+// hints are shown, the position of the path being played, and in play mode
+// the player's walk, what the server said of it, the deduction explained and
+// whether the path is revealed. Every other
 // module reads the picture and the answers here, never from the page's
 // elements, and changes them through the functions below.
 
@@ -26,6 +28,16 @@ export const model = {
   hintsShown: false,
   play: { shown: 0, running: false }, // steps of the path played
   speed: 12, // squares a second
+  // grade is /api/grade's answer to the picture, asked once it has one path;
+  // trail the same with its deductions explained.
+  grade: null,
+  trail: null,
+  mode: "edit", // or "play": the path hidden, the player walks it
+  walk: [], // the squares walked from the start, the start first: [row, col]
+  stepCheck: null, // /api/step's answer for the walk's letters, with them
+  explained: -1, // the deduction of the trail shown, -1: none yet
+  revealed: false, // the path drawn in play mode
+  seedUsed: null, // the seed of the puzzle generated last, as the server said
 };
 
 // Whether an answer is the one to the picture as it is now.
@@ -89,11 +101,72 @@ export function redo() {
   return true;
 }
 
-// A new edit: every answer now belongs to an older picture, and the path
-// being played stops.
+// A new edit: every answer now belongs to an older picture, the path being
+// played stops and the walk starts again.
 export function edited() {
   model.edit++;
   model.play = { shown: 0, running: false };
+  startWalk();
+}
+
+// ---- The walk of play mode ----------------------------------------------------
+
+// Back at the start, nothing explained, the path hidden.
+export function startWalk() {
+  model.walk = [model.picture.start.slice()];
+  model.stepCheck = null;
+  model.explained = -1;
+  model.revealed = false;
+}
+
+const LETTER = { "0,1": "d", "-1,0": "e", "0,-1": "s", "1,0": "x" };
+
+// The walk as the letters of its steps.
+export function walkLetters() {
+  let letters = "";
+  for (let i = 1; i < model.walk.length; i++) {
+    const [r0, c0] = model.walk[i - 1], [r1, c1] = model.walk[i];
+    letters += LETTER[`${r1 - r0},${c1 - c0}`];
+  }
+  return letters;
+}
+
+// The walk onto a square: a step from its last square to a neighbour not yet
+// entered that is floor, or back onto the square before the last, which
+// takes the last step back. False (nothing changed) for any other square.
+export function walkTo(row, col) {
+  const walk = model.walk;
+  const [lastRow, lastCol] = walk[walk.length - 1];
+  const before = walk[walk.length - 2];
+  if (before && before[0] === row && before[1] === col) {
+    walk.pop();
+    return true;
+  }
+  if (Math.abs(row - lastRow) + Math.abs(col - lastCol) !== 1) return false;
+  if (squareAt(row, col) !== "floor") return false;
+  if (walk.some(([r, c]) => r === row && c === col)) return false;
+  walk.push([row, col]);
+  return true;
+}
+
+// Whether every floor square is walked.
+export function walkDone() {
+  const { width, height } = model.picture;
+  let floor = 0;
+  for (let row = 0; row < height; row++)
+    for (let col = 0; col < width; col++) floor += squareAt(row, col) === "floor";
+  return model.walk.length === floor + 1;
+}
+
+// The step of the walk that no path takes after the ones before it, as the
+// server said of the letters then walked, while the walk still holds it:
+// its index, or -1.
+export function wrongStep() {
+  const check = model.stepCheck;
+  if (!check || check.status !== 200 || check.answer.answer !== "turned") return -1;
+  const begun = check.answer.begun;
+  const kept = check.letters.slice(0, begun + 1);
+  return kept.length === begun + 1 && walkLetters().startsWith(kept) ? begun : -1;
 }
 
 // Paints one square; false when nothing changed. The start square stays

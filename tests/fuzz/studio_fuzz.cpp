@@ -24,7 +24,7 @@ StudioState& fuzz_state() {
     static StudioState state;
     state.address = StudioAddress{"127.0.0.1", 8180};
     const QuestionBound quick{2000, 20};
-    state.bounds = StudioBounds{quick, quick, quick, quick, quick};
+    state.bounds = StudioBounds{quick, quick, quick, quick, quick, quick};
     return state;
 }
 
