@@ -372,7 +372,8 @@ static int put_puzzle(const char* path, const MadePuzzle& puzzle) {
 static int make_all(const GenerateWords& words, const OutNames& names) {
     if (int status = check_free_names(words, names)) return status;
     MakerOptions options;
-    options.threads = question_threads();
+    QuestionSettings settings;
+    options.threads = question_threads(settings);
     uint64_t seed = words.seed;
     for (long number = 1; number <= words.count; number++) {
         if (number > 1 && !next_seed(seed)) return PIC_FAULT;
