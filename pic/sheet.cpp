@@ -97,12 +97,13 @@ static int check_paths(const char* path, const SheetOptions& options, const Boar
     return 1;
 }
 
-// Reads the puzzle, checks its paths, solves it and keeps its drawings; 0
-// when it cannot be read or may not go on the sheet (reported).
+// Reads the puzzle, a puzzle file or a picture in text as make reads it,
+// checks its paths, solves it and keeps its drawings; 0 when it cannot be
+// read or may not go on the sheet (reported).
 static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetPuzzle>& puzzles) {
     const SheetOptions& options = run.options;
     PicPuzzle read;
-    if (read_puzzle_file(path, read)) {
+    if (read_puzzle_or_picture(path, read)) {
         if (!read.record.opened)
             pic_error("%s", open_failure(path, path).c_str());
         else

@@ -2,7 +2,8 @@
 // box-drawing lines, or as SVG. The letters come from the command line or
 // from the solver's output on standard input, every OK block in turn; without
 // a puzzle named, each block's puzzle is the file its OK line names, so the
-// output of a run over several files is drawn puzzle by puzzle.
+// output of a run over several files is drawn puzzle by puzzle. A puzzle is a
+// puzzle file or a picture in text, drawn as the puzzle make writes of it.
 #include "path/path.h"
 #include "pic/pic.h"
 
@@ -249,13 +250,13 @@ static int show_path(ShowRun& show, const std::string& header, const std::string
     return 0;
 }
 
-// Reads the puzzle of the file so named, unless it is the one read last; 1
-// when the solver takes it, else 0, reported (after `where`) on its first
-// reading.
+// Reads the puzzle of the file so named, a puzzle file or a picture in text
+// as make reads it, unless it is the one read last; 1 when the solver takes
+// it, else 0, reported (after `where`) on its first reading.
 static int take_puzzle(ShowRun& show, const std::string& path, const std::string& where) {
     if (!show.puzzle.empty() && path == show.puzzle) return show.puzzle_taken;
     show.puzzle = path;
-    show.puzzle_taken = !read_puzzle_file(path.c_str(), show.read);
+    show.puzzle_taken = !read_puzzle_or_picture(path.c_str(), show.read);
     if (show.puzzle_taken) return 1;
     if (!show.read.record.opened)
         pic_error("%s%s", where.c_str(), open_failure(path.c_str(), path.c_str()).c_str());
