@@ -792,7 +792,7 @@ TEST(Sheet, APictureInTextIsPrintedAsThePuzzleMakeWrites) {
         std::vector<std::string> options;
     } cases[] = {
         {"#####\n#S..#\n#####\n", {"--grade-labels"}},
-        {"S.\n..\n", {}},                   // several paths: refused, and nothing written
+        {"S.\n..\n", {}},                  // several paths: refused, and nothing written
         {"S.\n..\n", {"--allow-several"}}, // the frame added by make
     };
     for (const auto& c : cases) {
