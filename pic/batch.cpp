@@ -15,49 +15,19 @@
 #include <cstring>
 #include <new>
 
-// The most bytes of a file that may hold a picture in text, as make takes it.
-constexpr size_t PICTURE_TEXT_MAX_BYTES = 64 * 1024;
-
-bool picture_file_bytes(const char* path, std::string& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::string text(PICTURE_TEXT_MAX_BYTES + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    if (text.size() > PICTURE_TEXT_MAX_BYTES) return false;
-    MadePicture made = make_picture(text);
-    if (made.made) bytes = puzzle_bytes(made.rows);
-    return made.made;
-}
-
-// A picture in text that the solver refuses: the puzzle make makes of it,
-// read as the solver reads that from a file of its own. 0 when it is one.
-static int read_picture_file(const char* path) {
-    std::string bytes;
-    if (!picture_file_bytes(path, bytes)) return 1;
-    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
-    if (!in) return 1;
-    char copy[TEMPORARY_PATH_SIZE];
-    int error = copy_to_temporary(in, bytes.size(), copy);
-    std::fclose(in);
-    if (error) return 1;
-    int refused = read_puzzle_file(copy);
-    std::remove(copy);
-    return refused;
-}
-
-// Reads the file into the reader's Board (which the drawings read) and a
-// copy for the question: a puzzle file, or else a picture in text as make
-// reads it; the message when it cannot be opened or the solver refuses it.
+// Reads the file into the puzzle for the question: a puzzle file, or else a
+// picture in text as make reads it; the message when it cannot be opened or
+// the solver refuses it.
 static std::string read_file(const char* path, NamedPuzzle& puzzle) {
-    int refused = read_puzzle_file(path);
-    if (refused && read_record.opened && !read_picture_file(path)) refused = 0;
-    if (refused) read_puzzle_file(path); // the record of the file itself
-    puzzle.board = puzzle_read;
-    if (!read_record.opened)
-        return "can't open " + puzzle.name + ": " + std::strerror(read_record.open_error);
+    PicPuzzle read;
+    int refused = read_puzzle_or_picture(path, read);
+    puzzle.board = read.board;
+    puzzle.rows = read.rows;
+    puzzle.cols = read.cols;
+    if (!read.record.opened)
+        return "can't open " + puzzle.name + ": " + std::strerror(read.record.open_error);
     if (!refused) return "";
-    std::string message = read_refusal_text(read_record, puzzle.given);
+    std::string message = read_refusal_text(read.record, puzzle.given);
     message.pop_back(); // its line end
     return puzzle.name + ": refused by the solver: \"" + message + "\"";
 }
@@ -79,7 +49,7 @@ static std::string read_input(NamedPuzzle& puzzle) {
 }
 
 NamedPuzzle read_named_puzzle(const char* given) {
-    NamedPuzzle puzzle{given, "", {}, ""};
+    NamedPuzzle puzzle{given, "", {}, 0, 0, ""};
     bool input = std::strcmp(given, "-") == 0;
     puzzle.name = input ? "standard input" : escape_controls(given);
     puzzle.error = input ? read_input(puzzle) : read_file(given, puzzle);
@@ -125,7 +95,7 @@ int answer_each(int count, char** names, bool json, PuzzleAnswer answer, const v
         } catch (const std::bad_alloc&) {
             bool input = std::strcmp(names[i], "-") == 0;
             NamedPuzzle named{
-                names[i], input ? "standard input" : escape_controls(names[i]), {}, ""};
+                names[i], input ? "standard input" : escape_controls(names[i]), {}, 0, 0, ""};
             status = puzzle_fault(named, json, named.name + ": out of memory");
         }
         worst = worse_status(worst, status);

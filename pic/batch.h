@@ -7,22 +7,20 @@
 
 #include <string>
 
-// A puzzle file named on the command line, read as the solver reads it into
-// the reader's Board (which the drawings read) and a copy: the name as given
-// ("-" standard input), as the text names it (control bytes escaped,
-// "standard input"), and the message when it cannot be read or the solver
-// refuses it ("can't open p.txt: No such file or directory"), else empty.
+// A puzzle file named on the command line, read as the solver reads it, or
+// as make reads a picture in text: the name as given ("-" standard input),
+// as the text names it (control bytes escaped, "standard input"), the Board
+// and its picture's extent (PicPuzzle, pic.h), and the message when it cannot
+// be read or the solver refuses it ("can't open p.txt: No such file or
+// directory"), else empty.
 struct NamedPuzzle {
     const char* given;
     std::string name;
     Board board;
+    int rows, cols;
     std::string error;
 };
 NamedPuzzle read_named_puzzle(const char* given);
-
-// Whether the file is a picture in text that make turns into a puzzle: then
-// true with the puzzle's bytes, as make writes them.
-bool picture_file_bytes(const char* path, std::string& bytes);
 
 // Reports a fault of one puzzle, the message on standard error after the
 // program's name, or with json as the line {"file": given, "error": message}

@@ -389,7 +389,8 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
     if (int status = check_grade(words)) return status;
     if (int status = check_free_names(words, names)) return status;
     MakerOptions options;
-    options.threads = question_threads();
+    QuestionSettings settings;
+    options.threads = question_threads(settings);
     bool shown = words.grade >= 0 && stream_is_terminal(stderr);
     for (long number = 1; number <= words.count; number++) {
         uint64_t seed = words.seed + static_cast<uint64_t>(number - 1);

@@ -1,7 +1,7 @@
 // trazor-pic: the command word picks the command; the rest is its own.
 #include "pic/pic.h"
-#include "solve/solve.h"
 #include "platform/platform.h"
+#include "solve/solve.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -181,14 +181,9 @@ std::string open_failure(const char* path, const char* shown) {
     return error ? text + ": " + std::strerror(error) : text;
 }
 
-// Set once a failed write is reported: the same failure is not told twice.
-static int write_failed;
-
 int output_ok(FILE* out, const char* name) {
-    if (write_failed) return 0;
     if (std::fflush(out) == 0 && !std::ferror(out)) return 1;
     pic_error("write error on %s: %s", name, std::strerror(errno));
-    write_failed = 1;
     return 0;
 }
 
@@ -272,7 +267,8 @@ int main(int argc, char** argv) {
     if (command && argc > 2 && is_help(argv[2])) return print_text(command_help(*command).c_str());
     int status = command ? command->run(argc - 2, argv + 2) : PIC_USAGE;
     if (status == PIC_USAGE) std::fputs(usage_text().c_str(), stderr);
-    // Each command has checked its own output; whatever is left goes out now.
-    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+    // Each command has checked its own output, and one whose write failed has
+    // said so and ends with a fault; whatever is left goes out now.
+    if (status != PIC_FAULT && !output_ok(stdout, "standard output")) return PIC_FAULT;
     return status;
 }

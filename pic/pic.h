@@ -2,7 +2,10 @@
 // from plain-text pictures, tells what the solver reads from a puzzle file,
 // draws a path on a puzzle as text or as an SVG picture, and lays puzzles and
 // their solutions on printable pages. It reads puzzle files only through the
-// solver's read_puzzle and works on its Board. This is the folder's
+// solver's read_puzzle. A command keeps what it works on in values of its
+// own, passed to the functions here: the puzzle read (PicPuzzle), a path laid
+// on it (LaidPath), the settings of its questions (QuestionSettings); nothing
+// here keeps state between calls. This is the folder's
 // interface; the headers it includes each hold one part of it for the files
 // of pic/ alone: status.h the statuses and messages, svg.h the drawings as
 // values and their SVG, batch.h several files for one question. The JSON of
@@ -15,6 +18,7 @@
 #include "pic/status.h"
 #include "pic/svg.h"
 #include "puzzle/puzzle.h"
+#include "solve/solve.h"
 
 #include <cstdio>
 #include <string>
@@ -41,61 +45,71 @@ extern const char MAKE_HELP[];
 // only once the new one is written whole.
 int write_puzzle(const char* out_path, const std::string& bytes);
 
-// Why the picture on the Board has no path, from tests that cost a few passes
-// over its squares: each reason a line of words that names its squares by
-// row:column (of the picture, or as the namer gives them when not null); none
-// when no such test finds one. The colours of a checkerboard only when asked.
-using SquareName = std::string (*)(int row, int col);
-std::vector<std::string> no_path_reasons(int with_colours, SquareName namer = nullptr);
+// The settings of the environment (TRAZOR_MEMORY, TRAZOR_THREADS) of one
+// command's run, read through the table of settings the first time one of
+// its questions asks for them; a value that does not read is named on
+// standard error then, as trazor names it, and its default applies.
+struct QuestionSettings {
+    bool read = false;
+    Settings settings;
+};
+const Settings& question_settings(QuestionSettings& settings);
 
-// The settings of the environment (TRAZOR_MEMORY, TRAZOR_THREADS), read
-// through the table of settings the first time a question asks for them; a
-// value that does not read is named on standard error then, as trazor names
-// it, and its default applies.
-struct Settings;
-const Settings& question_settings();
+// The threads a question may run on: TRAZOR_THREADS of the settings.
+int question_threads(QuestionSettings& settings);
 
-// The threads a question may run on: TRAZOR_THREADS of question_settings().
-int question_threads();
+// ---- The puzzle read ---------------------------------------------------------
 
-// ---- The puzzle read last ----------------------------------------------------
+// A puzzle file as the solver's reader read it: the Board, how the reader
+// read each row (for check's report), and the extent of the picture: every
+// row up to the last one that holds a square, every column up to the widest
+// row.
+struct PicPuzzle {
+    Board board;
+    ReadRecord record;
+    int rows = 0, cols = 0;
+};
 
-// Every command works on one puzzle at a time: the one it read last, and how
-// the reader read it (for check's report).
-extern Board puzzle_read;
-extern ReadRecord read_record;
+// Reads a puzzle file: 0 when it is a puzzle, else 1 (the record says why).
+int read_puzzle_file(const char* path, PicPuzzle& puzzle);
 
-// Reads a puzzle file into puzzle_read and read_record: 0 when it is a
-// puzzle, else 1 (nothing written; the record says why).
-int read_puzzle_file(const char* path);
+// Reads a puzzle file, or where the solver refuses it a picture in text as
+// make reads it: 0 when either is a puzzle, the Board and extent then the
+// puzzle's that make writes of the picture; else 1, with the record of the
+// file itself.
+int read_puzzle_or_picture(const char* path, PicPuzzle& puzzle);
 
-// ---- The Board as drawn ---------------------------------------------------
-
-// Rows and columns of the picture that the last read_puzzle read: every row
-// up to the last one that holds a square, every column up to the widest row.
-int picture_rows();
-int picture_cols();
+// Whether the file is a picture in text that make turns into a puzzle: then
+// true with the puzzle's bytes, as make writes them.
+bool picture_file_bytes(const char* path, std::string& bytes);
 
 // The square a drawing shows at (row, col) of the picture: SHOWN_* (maker/maker.h).
-int shown_square(int row, int col);
+int shown_square(const Board& board, int row, int col);
 
 // ---- A path laid on the Board ---------------------------------------------
 
-// The squares of the path, the start first, and their number; and for every
-// square of the Board the directions in which the path links it to its
-// neighbours (bit 1 << dir).
-extern int16_t path_rows[MOVES_SIZE + 1];
-extern int16_t path_cols[MOVES_SIZE + 1];
-extern int path_length;
-extern uint8_t path_links[BOARD_CELLS];
+// A path laid on a puzzle for drawing: the puzzle (its Board, which the
+// caller keeps, and its picture's extent), the squares of the path, the
+// start first, and their number; and for every square of the Board the
+// directions in which the path links it to its neighbours (bit 1 << dir).
+struct LaidPath {
+    const Board* board;
+    int rows, cols;
+    int16_t path_rows[MOVES_SIZE + 1];
+    int16_t path_cols[MOVES_SIZE + 1];
+    int length;
+    uint8_t links[BOARD_CELLS];
+};
 
+// No path laid on the puzzle: the start square alone, no steps (the bare
+// puzzle).
+void lay_no_path(const Board& board, int rows, int cols, LaidPath& path);
 // Lays the letters (d right, e up, s left, x down) from the start square. 0
 // when they make a path over every floor square; otherwise 1 with the first
 // fault in words.
-int lay_path(const std::string& letters, std::string& fault);
-// Lays no path: the start square alone, no steps (the bare puzzle).
-void lay_no_path();
+int lay_path(const Board& board, int rows, int cols, const std::string& letters, LaidPath& path,
+             std::string& fault);
 
 // Writes the picture with the laid path: two terminal columns a square, the
 // path in box-drawing lines (UTF-8).
-void draw_text(FILE* out);
+void draw_text(FILE* out, const LaidPath& path);

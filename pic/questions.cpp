@@ -28,11 +28,12 @@ static void print_no_path(const std::string& name, const std::vector<Reason>& re
 
 // ---- unique ---------------------------------------------------------------------
 
-static void draw_path(int number, const std::string& letters) {
+static void draw_path(const NamedPuzzle& puzzle, int number, const std::string& letters) {
     std::string fault;
-    lay_path(letters, fault);
+    LaidPath path;
+    lay_path(puzzle.board, puzzle.rows, puzzle.cols, letters, path, fault);
     std::printf("path %d: %s\n", number, letters.c_str());
-    draw_text(stdout);
+    draw_text(stdout, path);
 }
 
 static int unique_status(Answer answer) {
@@ -51,7 +52,7 @@ static int unique_answer(const NamedPuzzle& puzzle, bool json, const void*) {
         std::printf("%s: %s\n", puzzle.name.c_str(),
                     one ? "exactly one path" : "at least two paths");
         for (size_t k = 0; k < unique.paths.size(); k++)
-            draw_path(static_cast<int>(k + 1), unique.paths[k]);
+            draw_path(puzzle, static_cast<int>(k + 1), unique.paths[k]);
     }
     return unique_status(unique.answer);
 }
@@ -67,34 +68,42 @@ int unique_command(int argc, char** argv) {
 
 // ---- hints ----------------------------------------------------------------------
 
-// Lays the forced steps on the Board for drawing.
-static void lay_forced(const std::vector<Step>& forced) {
-    std::memset(path_links, 0, sizeof path_links);
+// What hints takes besides its puzzles: the form of the answer and the
+// settings of its questions.
+struct HintsRun {
+    bool svg;
+    QuestionSettings* settings;
+};
+
+// Lays the forced steps on the puzzle for drawing, the start alone besides.
+static void lay_forced(const NamedPuzzle& puzzle, const std::vector<Step>& forced, LaidPath& path) {
+    lay_no_path(puzzle.board, puzzle.rows, puzzle.cols, path);
     for (const Step& step : forced) {
-        path_links[step.square] |= static_cast<uint8_t>(1 << step.dir);
-        path_links[step.square + DIR_OFFSET[step.dir]] |= static_cast<uint8_t>(1 << (step.dir ^ 2));
+        path.links[step.square] |= static_cast<uint8_t>(1 << step.dir);
+        path.links[step.square + DIR_OFFSET[step.dir]] |= static_cast<uint8_t>(1 << (step.dir ^ 2));
     }
 }
 
 static void print_hints(const NamedPuzzle& puzzle, const Hints& hints, bool svg) {
-    lay_forced(hints.forced);
+    LaidPath path;
+    lay_forced(puzzle, hints.forced, path);
     char summary[128];
     std::snprintf(summary, sizeof summary, "%d of %d steps are forced",
                   static_cast<int>(hints.forced.size()), static_cast<int>(hints.path.size()));
     if (svg) {
-        svg_begin(stdout, (puzzle.name + ": " + summary).c_str(), 1);
-        svg_draw_links(stdout, summary, 0);
+        svg_begin(stdout, path, (puzzle.name + ": " + summary).c_str(), 1);
+        svg_draw_links(stdout, path, summary, 0);
         svg_end(stdout);
     } else {
         std::printf("%s: %s\n", puzzle.name.c_str(), summary);
-        draw_text(stdout);
+        draw_text(stdout, path);
     }
 }
 
 static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
-    bool svg = *static_cast<const bool*>(options);
+    const HintsRun& run = *static_cast<const HintsRun*>(options);
     MakerOptions maker_options;
-    maker_options.threads = question_threads();
+    maker_options.threads = question_threads(*run.settings);
     Hints hints = ask_hints(puzzle.board, maker_options, nullptr);
     if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
     if (json)
@@ -102,7 +111,7 @@ static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* option
     else if (hints.answer == ANSWER_NONE)
         print_no_path(puzzle.name, hints.reasons);
     else
-        print_hints(puzzle, hints, svg);
+        print_hints(puzzle, hints, run.svg);
     return unique_status(hints.answer);
 }
 
@@ -116,21 +125,7 @@ int hints_command(int argc, char** argv) {
         pic_error("hints: --svg draws one puzzle, without --json");
         return PIC_USAGE;
     }
-    return answer_each(argc - first, argv + first, set[1], hints_answer, &set[0]);
-}
-
-// ---- check's reasons --------------------------------------------------------------
-
-// The library's reasons as check names their squares: by its namer, handed
-// through the library's context.
-static std::string name_by(int row, int col, const void* context) {
-    return (*static_cast<const SquareName*>(context))(row, col);
-}
-
-std::vector<std::string> no_path_reasons(int with_colours, SquareName namer) {
-    SquareNamer named{name_by, &namer};
-    std::vector<std::string> texts;
-    for (Reason& reason : no_path_reasons(puzzle_read, with_colours, namer ? &named : nullptr))
-        texts.push_back(std::move(reason.text));
-    return texts;
+    QuestionSettings settings;
+    HintsRun run{set[0], &settings};
+    return answer_each(argc - first, argv + first, set[1], hints_answer, &run);
 }

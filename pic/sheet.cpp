@@ -24,13 +24,19 @@ constexpr double PNG_DPI = 150;
 
 // ---- The puzzles ------------------------------------------------------------
 
+// What the sheet takes its puzzles with: its options and the settings of its
+// questions.
+struct SheetRun {
+    const SheetOptions& options;
+    QuestionSettings settings;
+};
 
-// The solver's first path in the turning order on the puzzle read last, in
-// letters, or "" when it has none: the one place where the sheet asks the
-// engines. No key stops it: trazor-pic reads no keys.
-static std::string solver_first_path() {
-    Verdict verdict = solve_puzzle(puzzle_read, Question{ASK_FIRST_PATH, SHOW_NOTHING, {}},
-                                   question_settings(), SolveWatch{}, nullptr);
+// The solver's first path in the turning order on the puzzle, in letters, or
+// "" when it has none: the one place where the sheet asks the engines. No
+// key stops it: trazor-pic reads no keys.
+static std::string solver_first_path(SheetRun& run, const Board& board) {
+    Verdict verdict = solve_puzzle(board, Question{ASK_FIRST_PATH, SHOW_NOTHING, {}},
+                                   question_settings(run.settings), SolveWatch{}, nullptr);
     return verdict.path;
 }
 
@@ -62,10 +68,11 @@ static std::string grade_line(const Grade& grade) {
     return std::string("grade: ") + grade_name(grade.grade);
 }
 
-// Whether the puzzle read last may go on the sheet: exactly one path, or
-// several when they are allowed (the puzzle marked); otherwise reported.
-static int check_paths(const char* path, const SheetOptions& options, SheetPuzzle& puzzle) {
-    Uniqueness unique = ask_unique(puzzle_read, MakerOptions{}, nullptr);
+// Whether the puzzle may go on the sheet: exactly one path, or several when
+// they are allowed (the puzzle marked); otherwise reported.
+static int check_paths(const char* path, const SheetOptions& options, const Board& board,
+                       SheetPuzzle& puzzle) {
+    Uniqueness unique = ask_unique(board, MakerOptions{}, nullptr);
     if (unique.status != MAKER_ANSWERED) {
         pic_error("%s: %s", path,
                   unique.status == MAKER_OUT_OF_MEMORY ? "out of memory"
@@ -90,28 +97,32 @@ static int check_paths(const char* path, const SheetOptions& options, SheetPuzzl
     return 1;
 }
 
-// Reads the puzzle, checks its paths, solves it and keeps its drawings; 0
-// when it cannot be read or may not go on the sheet (reported).
-static int take_sheet_puzzle(const char* path, const SheetOptions& options,
-                             std::vector<SheetPuzzle>& puzzles) {
-    if (read_puzzle_file(path)) {
-        if (!read_record.opened)
+// Reads the puzzle, a puzzle file or a picture in text as make reads it,
+// checks its paths, solves it and keeps its drawings; 0 when it cannot be
+// read or may not go on the sheet (reported).
+static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetPuzzle>& puzzles) {
+    const SheetOptions& options = run.options;
+    PicPuzzle read;
+    if (read_puzzle_or_picture(path, read)) {
+        if (!read.record.opened)
             pic_error("%s", open_failure(path, path).c_str());
         else
             pic_error("%s: the solver refuses it (trazor-pic check %s tells why)", path, path);
         return 0;
     }
     SheetPuzzle puzzle;
-    if (!check_paths(path, options, puzzle)) return 0;
+    if (!check_paths(path, options, read.board, puzzle)) return 0;
     std::string number = std::to_string(puzzles.size() + 1);
     puzzle.name = path;
     puzzle.label = options.names ? number + ". " + shown_name(base_name(path)) : number;
-    if (options.grade_labels) puzzle.under = grade_line(grade_puzzle(puzzle_read, false));
-    lay_no_path();
-    puzzle.bare = drawn_puzzle();
-    std::string letters = solver_first_path(), fault;
-    puzzle.has_path = !letters.empty() && !lay_path(letters, fault);
-    puzzle.solved = puzzle.has_path ? drawn_puzzle() : puzzle.bare;
+    if (options.grade_labels) puzzle.under = grade_line(grade_puzzle(read.board, false));
+    LaidPath laid;
+    lay_no_path(read.board, read.rows, read.cols, laid);
+    puzzle.bare = drawn_puzzle(laid);
+    std::string letters = solver_first_path(run, read.board), fault;
+    puzzle.has_path =
+        !letters.empty() && !lay_path(read.board, read.rows, read.cols, letters, laid, fault);
+    puzzle.solved = puzzle.has_path ? drawn_puzzle(laid) : puzzle.bare;
     if (!puzzle.has_path) puzzle.solution_marks = "no path";
     puzzles.push_back(puzzle);
     return 1;
@@ -291,9 +302,9 @@ int sheet_command(int argc, char** argv) {
     if (read_sheet_line(argc, argv, line) != PIC_OK) return PIC_USAGE;
     Sheet sheet;
     sheet.options = line.options;
+    SheetRun run{sheet.options, {}};
     int bad = 0;
-    for (const char* name : line.names)
-        bad |= !take_sheet_puzzle(name, sheet.options, sheet.puzzles);
+    for (const char* name : line.names) bad |= !take_sheet_puzzle(run, name, sheet.puzzles);
     if (bad) return PIC_FAULT;
     for (const SheetPuzzle& puzzle : sheet.puzzles)
         if (!puzzle.has_path)

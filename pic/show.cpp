@@ -2,7 +2,8 @@
 // box-drawing lines, or as SVG. The letters come from the command line or
 // from the solver's output on standard input, every OK block in turn; without
 // a puzzle named, each block's puzzle is the file its OK line names, so the
-// output of a run over several files is drawn puzzle by puzzle.
+// output of a run over several files is drawn puzzle by puzzle. A puzzle is a
+// puzzle file or a picture in text, drawn as the puzzle make writes of it.
 #include "path/path.h"
 #include "pic/pic.h"
 
@@ -10,45 +11,28 @@
 #include <cstring>
 #include <vector>
 
-int16_t path_rows[MOVES_SIZE + 1];
-int16_t path_cols[MOVES_SIZE + 1];
-int path_length;
-uint8_t path_links[BOARD_CELLS];
-
 constexpr const char* DIR_NAME[4] = {"right", "up", "left", "down"};
 
-int picture_rows() {
-    int rows = 0;
-    for (int r = 0; r < read_record.rows; r++)
-        if (read_record.row[r].end > 0) rows = r + 1;
-    return rows;
-}
-
-int picture_cols() {
-    int cols = 0;
-    for (int r = 0; r < read_record.rows; r++) cols = std::max(cols, read_record.row[r].end / 2);
-    return std::min(cols, PICTURE_MAX_COLS);
-}
-
-static int is_floor(int row, int col) {
+static int is_floor(const Board& board, int row, int col) {
     if (row < 0 || row >= BOARD_HEIGHT || col < 0 || col >= BOARD_WIDTH) return 0;
-    return !(puzzle_read.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
+    return !(board.cells[row * BOARD_WIDTH + col] & CELL_NOT_FLOOR);
 }
 
-int shown_square(int row, int col) {
-    if (row == puzzle_read.start_row && col == puzzle_read.start_col) return SHOWN_START;
-    return is_floor(row, col) ? SHOWN_FLOOR : SHOWN_WALL;
+int shown_square(const Board& board, int row, int col) {
+    if (row == board.start_row && col == board.start_col) return SHOWN_START;
+    return is_floor(board, row, col) ? SHOWN_FLOOR : SHOWN_WALL;
 }
 
-static std::string square_name(int row, int col) {
-    if (row < 0 || col < 0 || row >= picture_rows() || col >= picture_cols())
+static std::string square_name(const LaidPath& path, int row, int col) {
+    if (row < 0 || col < 0 || row >= path.rows || col >= path.cols)
         return "goes outside the picture";
-    const char* what = shown_square(row, col) == SHOWN_START ? "the start square" : "a wall";
+    const char* what =
+        shown_square(*path.board, row, col) == SHOWN_START ? "the start square" : "a wall";
     return std::string("enters ") + what + " at " + square_text(row, col);
 }
 
 // The fault of step n in dir from the path's end, or "" when the step is good.
-static std::string step_fault(int n, char letter, const uint8_t* on_path) {
+static std::string step_fault(const LaidPath& path, int n, char letter, const uint8_t* on_path) {
     int d = letter_direction(letter);
     char text[160];
     if (d < 0) {
@@ -56,81 +40,83 @@ static std::string step_fault(int n, char letter, const uint8_t* on_path) {
                       "step %d: '%c' is no direction (d right, e up, s left, x down)", n, letter);
         return text;
     }
-    int row = path_rows[path_length - 1], col = path_cols[path_length - 1];
+    int row = path.path_rows[path.length - 1], col = path.path_cols[path.length - 1];
     int next_row = row + DIR_ROW[d], next_col = col + DIR_COL[d];
     std::snprintf(text, sizeof text, "step %d (%c, %s) from ", n, letter, DIR_NAME[d]);
     std::string from = text + square_text(row, col) + " ";
-    if (!is_floor(next_row, next_col)) return from + square_name(next_row, next_col);
+    if (!is_floor(*path.board, next_row, next_col))
+        return from + square_name(path, next_row, next_col);
     if (!on_path[next_row * BOARD_WIDTH + next_col]) return "";
     return from + "enters " + square_text(next_row, next_col) + " a second time";
 }
 
-static void add_step(int d) {
-    int row = path_rows[path_length - 1], col = path_cols[path_length - 1];
+static void add_step(LaidPath& path, int d) {
+    int row = path.path_rows[path.length - 1], col = path.path_cols[path.length - 1];
     int next_row = row + DIR_ROW[d], next_col = col + DIR_COL[d];
-    path_links[row * BOARD_WIDTH + col] |= static_cast<uint8_t>(1 << d);
-    path_links[next_row * BOARD_WIDTH + next_col] |= static_cast<uint8_t>(1 << ((d + 2) & 3));
-    path_rows[path_length] = static_cast<int16_t>(next_row);
-    path_cols[path_length] = static_cast<int16_t>(next_col);
-    path_length++;
+    path.links[row * BOARD_WIDTH + col] |= static_cast<uint8_t>(1 << d);
+    path.links[next_row * BOARD_WIDTH + next_col] |= static_cast<uint8_t>(1 << ((d + 2) & 3));
+    path.path_rows[path.length] = static_cast<int16_t>(next_row);
+    path.path_cols[path.length] = static_cast<int16_t>(next_col);
+    path.length++;
 }
 
 // The fault of a path that has left floor squares out, or "".
-static std::string missed_fault(const uint8_t* on_path) {
+static std::string missed_fault(const LaidPath& path, const uint8_t* on_path) {
     int missed = 0, first = -1;
     for (int i = 0; i < BOARD_CELLS; i++) {
-        if (!is_floor(i / BOARD_WIDTH, i % BOARD_WIDTH) || on_path[i]) continue;
+        if (!is_floor(*path.board, i / BOARD_WIDTH, i % BOARD_WIDTH) || on_path[i]) continue;
         if (first < 0) first = i;
         missed++;
     }
     if (missed == 0) return "";
     char steps[48], left[64];
-    std::snprintf(steps, sizeof steps, "the path ends after %d step%s at ", path_length - 1,
-                  plural(path_length - 1));
+    std::snprintf(steps, sizeof steps, "the path ends after %d step%s at ", path.length - 1,
+                  plural(path.length - 1));
     std::snprintf(left, sizeof left, " and leaves %d floor square%s out, the first at ", missed,
                   plural(missed));
-    return steps + square_text(path_rows[path_length - 1], path_cols[path_length - 1]) + left +
-           square_text(first);
+    return steps + square_text(path.path_rows[path.length - 1], path.path_cols[path.length - 1]) +
+           left + square_text(first);
 }
 
-int lay_path(const std::string& letters, std::string& fault) {
-    static uint8_t on_path[BOARD_CELLS];
-    std::memset(on_path, 0, sizeof on_path);
-    std::memset(path_links, 0, sizeof path_links);
-    path_rows[0] = puzzle_read.start_row;
-    path_cols[0] = puzzle_read.start_col;
-    path_length = 1;
-    on_path[puzzle_read.start_row * BOARD_WIDTH + puzzle_read.start_col] = 1;
+void lay_no_path(const Board& board, int rows, int cols, LaidPath& path) {
+    path.board = &board;
+    path.rows = rows;
+    path.cols = cols;
+    std::memset(path.links, 0, sizeof path.links);
+    path.path_rows[0] = board.start_row;
+    path.path_cols[0] = board.start_col;
+    path.length = 1;
+}
+
+int lay_path(const Board& board, int rows, int cols, const std::string& letters, LaidPath& path,
+             std::string& fault) {
+    lay_no_path(board, rows, cols, path);
+    uint8_t on_path[BOARD_CELLS] = {};
+    on_path[board.start_row * BOARD_WIDTH + board.start_col] = 1;
     // Every good step enters a floor square not entered before, so the path
     // ends at a fault before it can outgrow its arrays.
     for (size_t i = 0; i < letters.size(); i++) {
-        fault = step_fault(static_cast<int>(i + 1), letters[i], on_path);
+        fault = step_fault(path, static_cast<int>(i + 1), letters[i], on_path);
         if (!fault.empty()) return 1;
-        add_step(letter_direction(letters[i]));
-        on_path[path_rows[path_length - 1] * BOARD_WIDTH + path_cols[path_length - 1]] = 1;
+        add_step(path, letter_direction(letters[i]));
+        on_path[path.path_rows[path.length - 1] * BOARD_WIDTH + path.path_cols[path.length - 1]] =
+            1;
     }
-    fault = missed_fault(on_path);
+    fault = missed_fault(path, on_path);
     return !fault.empty();
 }
 
-void lay_no_path() {
-    std::memset(path_links, 0, sizeof path_links);
-    path_rows[0] = puzzle_read.start_row;
-    path_cols[0] = puzzle_read.start_col;
-    path_length = 1;
-}
-
-DrawnPuzzle drawn_puzzle() {
+DrawnPuzzle drawn_puzzle(const LaidPath& path) {
     DrawnPuzzle puzzle;
-    puzzle.rows = picture_rows();
-    puzzle.cols = picture_cols();
+    puzzle.rows = path.rows;
+    puzzle.cols = path.cols;
     for (int r = 0; r < puzzle.rows; r++)
         for (int c = 0; c < puzzle.cols; c++)
-            puzzle.squares.push_back(static_cast<uint8_t>(shown_square(r, c)));
-    puzzle.start_row = puzzle_read.start_row;
-    puzzle.start_col = puzzle_read.start_col;
-    puzzle.path_rows.assign(path_rows, path_rows + path_length);
-    puzzle.path_cols.assign(path_cols, path_cols + path_length);
+            puzzle.squares.push_back(static_cast<uint8_t>(shown_square(*path.board, r, c)));
+    puzzle.start_row = path.board->start_row;
+    puzzle.start_col = path.board->start_col;
+    puzzle.path_rows.assign(path.path_rows, path.path_rows + path.length);
+    puzzle.path_cols.assign(path.path_cols, path.path_cols + path.length);
     return puzzle;
 }
 
@@ -139,12 +125,12 @@ DrawnPuzzle drawn_puzzle() {
 constexpr const char* LINK_GLYPH[16] = {" ", "╶", "╵", "└", "╴", "─", "┘", "┴",
                                         "╷", "┌", "│", "├", "┐", "┬", "┤", "┼"};
 
-void draw_text(FILE* out) {
-    for (int r = 0; r < picture_rows(); r++) {
+void draw_text(FILE* out, const LaidPath& path) {
+    for (int r = 0; r < path.rows; r++) {
         std::string line;
-        for (int c = 0; c < picture_cols(); c++) {
-            uint8_t links = path_links[r * BOARD_WIDTH + c];
-            int shown = shown_square(r, c);
+        for (int c = 0; c < path.cols; c++) {
+            uint8_t links = path.links[r * BOARD_WIDTH + c];
+            int shown = shown_square(*path.board, r, c);
             if (shown == SHOWN_WALL) {
                 line += "██";
                 continue;
@@ -174,19 +160,30 @@ struct Drawing {
     DrawnPuzzle puzzle;
 };
 
-// What show is doing: the puzzle, the form of the drawing, and how far the
-// solver's output on standard input has been read.
-struct Show {
-    const char* path; // the puzzle named, or null: each OK line names its own
-    int svg;
-    long line;                     // lines of standard input read
-    int blocks;                    // OK and failed blocks met
-    int bad;                       // a fault has been reported
-    int in_stray;                  // in lines that are not the solver's output
+// What show is doing: the puzzle, the form of the drawing, how far the
+// solver's output on standard input has been read, and the path laid last.
+struct ShowRun {
+    const char* path = nullptr; // the puzzle named, or null: each OK line names its own
+    int svg = 0;
+    long line = 0;                 // lines of standard input read
+    int blocks = 0;                // OK and failed blocks met
+    int bad = 0;                   // a fault has been reported
+    int in_stray = 0;              // in lines that are not the solver's output
     std::string puzzle;            // the file whose puzzle was read last
-    int puzzle_taken;              // 1: the solver takes that puzzle
+    int puzzle_taken = 0;          // 1: the solver takes that puzzle
+    PicPuzzle read;                // that puzzle as read
+    LaidPath laid;                 // the path laid on it last
     std::vector<Drawing> drawings; // the SVG picture's paths
+    bool write_failed = false;     // a failed write has been reported
 };
+
+// Whether everything written so far has gone out; a failed write is
+// reported once.
+static int show_output_ok(ShowRun& show) {
+    if (show.write_failed) return 0;
+    show.write_failed = !output_ok(stdout, "standard output");
+    return !show.write_failed;
+}
 
 // What read_line found.
 constexpr int LINE_READ = 0;
@@ -195,7 +192,7 @@ constexpr int LINE_TOO_LONG = 2; // reported
 constexpr int LINE_FAILED = 3;   // a read error, reported
 
 // Reads the next line of standard input, its line end (LF, CR LF) dropped.
-static int read_line(Show& show, std::string& line) {
+static int read_line(ShowRun& show, std::string& line) {
     line.clear();
     int c;
     while ((c = std::getc(stdin)) != EOF && c != '\n') {
@@ -225,11 +222,13 @@ static int is_ok_line(const std::string& line) {
 // Lays one path, or none for a bare puzzle, and draws it at once as text,
 // or keeps it for the SVG picture; a faulty path is reported and not drawn.
 // 0 when the drawing cannot go on (a failed write, too many paths).
-static int show_path(Show& show, const std::string& header, const std::string& letters, int bare) {
+static int show_path(ShowRun& show, const std::string& header, const std::string& letters,
+                     int bare) {
     std::string fault;
+    const PicPuzzle& read = show.read;
     if (bare) {
-        lay_no_path();
-    } else if (lay_path(letters, fault)) {
+        lay_no_path(read.board, read.rows, read.cols, show.laid);
+    } else if (lay_path(read.board, read.rows, read.cols, letters, show.laid, fault)) {
         const char* sep = header.empty() ? "" : ": ";
         pic_error("%s: %s%s%s", show.puzzle.c_str(), header.c_str(), sep, fault.c_str());
         show.bad = 1;
@@ -237,11 +236,11 @@ static int show_path(Show& show, const std::string& header, const std::string& l
     }
     if (!show.svg) {
         if (!header.empty()) std::printf("%s\n", header.c_str());
-        draw_text(stdout);
-        return output_ok(stdout, "standard output");
+        draw_text(stdout, show.laid);
+        return show_output_ok(show);
     }
     if (show.drawings.size() < SVG_MAX_PATHS) {
-        show.drawings.push_back({header.empty() ? show.puzzle : header, drawn_puzzle()});
+        show.drawings.push_back({header.empty() ? show.puzzle : header, drawn_puzzle(show.laid)});
         return 1;
     }
     pic_error("standard input, line %ld: more than %zu paths for one SVG picture; the rest are not"
@@ -251,15 +250,15 @@ static int show_path(Show& show, const std::string& header, const std::string& l
     return 0;
 }
 
-// Reads the puzzle of the file so named onto the Board, unless it is there
-// already; 1 when the solver takes it, else 0, reported (after `where`) on
-// its first reading.
-static int take_puzzle(Show& show, const std::string& path, const std::string& where) {
+// Reads the puzzle of the file so named, a puzzle file or a picture in text
+// as make reads it, unless it is the one read last; 1 when the solver takes
+// it, else 0, reported (after `where`) on its first reading.
+static int take_puzzle(ShowRun& show, const std::string& path, const std::string& where) {
     if (!show.puzzle.empty() && path == show.puzzle) return show.puzzle_taken;
     show.puzzle = path;
-    show.puzzle_taken = !read_puzzle_file(path.c_str());
+    show.puzzle_taken = !read_puzzle_or_picture(path.c_str(), show.read);
     if (show.puzzle_taken) return 1;
-    if (!read_record.opened)
+    if (!show.read.record.opened)
         pic_error("%s%s", where.c_str(), open_failure(path.c_str(), path.c_str()).c_str());
     else
         pic_error("%s%s: the solver refuses it (trazor-pic check %s tells why)", where.c_str(),
@@ -270,7 +269,7 @@ static int take_puzzle(Show& show, const std::string& path, const std::string& w
 // Without a puzzle named, the puzzle of the block whose OK line was just
 // read: the file named between its first '[' and its closing ']'. 1 when the
 // solver takes it; otherwise the block is not drawn.
-static int take_block_puzzle(Show& show, const std::string& ok_line) {
+static int take_block_puzzle(ShowRun& show, const std::string& ok_line) {
     if (show.path) return 1;
     std::string where = "standard input, line " + std::to_string(show.line) + ": ";
     size_t open = ok_line.find('[');
@@ -281,7 +280,7 @@ static int take_block_puzzle(Show& show, const std::string& ok_line) {
     return take_puzzle(show, ok_line.substr(open + 1, ok_line.size() - open - 2), where);
 }
 
-static int show_failed(Show& show) {
+static int show_failed(ShowRun& show) {
     show.bad = 1;
     if (show.svg && show.path) {
         pic_error("%s: the solver found no path", show.path);
@@ -292,12 +291,12 @@ static int show_failed(Show& show) {
         return 1;
     }
     std::printf("failed: the solver found no path\n");
-    return output_ok(stdout, "standard output");
+    return show_output_ok(show);
 }
 
 // A line that is none of the solver's output: the first of a run of them is
 // reported, and the blocks after them are drawn.
-static void note_stray_line(Show& show, const std::string& line) {
+static void note_stray_line(ShowRun& show, const std::string& line) {
     show.bad = 1;
     if (!show.in_stray)
         pic_error("standard input, line %ld: not the solver's output: %.60s", show.line,
@@ -307,7 +306,7 @@ static void note_stray_line(Show& show, const std::string& line) {
 
 // Draws each block of the solver's output as it arrives; 0 when the drawing
 // stopped early.
-static int show_input(Show& show) {
+static int show_input(ShowRun& show) {
     std::string line, letters;
     int read;
     while ((read = read_line(show, line)) == LINE_READ) {
@@ -339,7 +338,7 @@ static int show_input(Show& show) {
 
 // The picture's title: the puzzle named, or the names of the puzzles drawn,
 // each once, in their order.
-static std::string svg_title(const Show& show) {
+static std::string svg_title(const ShowRun& show) {
     if (show.path) return show.path;
     std::vector<std::string> names;
     for (const Drawing& drawing : show.drawings) {
@@ -354,7 +353,7 @@ static std::string svg_title(const Show& show) {
 
 // The drawings one below the other, each under its title when there are
 // several; the picture as wide as the widest.
-static void draw_svg(const Show& show) {
+static void draw_svg(const ShowRun& show) {
     if (show.drawings.empty()) return;
     int several = show.drawings.size() > 1;
     int64_t width = 0, height = -SVG_GAP_PX;
@@ -378,14 +377,16 @@ int show_command(int argc, char** argv) {
     int svg = argc > 0 && std::strcmp(argv[0], "--svg") == 0;
     argc -= svg, argv += svg;
     if (argc > 2) return PIC_USAGE;
-    Show show{argc > 0 ? argv[0] : nullptr, svg, 0, 0, 0, 0, "", 0, {}};
+    ShowRun show;
+    show.path = argc > 0 ? argv[0] : nullptr;
+    show.svg = svg;
     if (show.path && !take_puzzle(show, show.path, "")) return PIC_FAULT;
     int drawing = argc == 2 ? show_path(show, "", argv[1], argv[1][0] == '\0') : show_input(show);
     if (argc < 2 && drawing && show.blocks == 0 && !show.bad) {
         pic_error("no path on standard input");
         show.bad = 1;
     }
-    draw_svg(show);
-    if (!output_ok(stdout, "standard output")) return PIC_FAULT;
+    if (!show.write_failed) draw_svg(show);
+    if (!show_output_ok(show)) return PIC_FAULT;
     return show.bad ? PIC_FAULT : PIC_OK;
 }

@@ -34,6 +34,8 @@ int input_error(FILE* in);
 // 1 when everything written to the stream so far has gone out; otherwise
 // reports the failed write with the output's name and the system's reason
 // ("write error on standard output: No space left on device") and returns 0.
+// It keeps nothing: after a 0 the caller writes no more and asks no more, so
+// that a failure is told once.
 int output_ok(FILE* out, const char* name);
 
 // "s" after a count other than 1: "1 row", "2 rows".

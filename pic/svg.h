@@ -8,14 +8,18 @@
 #include <cstdio>
 #include <vector>
 
-// The puzzle read last with the path laid on it, as a drawing shows them
-// (DrawnPuzzle, maker/maker.h): a value that outlives the next read.
-DrawnPuzzle drawn_puzzle();
+struct LaidPath;
 
-// An SVG picture of one or more paths over the same puzzle, one group each.
-void svg_begin(FILE* out, const char* title, int drawings);
-// One drawing of the steps laid in path_links, not necessarily a whole path.
-void svg_draw_links(FILE* out, const char* title, int index);
+// The puzzle with the path laid on it, as a drawing shows them (DrawnPuzzle,
+// maker/maker.h): a value that outlives the path and its Board.
+DrawnPuzzle drawn_puzzle(const LaidPath& path);
+
+// An SVG picture of one or more paths over the puzzle of the path, one group
+// each.
+void svg_begin(FILE* out, const LaidPath& path, const char* title, int drawings);
+// One drawing of the steps laid in the path's links, not necessarily a whole
+// path.
+void svg_draw_links(FILE* out, const LaidPath& path, const char* title, int index);
 void svg_end(FILE* out);
 
 // An SVG picture of drawings of any puzzles stacked one below the other

@@ -40,8 +40,7 @@ static int text_answer(const NamedPuzzle& puzzle, bool, const void* options) {
     if (static_cast<const TextOptions*>(options)->headed)
         std::printf("== %s ==\n", puzzle.name.c_str());
     std::fputs(
-        file_picture(puzzle.board, std::min(picture_rows(), PICTURE_MAX_ROWS), picture_cols())
-            .c_str(),
+        file_picture(puzzle.board, std::min(puzzle.rows, PICTURE_MAX_ROWS), puzzle.cols).c_str(),
         stdout);
     return PIC_OK;
 }

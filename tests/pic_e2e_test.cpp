@@ -520,6 +520,57 @@ TEST(Show, WithoutAPuzzleEachBlockOnItsOwnFile) {
               "wall at 3:2\n");
 }
 
+// show takes a picture in text as make reads it: every drawing, fault and
+// status is the one of the puzzle make writes of it, from the command line
+// and from the solver's output, with the puzzle named or named by the OK
+// line. Text that is no picture stays refused.
+TEST(Show, APictureInTextIsDrawnAsThePuzzleMakeWrites) {
+    const struct {
+        std::string picture;
+        std::string path; // its path's letters
+    } pictures[] = {
+        {"#####\n#S..#\n#####\n", "dd"},
+        {"S.\n..\n", "dxs"}, // the frame added by make, every square a place further on
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.picture);
+        TempDir text_dir, made_dir;
+        text_dir.write("p", p.picture);
+        made_dir.write("pic.txt", p.picture);
+        ASSERT_EQ(run_pic({"make", "pic.txt", "p"}, {.cwd = made_dir.path()}).status, 0);
+        const std::string block = "OK[p]\n" + p.path + "\n";
+        const struct {
+            std::vector<std::string> args;
+            std::string input;
+        } runs[] = {
+            {{"show", "p", p.path}, ""},
+            {{"show", "p", ""}, ""},
+            {{"show", "p", "x"}, ""}, // a wall, named by its place in the puzzle
+            {{"show", "--svg", "p", p.path}, ""},
+            {{"show", "p"}, block + "OK[p]\nd\n"},
+            {{"show"}, block},
+            {{"show", "--svg"}, block + block},
+        };
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.args.back());
+            RunResult from_text = run_pic(run.args, {.cwd = text_dir.path(), .input = run.input});
+            RunResult from_made = run_pic(run.args, {.cwd = made_dir.path(), .input = run.input});
+            EXPECT_EQ(from_made.err.find("refuses"), std::string::npos) << from_made.err;
+            EXPECT_NE(from_made.out + from_made.err, "");
+            EXPECT_EQ(from_text.status, from_made.status);
+            EXPECT_EQ(from_text.out, from_made.out);
+            EXPECT_EQ(from_text.err, from_made.err);
+        }
+    }
+    TempDir dir;
+    dir.write("two", "SS.\n");
+    RunResult refused = run_pic({"show", "two", "d"}, {.cwd = dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "trazor-pic: two: the solver refuses it (trazor-pic check two tells why)\n");
+}
+
 #ifndef __SANITIZE_ADDRESS__
 // Endless input, and three million lines that are no solver output, in 64 MiB.
 TEST(Show, LongInputIsReadInLittleMemory) {

@@ -783,6 +783,47 @@ TEST(Sheet, OnePuzzleAPage) {
     }
 }
 
+// sheet takes a picture in text as make reads it: its pages, messages and
+// status are those of the puzzle make writes of it. Text that is no picture
+// stays refused.
+TEST(Sheet, APictureInTextIsPrintedAsThePuzzleMakeWrites) {
+    const struct {
+        std::string picture;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"#####\n#S..#\n#####\n", {"--grade-labels"}},
+        {"S.\n..\n", {}},                  // several paths: refused, and nothing written
+        {"S.\n..\n", {"--allow-several"}}, // the frame added by make
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        TempDir text_dir, made_dir;
+        text_dir.write("p", c.picture);
+        made_dir.write("pic.txt", c.picture);
+        ASSERT_EQ(run_pic({"make", "pic.txt", "p"}, {.cwd = made_dir.path()}).status, 0);
+        std::vector<std::string> args = {"sheet", "p", "-o", "s.svg"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult from_text = run_pic(args, {.cwd = text_dir.path()});
+        RunResult from_made = run_pic(args, {.cwd = made_dir.path()});
+        EXPECT_EQ(from_text.status, from_made.status);
+        EXPECT_EQ(from_text.out, from_made.out);
+        EXPECT_EQ(from_text.err, from_made.err);
+        EXPECT_EQ(from_made.err.find("refuses"), std::string::npos) << from_made.err;
+        bool written = from_made.status == 0;
+        EXPECT_EQ(std::filesystem::exists(text_dir.path() + "/s-2.svg"), written);
+        for (const char* page : {"/s-1.svg", "/s-2.svg"}) {
+            if (!written) continue;
+            EXPECT_EQ(text_dir.read(page + 1), made_dir.read(page + 1)) << page;
+        }
+    }
+    TempDir dir;
+    dir.write("two", "SS.\n");
+    RunResult refused = run_pic({"sheet", "two", "-o", "s.svg"}, {.cwd = dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "trazor-pic: two: the solver refuses it (trazor-pic check two tells why)\n");
+}
+
 TEST(Sheet, FilesThatMakeNoSheet) {
     TempDir dir;
     dir.write("w.txt", sjis_picture(CORRIDOR));
