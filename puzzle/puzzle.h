@@ -175,8 +175,8 @@ struct ReadRecord {
     int16_t start_count;                 // start characters seen
     int16_t start_rows[READ_MAX_STARTS]; // the first ones, in reading order
     int16_t start_cols[READ_MAX_STARTS];
-    int16_t refusal;     // READ_* : why the reader refused the file, READ_ACCEPTED when it did not
-    int open_error;      // why the file could not be opened (an errno value), else 0
+    int16_t refusal; // READ_* : why the reader refused the file, READ_ACCEPTED when it did not
+    int open_error;  // why the file could not be opened (an errno value), else 0
 };
 
 constexpr int16_t READ_ACCEPTED = 0;

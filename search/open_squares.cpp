@@ -71,8 +71,7 @@ template <bool SET> static void change_square(Search& s, int16_t col, int16_t ro
                          weight);
     if (col > 0)
         change_cell<SET>(grid[index - 1], walled & CELL_SHUT_LEFT ? 0 : CELL_SHUT_RIGHT, weight);
-    change_cell<SET>(grid[index + BOARD_WIDTH], walled & CELL_SHUT_DOWN ? 0 : CELL_SHUT_UP,
-                     weight);
+    change_cell<SET>(grid[index + BOARD_WIDTH], walled & CELL_SHUT_DOWN ? 0 : CELL_SHUT_UP, weight);
     add_weight(s, weight);
     if (was_open == is_open(grid[index])) return;
     s.open_rows[row] ^= uint64_t{1} << col;
