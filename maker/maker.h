@@ -207,6 +207,32 @@ struct MadePicture {
 };
 MadePicture make_picture(const std::string& text);
 
+// A numbered puzzle in text: the picture as make_picture reads it, then
+// lines of rules, each a number, the end or a wall between two squares, every
+// square written LINE:COLUMN of the picture, both from 1:
+//     2 at 3:4          number 2 on the square of line 3, column 4
+//     end at 5:5        the path ends there (end free: anywhere)
+//     wall 2:2 2:3      a wall between two side-by-side floor squares
+// The rules begin at the first line that begins with a digit or a small
+// letter; blank lines among them are fine. Number 1 is the start square S,
+// written or left out; the numbers go 1, 2, ..., K without a gap, each on a
+// floor square, one to a square. With K of 2 or more and no end line the path
+// ends on K. Not made when a fault stands in the way, each in faults with its
+// line and column. top and left are the lines and columns of walls the frame
+// added: the picture's line:column l:c is board row l - 1 + top, column
+// c - 1 + left.
+struct RuledPicture {
+    MadePicture picture;
+    Rules rules; // board indices
+    int top, left;
+};
+RuledPicture make_ruled_picture(const std::string& text);
+
+// The Board and its rules as a numbered puzzle in text: text_picture's
+// picture, then a line for each number, the end when it is not the last
+// number, and each wall, which make_ruled_picture reads back as the same.
+std::string ruled_text_picture(const Board& board, const Rules& rules);
+
 // The bytes of a puzzle file of rows of squares (their second bytes), each
 // row a line.
 std::string puzzle_bytes(const std::vector<std::string>& rows);

@@ -256,9 +256,10 @@ std::string puzzle_bytes(const std::vector<std::string>& rows) {
     return bytes;
 }
 
-MadePicture make_picture(const std::string& text) {
+// The picture of the lines, as make_picture makes it; the frame chosen goes
+// to `frame`.
+static MadePicture make_from_lines(const std::vector<std::string>& lines, Frame& frame) {
     MadePicture made{false, {}, {}, {}};
-    std::vector<std::string> lines = split_lines(text);
     Squares rows(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
         if (read_picture_line(made, static_cast<int>(i + 1), lines[i], rows[i])) return made;
@@ -266,12 +267,17 @@ MadePicture make_picture(const std::string& text) {
         note(made.faults, 0, 0, "an empty picture");
         return made;
     }
-    Frame frame = choose_frame(rows);
+    frame = choose_frame(rows);
     if (check_picture(made, rows, frame)) return made;
     note_frame(made, frame);
     made.rows = add_frame(rows, frame);
     made.made = true;
     return made;
+}
+
+MadePicture make_picture(const std::string& text) {
+    Frame frame{};
+    return make_from_lines(split_lines(text), frame);
 }
 
 // ---- A Board as a picture ---------------------------------------------------------
@@ -288,5 +294,247 @@ std::string text_picture(const Board& board) {
         }
         text += '\n';
     }
+    return text;
+}
+
+// ---- Numbered puzzles in text -------------------------------------------------------
+
+// A line of rules begins with a digit or a small letter, which no picture
+// line does.
+static bool is_rule_line(const std::string& line) {
+    return !line.empty() &&
+           ((line[0] >= '0' && line[0] <= '9') || (line[0] >= 'a' && line[0] <= 'z'));
+}
+
+// A word of a rule line and its column (from 1).
+struct RuleWord {
+    std::string text;
+    int col;
+};
+
+static std::vector<RuleWord> rule_words(const std::string& line) {
+    std::vector<RuleWord> words;
+    for (size_t p = 0; p < line.size();) {
+        if (line[p] == ' ' || line[p] == '\t') {
+            p++;
+            continue;
+        }
+        size_t end = line.find_first_of(" \t", p);
+        if (end == std::string::npos) end = line.size();
+        words.push_back(RuleWord{line.substr(p, end - p), static_cast<int>(p + 1)});
+        p = end;
+    }
+    return words;
+}
+
+// A whole number of at most four digits, or -1.
+static int small_number(const std::string& text) {
+    if (text.empty() || text.size() > 4) return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The rules being read: where each number and the end were given (their
+// line, and the column of the word at fault).
+struct RuleReading {
+    RuledPicture& ruled;
+    const std::vector<std::string>& lines;
+    std::vector<int> number_square; // by number, -1 while not given
+    std::vector<int> number_line, number_col;
+    int end_line = 0;
+    bool end_free = false;
+};
+
+static int fault(RuleReading& r, int line, int col, const char* words, const std::string& what) {
+    note(r.ruled.picture.faults, line, col, "%s%s", what.c_str(), words);
+    return 1;
+}
+
+// The square a LINE:COLUMN word names: -1 (the fault noted) when the word is
+// none or names no square of the picture.
+static int read_square(RuleReading& r, int line, const RuleWord& word) {
+    size_t colon = word.text.find(':');
+    int l = colon == std::string::npos ? -1 : small_number(word.text.substr(0, colon));
+    int c = colon == std::string::npos ? -1 : small_number(word.text.substr(colon + 1));
+    if (l < 1 || c < 1) {
+        fault(r, line, word.col, " is not a square: LINE:COLUMN, both from 1",
+              "'" + word.text + "'");
+        return -1;
+    }
+    const MadePicture& made = r.ruled.picture;
+    int row = l - 1 + r.ruled.top, col = c - 1 + r.ruled.left;
+    if (row >= static_cast<int>(made.rows.size()) || col >= static_cast<int>(made.rows[0].size())) {
+        fault(r, line, word.col, " lies outside the picture", word.text);
+        return -1;
+    }
+    return square_index(row, col);
+}
+
+static bool is_floor_square(const RuleReading& r, int square) {
+    char sq =
+        r.ruled.picture
+            .rows[static_cast<size_t>(square_row(square))][static_cast<size_t>(square_col(square))];
+    return sq == static_cast<char>(SQUARE_FLOOR) || sq == static_cast<char>(SQUARE_START);
+}
+
+// N at LINE:COLUMN
+static int read_number(RuleReading& r, int line, const std::vector<RuleWord>& w) {
+    int number = small_number(w[0].text);
+    if (number < 1)
+        return fault(r, line, w[0].col, " is no number of a square (1, 2, ...)",
+                     "'" + w[0].text + "'");
+    if (w.size() != 3 || w[1].text != "at")
+        return fault(r, line, w[0].col, " at LINE:COLUMN", "a number is written N");
+    int square = read_square(r, line, w[2]);
+    if (square < 0) return 1;
+    if (!is_floor_square(r, square))
+        return fault(r, line, w[2].col, " is on a wall square", "number " + w[0].text);
+    if (static_cast<size_t>(number) >= r.number_square.size()) {
+        r.number_square.resize(static_cast<size_t>(number) + 1, -1);
+        r.number_line.resize(static_cast<size_t>(number) + 1, 0);
+        r.number_col.resize(static_cast<size_t>(number) + 1, 0);
+    }
+    auto at = static_cast<size_t>(number);
+    if (r.number_square[at] >= 0)
+        return fault(r, line, w[0].col, "",
+                     "number " + w[0].text + " a second time (first on line " +
+                         std::to_string(r.number_line[at]) + ")");
+    for (size_t other = 1; other < r.number_square.size(); other++)
+        if (r.number_square[other] == square)
+            return fault(r, line, w[2].col, "",
+                         "a second number on " + w[2].text + " (" + std::to_string(other) +
+                             " on line " + std::to_string(r.number_line[other]) + ")");
+    r.number_square[at] = square;
+    r.number_line[at] = line;
+    r.number_col[at] = w[2].col;
+    return 0;
+}
+
+// end at LINE:COLUMN, or end free
+static int read_end(RuleReading& r, int line, const std::vector<RuleWord>& w) {
+    if (r.end_line)
+        return fault(r, line, w[0].col, "",
+                     "a second end (first on line " + std::to_string(r.end_line) + ")");
+    r.end_line = line;
+    if (w.size() == 2 && w[1].text == "free") return r.end_free = true, 0;
+    if (w.size() != 3 || w[1].text != "at")
+        return fault(r, line, w[0].col, "", "the end is written: end at LINE:COLUMN, or end free");
+    int square = read_square(r, line, w[2]);
+    if (square < 0) return 1;
+    if (!is_floor_square(r, square))
+        return fault(r, line, w[2].col, "", "the end is on a wall square");
+    r.ruled.rules.end = static_cast<int16_t>(square);
+    return 0;
+}
+
+// wall LINE:COLUMN LINE:COLUMN
+static int read_wall(RuleReading& r, int line, const std::vector<RuleWord>& w) {
+    if (w.size() != 3)
+        return fault(r, line, w[0].col, "", "a wall is written: wall LINE:COLUMN LINE:COLUMN");
+    int a = read_square(r, line, w[1]);
+    if (a < 0) return 1;
+    int b = read_square(r, line, w[2]);
+    if (b < 0) return 1;
+    for (size_t i : {size_t{1}, size_t{2}})
+        if (!is_floor_square(r, i == 1 ? a : b))
+            return fault(r, line, w[i].col,
+                         " is a wall square: a wall stands between floor squares", w[i].text);
+    if (a > b) std::swap(a, b);
+    if (b != a + 1 && b != a + BOARD_WIDTH)
+        return fault(r, line, w[2].col, " are not side by side",
+                     "the squares of a wall " + w[1].text + " and " + w[2].text);
+    auto pair = std::make_pair(static_cast<int16_t>(a), static_cast<int16_t>(b));
+    if (std::find(r.ruled.rules.walls.begin(), r.ruled.rules.walls.end(), pair) ==
+        r.ruled.rules.walls.end())
+        r.ruled.rules.walls.push_back(pair);
+    return 0;
+}
+
+static int read_rule_line(RuleReading& r, int line) {
+    std::vector<RuleWord> w = rule_words(r.lines[static_cast<size_t>(line - 1)]);
+    if (w.empty()) return 0;
+    if (w[0].text[0] >= '0' && w[0].text[0] <= '9') return read_number(r, line, w);
+    if (w[0].text == "end") return read_end(r, line, w);
+    if (w[0].text == "wall") return read_wall(r, line, w);
+    return fault(r, line, w[0].col,
+                 " begins no rule (N at LINE:COLUMN, end at LINE:COLUMN, end free, wall "
+                 "LINE:COLUMN LINE:COLUMN)",
+                 "'" + w[0].text + "'");
+}
+
+// After the lines: number 1 on the start, no gap, the end on no number but
+// the last; the numbers into the rules.
+static int check_numbers(RuleReading& r, int start) {
+    std::vector<int>& at = r.number_square;
+    if (at.size() > 1 && at[1] >= 0 && at[1] != start)
+        return fault(r, r.number_line[1], r.number_col[1], "",
+                     "number 1 is not on the start square S");
+    if (at.size() > 1) at[1] = start;
+    for (size_t n = 2; n < at.size(); n++) {
+        if (at[n] >= 0) continue;
+        size_t next = n + 1;
+        while (at[next] < 0) next++;
+        return fault(r, r.number_line[next], 1, "",
+                     "number " + std::to_string(n) +
+                         " is missing: the numbers go 1, 2, 3, ... without a gap");
+    }
+    for (size_t n = 1; n < at.size(); n++)
+        r.ruled.rules.numbers.push_back(static_cast<int16_t>(at[n]));
+    Rules& rules = r.ruled.rules;
+    if (rules.end >= 0) {
+        for (size_t n = 1; n + 1 < at.size(); n++)
+            if (at[n] == rules.end)
+                return fault(r, r.end_line, 1, "",
+                             "the end is on number " + std::to_string(n) +
+                                 ", not on the last number");
+    } else if (!r.end_free && rules.numbers.size() >= 2) {
+        rules.end = rules.numbers.back();
+    }
+    if (rules.end == start && rules.end >= 0)
+        return fault(r, r.end_line, 1, "", "the end is on the start square");
+    return 0;
+}
+
+RuledPicture make_ruled_picture(const std::string& text) {
+    RuledPicture ruled{MadePicture{false, {}, {}, {}}, Rules{}, 0, 0};
+    std::vector<std::string> lines = split_lines(text);
+    size_t first_rule = 0;
+    while (first_rule < lines.size() && !is_rule_line(lines[first_rule])) first_rule++;
+    size_t picture_end = first_rule;
+    while (picture_end > 0 && lines[picture_end - 1].empty()) picture_end--;
+    Frame frame{};
+    ruled.picture = make_from_lines(
+        std::vector<std::string>(lines.begin(),
+                                 lines.begin() + static_cast<std::ptrdiff_t>(picture_end)),
+        frame);
+    if (!ruled.picture.made) return ruled;
+    ruled.top = frame.top, ruled.left = frame.left;
+    RuleReading r{ruled, lines, {}, {}, {}};
+    int start = -1;
+    for (size_t row = 0; row < ruled.picture.rows.size(); row++) {
+        size_t col = ruled.picture.rows[row].find(static_cast<char>(SQUARE_START));
+        if (col != std::string::npos)
+            start = square_index(static_cast<int>(row), static_cast<int>(col));
+    }
+    for (size_t line = first_rule; line < lines.size(); line++)
+        if (read_rule_line(r, static_cast<int>(line + 1))) break;
+    if (ruled.picture.faults.empty()) check_numbers(r, start);
+    if (!ruled.picture.faults.empty()) ruled.picture.made = false, ruled.rules = Rules{};
+    return ruled;
+}
+
+std::string ruled_text_picture(const Board& board, const Rules& rules) {
+    std::string text = text_picture(board);
+    auto name = [](int square) { return square_text(square); };
+    for (size_t k = 1; k < rules.numbers.size(); k++)
+        text += std::to_string(k + 1) + " at " + name(rules.numbers[k]) + "\n";
+    bool ends_on_last = rules.numbers.size() >= 2 && rules.end == rules.numbers.back();
+    if (rules.end >= 0 && !ends_on_last) text += "end at " + name(rules.end) + "\n";
+    if (rules.end < 0 && rules.numbers.size() >= 2) text += "end free\n";
+    for (auto [a, b] : rules.walls) text += "wall " + name(a) + " " + name(b) + "\n";
     return text;
 }

@@ -44,6 +44,19 @@ static const char TEXT_HELP[] =
     "    which make turns back into the puzzle. With several files, a line\n"
     "    '== NAME ==' stands before each picture.\n";
 
+static const char SOLVE_HELP[] =
+    "trazor-pic solve [--all | --count | --unique] PICTURE\n"
+    "    Solves a numbered puzzle written as a picture in text ('#' wall, '.'\n"
+    "    floor, 'S' start) and lines of rules after it: 'N at LINE:COLUMN' a\n"
+    "    number the path visits in order (1 is the start), 'end at LINE:COLUMN'\n"
+    "    or 'end free' where it ends (by default on the last number), 'wall\n"
+    "    LINE:COLUMN LINE:COLUMN' a wall between two side-by-side squares. Writes\n"
+    "    the first path in the turning order (status 0, or 4 for none), every\n"
+    "    path (--all), how many there are (--count), or whether there is exactly\n"
+    "    one (--unique: status 0, 3 with two paths and the square where they\n"
+    "    part, 4 for none). A faulty picture is refused at its line:column.\n"
+    "    '-' is standard input.\n";
+
 static const char UNIQUE_HELP[] =
     "trazor-pic unique [--json] PUZZLE...\n"
     "    Tells whether the puzzle has exactly one path (status 0, the path\n"
@@ -216,6 +229,7 @@ static const PicCommand COMMANDS[] = {
     {"show", show_command, "show [--svg] [PUZZLE [LETTERS]]", SHOW_HELP, nullptr},
     {"text", text_command, "text PUZZLE...", TEXT_HELP, nullptr},
     {"unique", unique_command, "unique [--json] PUZZLE...", UNIQUE_HELP, nullptr},
+    {"solve", solve_command, "solve [--all | --count | --unique] PICTURE", SOLVE_HELP, nullptr},
     {"hints", hints_command, "hints [--svg | --json] PUZZLE...", HINTS_HELP, nullptr},
     {"generate", generate_command, "generate WIDTH HEIGHT [OPTION...]", GENERATE_HELP, nullptr},
     {"grade", grade_command, "grade [--explain] [--json] PUZZLE...", GRADE_HELP, BATCH_HELP},

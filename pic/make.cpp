@@ -22,7 +22,7 @@
 constexpr size_t PICTURE_MAX_BYTES = 64 * 1024;
 
 // Reads the picture; 1 (reported) on a read error or a picture too large.
-static int read_picture(FILE* in, const char* name, std::string& text) {
+int read_picture(FILE* in, const char* name, std::string& text) {
     text.resize(PICTURE_MAX_BYTES + 1);
     text.resize(std::fread(text.data(), 1, text.size(), in));
     if (int error = input_error(in)) {
@@ -38,7 +38,7 @@ static int read_picture(FILE* in, const char* name, std::string& text) {
 
 // Writes the library's notes about the picture, each after the picture's name
 // and its place.
-static void report_notes(const char* name, const std::vector<PictureNote>& notes) {
+void report_notes(const char* name, const std::vector<PictureNote>& notes) {
     for (const PictureNote& note : notes) {
         if (note.line > 0)
             pic_error("%s:%d:%d: %s", name, note.line, note.col, note.text.c_str());

@@ -36,9 +36,16 @@ int grade_command(int argc, char** argv);
 int serve_command(int argc, char** argv);
 int sheet_command(int argc, char** argv);
 int text_command(int argc, char** argv);
+int solve_command(int argc, char** argv);
 
 // The help of make, which make --help writes and trazor-pic --help holds.
 extern const char MAKE_HELP[];
+
+// Reads a picture in text (at most 64 KiB); 1 (reported) on a read error or
+// a picture too large. Reports the faults or notes of a picture, each at its
+// line:column when it has one.
+int read_picture(FILE* in, const char* name, std::string& text);
+void report_notes(const char* name, const std::vector<PictureNote>& notes);
 
 // Writes the bytes of a puzzle (puzzle_bytes, maker/maker.h) to standard
 // output (null or "-"; refused on a terminal) or to a file, which is replaced

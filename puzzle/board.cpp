@@ -1,5 +1,6 @@
 // Facts about a Board that several engines and the puzzle maker's questions
-// read: where its path squares lie, and what their colours allow.
+// read: where its path squares lie, and what their colours allow; and the
+// walls of numbered puzzles laid into its cells.
 #include "puzzle/puzzle.h"
 
 #include <algorithm>
@@ -28,4 +29,12 @@ int far_end_colour(const Board& board) {
     int squares = counts.of[0] + counts.of[1];
     if (counts.of[own] != (squares + 1) / 2 || counts.of[own ^ 1] != squares / 2) return -1;
     return own ^ ((squares - 1) & 1);
+}
+
+void shut_walls(Board& board, const Rules& rules) {
+    for (auto [a, b] : rules.walls) {
+        bool right = b == a + 1;
+        board.cells[a] |= right ? CELL_SHUT_RIGHT : CELL_SHUT_DOWN;
+        board.cells[b] |= right ? CELL_SHUT_LEFT : CELL_SHUT_UP;
+    }
 }

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // ---- Limits -------------------------------------------------------------------
 
@@ -98,6 +100,28 @@ static_assert([] {
 constexpr int square_colour(int index) {
     return (index / BOARD_WIDTH + index % BOARD_WIDTH) & 1;
 }
+
+// ---- Rules of the numbered puzzles ------------------------------------------
+
+// What a numbered puzzle adds to its Board: squares numbered 1..K that the
+// path visits in increasing order (number 1 on the start square), the square
+// it must end on, and walls between side-by-side path squares. A puzzle of
+// today's files has none of them: empty Rules change no answer.
+struct Rules {
+    std::vector<int16_t> numbers; // board index of number k + 1, numbers[0] the start
+    int16_t end = -1;             // the square the path ends on, or -1: any
+    // Each wall between the squares a and b (board indices), b to the right
+    // of a or below it.
+    std::vector<std::pair<int16_t, int16_t>> walls;
+};
+
+inline bool rules_empty(const Rules& rules) {
+    return rules.numbers.empty() && rules.end < 0 && rules.walls.empty();
+}
+
+// Shuts the sides of the two squares of each wall toward each other, so that
+// whoever reads a square's open sides on a fresh Board sees the walls.
+void shut_walls(Board& board, const Rules& rules);
 
 // ---- Directions -----------------------------------------------------------
 

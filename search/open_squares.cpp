@@ -47,9 +47,9 @@ void count_open_squares(Search& s) {
 
 // Sets or clears bits of one cell; its weight leaves the sum before and
 // comes back after.
-template <bool SET> static void change_cell(uint8_t& cell, uint8_t bits, int& weight) {
+template <bool SET> static void change_cell(uint8_t& cell, unsigned bits, int& weight) {
     weight -= WEIGHT[cell];
-    cell = SET ? cell | bits : cell & ~bits;
+    cell = static_cast<uint8_t>(SET ? cell | bits : cell & ~bits);
     weight += WEIGHT[cell];
 }
 
@@ -61,11 +61,17 @@ template <bool SET> static void change_square(Search& s, int16_t col, int16_t ro
     int index = row * BOARD_WIDTH + col;
     bool was_open = is_open(grid[index]);
     int weight = 0;
+    // A wall between two squares keeps both their sides shut: the
+    // neighbour's side toward it is not the square's to change.
+    unsigned walled = s.wall_sides[index];
     change_cell<SET>(grid[index], CELL_VISITED, weight);
-    change_cell<SET>(grid[index + 1], CELL_SHUT_LEFT, weight);
-    if (row > 0) change_cell<SET>(grid[index - BOARD_WIDTH], CELL_SHUT_DOWN, weight);
-    if (col > 0) change_cell<SET>(grid[index - 1], CELL_SHUT_RIGHT, weight);
-    change_cell<SET>(grid[index + BOARD_WIDTH], CELL_SHUT_UP, weight);
+    change_cell<SET>(grid[index + 1], walled & CELL_SHUT_RIGHT ? 0 : CELL_SHUT_LEFT, weight);
+    if (row > 0)
+        change_cell<SET>(grid[index - BOARD_WIDTH], walled & CELL_SHUT_UP ? 0 : CELL_SHUT_DOWN,
+                         weight);
+    if (col > 0)
+        change_cell<SET>(grid[index - 1], walled & CELL_SHUT_LEFT ? 0 : CELL_SHUT_RIGHT, weight);
+    change_cell<SET>(grid[index + BOARD_WIDTH], walled & CELL_SHUT_DOWN ? 0 : CELL_SHUT_UP, weight);
     add_weight(s, weight);
     if (was_open == is_open(grid[index])) return;
     s.open_rows[row] ^= uint64_t{1} << col;

@@ -169,6 +169,20 @@ static int stop_here(Search& s) {
     return 1;
 }
 
+// The rules of a numbered puzzle at a square about to be entered: a number
+// only when it is the next one, the end square only as the last square.
+static bool order_refuses(const Search& s, int index) {
+    int number = s.number_at[index];
+    if (number && number != s.next_number) return true;
+    return index == s.end_square && s.depth < s.board.floor_count;
+}
+
+// Takes the square off the path, and its number with it.
+static void leave_square(Search& s, int16_t col, int16_t row) {
+    unmark_visited(s, col, row);
+    if (s.ruled && s.number_at[row * BOARD_WIDTH + col]) s.next_number--;
+}
+
 template <int VARIANT> static int enter_square(Search& s, int16_t col, int16_t row) {
     if constexpr (VARIANT == ORIGINAL_TESTS)
         if (s.options.visit_limit && s.visit_count >= s.options.visit_limit) return 1;
@@ -179,7 +193,11 @@ template <int VARIANT> static int enter_square(Search& s, int16_t col, int16_t r
     if (stop_due(s.stop)) return stop_here(s);
     if (++s.visit_count % PROGRESS_EVERY == 0 && s.hooks.progress)
         s.hooks.progress(s.hooks.watcher, s);
-    // 2. The square joins the path.
+    // 2. The square joins the path, where the rules let it.
+    if (s.ruled) {
+        if (order_refuses(s, row * BOARD_WIDTH + col)) return 0;
+        if (s.number_at[row * BOARD_WIDTH + col]) s.next_number++;
+    }
     mark_visited(s, col, row);
     // 3. A full path is a solution; short of it the tests may give up.
     if (s.depth >= s.board.floor_count) {
@@ -188,12 +206,12 @@ template <int VARIANT> static int enter_square(Search& s, int16_t col, int16_t r
         // 4. Onward; a solution found below stops the search, path marked.
         // A round given up (or stopped) leaves the board as it found it.
         if (try_directions<VARIANT>(s, col, row)) {
-            if (s.round_given_up) unmark_visited(s, col, row);
+            if (s.round_given_up) leave_square(s, col, row);
             return 1;
         }
     }
     // 5. Back off the square.
-    unmark_visited(s, col, row);
+    leave_square(s, col, row);
     return 0;
 }
 
@@ -344,8 +362,29 @@ static int search_existence(Search& s, int16_t col, int16_t row) {
     }
 }
 
+// The rules as the search reads them: the walls shut into its Board for
+// good, the numbers by square.
+static void read_rules(Search& s) {
+    std::fill(std::begin(s.wall_sides), std::end(s.wall_sides), uint8_t{0});
+    s.ruled = s.rules && !rules_empty(*s.rules);
+    s.next_number = 1;
+    s.end_square = -1;
+    if (!s.ruled) return;
+    std::fill(std::begin(s.number_at), std::end(s.number_at), int16_t{0});
+    for (size_t k = 0; k < s.rules->numbers.size(); k++)
+        s.number_at[s.rules->numbers[k]] = static_cast<int16_t>(k + 1);
+    s.end_square = s.rules->end;
+    shut_walls(s.board, *s.rules);
+    for (auto [a, b] : s.rules->walls) {
+        bool right = b == a + 1;
+        s.wall_sides[a] |= right ? CELL_SHUT_RIGHT : CELL_SHUT_DOWN;
+        s.wall_sides[b] |= right ? CELL_SHUT_LEFT : CELL_SHUT_UP;
+    }
+}
+
 void search_init(Search& s, const Board& board) {
     if (&board != &s.board) s.board = board;
+    read_rules(s);
     s.depth = 0;
     s.moves[0] = -1;
     s.solution_count = 0;
@@ -369,6 +408,8 @@ void search_init(Search& s, const Board& board) {
 // The search in the mode; a stop may end it anywhere.
 static int run_search(Search& s, SearchMode how) {
     int16_t col = s.board.start_col, row = s.board.start_row;
+    // The engine and the rounds of other orders know no rules.
+    if (s.ruled && how != SearchMode::original) how = SearchMode::turning;
     switch (how) {
     case SearchMode::original:
         return round_from_start<ORIGINAL_TESTS>(s, col, row);

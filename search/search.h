@@ -93,6 +93,10 @@ struct Search {
     SatOptions sat_options; // for the engine the search asks
     SearchHooks hooks{};
     StopRequest* stop = nullptr; // asked at every square entered; null: never stops
+    // The numbered puzzle's rules (null or empty: none). With rules the search
+    // runs in the turning order alone (original or turning): the SAT engine
+    // does not know them.
+    const Rules* rules = nullptr;
 
     // The Board, the search's own copy: the squares of the path are marked.
     Board board;
@@ -105,6 +109,17 @@ struct Search {
     int16_t engine_answered;     // the answer came from the SAT engine
     int64_t walk_questions_open; // questions of the guided walk left open in their bound
     bool stopped;                // the stop request came: no answer
+
+    // The rules as the search reads them (search_init): whether there are
+    // any, the number on each square (k + 1 for number k + 1, 0 for none), the
+    // next number the path may enter, the square it must end on (or -1), and
+    // the sides of each square shut for good by a wall between squares, which
+    // unmark_visited leaves shut.
+    bool ruled;
+    int16_t next_number;
+    int16_t end_square;
+    int16_t number_at[BOARD_CELLS];
+    uint8_t wall_sides[BOARD_CELLS];
 
     // The open squares, kept by mark_visited and unmark_visited so that the
     // tests need not rescan the grid (count_open_squares builds them).

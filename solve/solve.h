@@ -180,3 +180,33 @@ Verdict solve_puzzle(const Board& board, const Question& question, const Setting
 // SAT_PATH, SAT_NO_PATH, or SAT_UNKNOWN when it ran out of memory (the
 // benchmark times it beside the first path).
 int engine_alone(const Board& board, const Settings& settings);
+
+// ---- Numbered puzzles ---------------------------------------------------------
+
+// The questions on a Board with its Rules (numbers in order, an end, walls
+// between squares), answered by the search in the turning order, which keeps
+// the rules; with empty Rules they answer as the search does today.
+
+// Paths of the puzzle in the turning order: the first `limit` of them (0:
+// every one), their letters (DIR_LETTER from the start square) kept when
+// `keep`; count is how many were found. A stopped question has stopped set
+// and answers nothing more.
+struct RuledPaths {
+    bool stopped;
+    int64_t count;
+    std::vector<std::string> paths;
+};
+RuledPaths ruled_paths(const Board& board, const Rules& rules, int64_t limit, bool keep,
+                       StopRequest* stop);
+
+// Whether the puzzle has exactly one path: none, one (paths holds it) or
+// several (paths holds the first two, and parting is the square, a board
+// index, where the second leaves the first).
+enum RuledAnswer : int16_t { RULED_NONE, RULED_ONE, RULED_SEVERAL };
+struct RuledUniqueness {
+    bool stopped;
+    RuledAnswer answer;
+    std::vector<std::string> paths;
+    int parting; // -1 unless several
+};
+RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop);

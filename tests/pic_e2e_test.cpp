@@ -1569,6 +1569,7 @@ TEST(CommandLine, UsageHelpAndStatus) {
         "       trazor-pic show [--svg] [PUZZLE [LETTERS]]\n"
         "       trazor-pic text PUZZLE...\n"
         "       trazor-pic unique [--json] PUZZLE...\n"
+        "       trazor-pic solve [--all | --count | --unique] PICTURE\n"
         "       trazor-pic hints [--svg | --json] PUZZLE...\n"
         "       trazor-pic generate WIDTH HEIGHT [OPTION...]\n"
         "       trazor-pic grade [--explain] [--json] PUZZLE...\n"
@@ -1589,7 +1590,10 @@ TEST(CommandLine, UsageHelpAndStatus) {
         {"sheet", "a", "-o", "s.pdf", "-o", "t.pdf"},
         {"sheet", "a", "-x", "-o", "s.pdf"},
         {"text"},
-        {"text", "--svg", "a"}};
+        {"text", "--svg", "a"},
+        {"solve"},
+        {"solve", "--first", "a"},
+        {"solve", "a", "b"}};
     for (const auto& args : wrong) {
         RunResult r = run_pic(args);
         EXPECT_EQ(r.status, 2);
@@ -1624,8 +1628,8 @@ TEST(CommandLine, UsageHelpAndStatus) {
 // grade's first words are no file names, nor the sizes of generate.
 TEST(CommandLine, EveryCommandHasItsOwnHelp) {
     const std::string all = run_pic({"--help"}).out;
-    for (const char* name : {"make", "check", "show", "text", "unique", "hints", "generate",
-                             "grade", "serve", "sheet"}) {
+    for (const char* name : {"make", "check", "show", "text", "unique", "solve", "hints",
+                             "generate", "grade", "serve", "sheet"}) {
         RunResult help = run_pic({name, "--help"});
         EXPECT_EQ(help.status, 0) << name;
         EXPECT_EQ(help.err, "") << name;
@@ -1657,8 +1661,8 @@ TEST(CommandLine, TheManualsSynopsisHasACommandALine) {
         previous = line;
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"make", "check", "show", "text", "unique",
-                                                  "hints", "generate", "grade", "serve", "sheet",
-                                                  "\\-\\-help", "\\-\\-version"}));
+                                                  "solve", "hints", "generate", "grade", "serve",
+                                                  "sheet", "\\-\\-help", "\\-\\-version"}));
 }
 
 TEST(CommandLine, AFailedWriteIsReported) {

@@ -1,0 +1,326 @@
+// Numbered puzzles: the library's first path, every path, count and unique
+// against an enumeration written here (every walk from the start, the rules
+// checked only once it covers the floor), on random small boards with
+// numbers, ends and walls between squares; the text form's faults at their
+// line:column; the text form read back from what ruled_text_picture writes;
+// and trazor-pic solve as a user runs it.
+#include "maker/maker.h"
+#include "path/path.h"
+#include "puzzle/puzzle.h"
+#include "solve/solve.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small board: its rows as a person draws them ('#', '.', 'S'), framed by
+// walls, and its rules in the grid's rows and columns.
+struct SmallBoard {
+    std::vector<std::string> rows; // the framed picture, row 0 and column 0 walls
+    Rules rules;
+};
+
+// Every covering path in the turning order, by walking every way from the
+// start and keeping the walks that cover the floor and keep the rules.
+struct Enumeration {
+    const SmallBoard& b;
+    std::set<std::pair<int, int>> walls;
+    std::vector<std::vector<bool>> seen;
+    std::vector<int> squares; // the walk so far, as row * BOARD_WIDTH + col
+    std::string letters;
+    int floor = 0;
+    std::vector<std::string> found;
+
+    bool floor_at(int row, int col) const {
+        return row >= 0 && col >= 0 && row < static_cast<int>(b.rows.size()) &&
+               col < static_cast<int>(b.rows[static_cast<size_t>(row)].size()) &&
+               b.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] != '#';
+    }
+    bool keeps_rules() const {
+        size_t next = 0;
+        for (int square : squares) {
+            auto at = std::find(b.rules.numbers.begin(), b.rules.numbers.end(), square);
+            if (at == b.rules.numbers.end()) continue;
+            if (static_cast<size_t>(at - b.rules.numbers.begin()) != next) return false;
+            next++;
+        }
+        if (next != b.rules.numbers.size()) return false;
+        return b.rules.end < 0 || squares.back() == b.rules.end;
+    }
+    void walk(int row, int col, int last_dir) {
+        if (static_cast<int>(squares.size()) == floor) {
+            if (keeps_rules()) found.push_back(letters);
+            return;
+        }
+        const int drow[4] = {0, -1, 0, 1}, dcol[4] = {1, 0, -1, 0};
+        const char letter[4] = {'d', 'e', 's', 'x'};
+        int first = last_dir < 0 ? 0 : (last_dir + 3) % 4;
+        for (int i = 0; i < 4; i++) {
+            int dir = (first + i) % 4, r = row + drow[dir], c = col + dcol[dir];
+            if (!floor_at(r, c) || seen[static_cast<size_t>(r)][static_cast<size_t>(c)]) continue;
+            int a = row * BOARD_WIDTH + col, z = r * BOARD_WIDTH + c;
+            if (walls.count({std::min(a, z), std::max(a, z)})) continue;
+            seen[static_cast<size_t>(r)][static_cast<size_t>(c)] = true;
+            squares.push_back(z), letters.push_back(letter[dir]);
+            walk(r, c, dir);
+            squares.pop_back(), letters.pop_back();
+            seen[static_cast<size_t>(r)][static_cast<size_t>(c)] = false;
+        }
+    }
+};
+
+std::vector<std::string> enumerate(const SmallBoard& b) {
+    Enumeration e{b, {}, {}, {}, {}, 0, {}};
+    for (auto [a, z] : b.rules.walls) e.walls.insert({a, z});
+    e.seen.assign(b.rows.size(), std::vector<bool>(b.rows[0].size(), false));
+    int start_row = 0, start_col = 0;
+    for (size_t r = 0; r < b.rows.size(); r++)
+        for (size_t c = 0; c < b.rows[r].size(); c++) {
+            if (b.rows[r][c] != '#') e.floor++;
+            if (b.rows[r][c] == 'S')
+                start_row = static_cast<int>(r), start_col = static_cast<int>(c);
+        }
+    e.seen[static_cast<size_t>(start_row)][static_cast<size_t>(start_col)] = true;
+    e.squares.push_back(start_row * BOARD_WIDTH + start_col);
+    e.walk(start_row, start_col, -1);
+    return e.found;
+}
+
+Board lay(const SmallBoard& b) {
+    std::vector<std::string> squares;
+    for (const std::string& row : b.rows) {
+        std::string line;
+        for (char c : row)
+            line += static_cast<char>(c == '#'   ? SQUARE_WALL
+                                      : c == 'S' ? SQUARE_START
+                                                 : SQUARE_FLOOR);
+        squares.push_back(line);
+    }
+    std::vector<const char*> rows;
+    for (const std::string& row : squares) rows.push_back(row.c_str());
+    Board board;
+    EXPECT_EQ(lay_puzzle(static_cast<int>(rows.size()), rows.data(), board), 0);
+    return board;
+}
+
+// A random board of at most `most` floor squares inside its frame, with up to
+// four numbers, an end of any kind and up to six walls between squares.
+SmallBoard random_board(std::mt19937& rng, int most) {
+    std::uniform_int_distribution<int> side(2, 5), percent(0, 99);
+    for (;;) {
+        int width = side(rng), height = side(rng);
+        if (width * height > most) continue;
+        SmallBoard b;
+        b.rows.assign(static_cast<size_t>(height + 2),
+                      std::string(static_cast<size_t>(width + 2), '#'));
+        std::vector<int> floor;
+        for (int r = 1; r <= height; r++)
+            for (int c = 1; c <= width; c++)
+                if (percent(rng) >= 12) {
+                    b.rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = '.';
+                    floor.push_back(r * BOARD_WIDTH + c);
+                }
+        if (floor.size() < 3) continue;
+        std::shuffle(floor.begin(), floor.end(), rng);
+        int start = floor[0];
+        b.rows[static_cast<size_t>(start / BOARD_WIDTH)][static_cast<size_t>(start % BOARD_WIDTH)] =
+            'S';
+        int numbers = std::uniform_int_distribution<int>(
+            0, std::min<int>(4, static_cast<int>(floor.size()) - 1))(rng);
+        for (int k = 0; k < numbers; k++)
+            b.rules.numbers.push_back(static_cast<int16_t>(floor[static_cast<size_t>(k)]));
+        int kind = percent(rng) % 3; // the last number, free, a square of no number
+        if (kind == 0 && numbers >= 2) b.rules.end = b.rules.numbers.back();
+        if (kind == 2 && static_cast<int>(floor.size()) > numbers + 1)
+            b.rules.end = static_cast<int16_t>(floor[static_cast<size_t>(numbers ? numbers : 1)]);
+        int walls = std::uniform_int_distribution<int>(0, 6)(rng);
+        for (int k = 0; k < walls; k++) {
+            int a = floor[static_cast<size_t>(percent(rng)) % floor.size()];
+            int z = a + (percent(rng) % 2 ? 1 : BOARD_WIDTH);
+            if (std::find(floor.begin(), floor.end(), z) == floor.end()) continue;
+            auto pair = std::make_pair(static_cast<int16_t>(a), static_cast<int16_t>(z));
+            if (std::find(b.rules.walls.begin(), b.rules.walls.end(), pair) == b.rules.walls.end())
+                b.rules.walls.push_back(pair);
+        }
+        return b;
+    }
+}
+
+std::string picture_of(const SmallBoard& b) {
+    std::string text;
+    for (const std::string& row : b.rows) text += row + "\n";
+    return text;
+}
+
+TEST(RuledQuestions, AgreeWithEveryWalkOnRandomBoards) {
+    std::mt19937 rng(20270104);
+    int with_paths = 0, several = 0;
+    for (int trial = 0; trial < 3000; trial++) {
+        SmallBoard b = random_board(rng, trial < 2500 ? 16 : 25);
+        SCOPED_TRACE(picture_of(b));
+        std::vector<std::string> expected = enumerate(b);
+        Board board = lay(b);
+        RuledPaths all = ruled_paths(board, b.rules, 0, true, nullptr);
+        ASSERT_FALSE(all.stopped);
+        EXPECT_EQ(all.paths, expected);
+        EXPECT_EQ(all.count, static_cast<int64_t>(expected.size()));
+        RuledPaths counted = ruled_paths(board, b.rules, 0, false, nullptr);
+        EXPECT_EQ(counted.count, static_cast<int64_t>(expected.size()));
+        EXPECT_TRUE(counted.paths.empty());
+        RuledPaths first = ruled_paths(board, b.rules, 1, true, nullptr);
+        EXPECT_EQ(first.count, expected.empty() ? 0 : 1);
+        if (!expected.empty()) {
+            EXPECT_EQ(first.paths, std::vector<std::string>{expected[0]});
+        }
+        RuledUniqueness unique = ruled_unique(board, b.rules, nullptr);
+        EXPECT_EQ(unique.answer, expected.empty()       ? RULED_NONE
+                                 : expected.size() == 1 ? RULED_ONE
+                                                        : RULED_SEVERAL);
+        if (expected.size() >= 2) {
+            EXPECT_EQ(unique.paths, (std::vector<std::string>{expected[0], expected[1]}));
+            size_t common = 0;
+            while (expected[0][common] == expected[1][common]) common++;
+            int square = start_index(board);
+            for (size_t i = 0; i < common; i++)
+                square += DIR_OFFSET[letter_direction(expected[0][i])];
+            EXPECT_EQ(unique.parting, square);
+        }
+        with_paths += !expected.empty();
+        several += expected.size() >= 2;
+    }
+    // The random boards reach every answer often.
+    EXPECT_GT(with_paths, 100);
+    EXPECT_GT(several, 30);
+}
+
+// Empty rules are today's puzzle: the questions find the paths the plain
+// search finds.
+TEST(RuledQuestions, EmptyRulesAnswerAsTheSearch) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 100; trial++) {
+        SmallBoard b = random_board(rng, 20);
+        b.rules = Rules{};
+        Board board = lay(b);
+        auto search = std::make_unique<Search>();
+        search_paths(*search, board, SearchMode::turning, 1);
+        EXPECT_EQ(ruled_paths(board, Rules{}, 0, false, nullptr).count, search->solution_count);
+    }
+}
+
+// ---- The text form ----------------------------------------------------------------
+
+struct FaultCase {
+    const char* text;
+    const char* fault; // "line:col: words"
+};
+
+TEST(RuledText, RefusesFaultsAtTheirLineAndColumn) {
+    const FaultCase cases[] = {
+        {"S..\n...\n2 at 2:2\n2 at 2:3\n", "4:1: number 2 a second time (first on line 3)"},
+        {"S..\n...\n2 at 2:2\n4 at 2:3\n",
+         "4:1: number 3 is missing: the numbers go 1, 2, 3, ... without a gap"},
+        {"S..\n...\n2 at 2:2\n3 at 2:2\n", "4:6: a second number on 2:2 (2 on line 3)"},
+        {"S.#\n...\n2 at 1:3\n", "3:6: number 2 is on a wall square"},
+        {"S..\n...\n1 at 2:2\n", "3:6: number 1 is not on the start square S"},
+        {"S..\n...\nwall 1:1 2:2\n",
+         "3:10: the squares of a wall 1:1 and 2:2 are not side by side"},
+        {"S..\n...\nwall 1:2 1:6\n", "3:10: 1:6 lies outside the picture"},
+        {"S.#\n...\nwall 1:2 1:3\n",
+         "3:10: 1:3 is a wall square: a wall stands between floor squares"},
+        {"S..\n...\nwall 1:2\n", "3:1: a wall is written: wall LINE:COLUMN LINE:COLUMN"},
+        {"S..\n...\n2 at two\n", "3:6: 'two' is not a square: LINE:COLUMN, both from 1"},
+        {"S..\n...\n0 at 2:2\n", "3:1: '0' is no number of a square (1, 2, ...)"},
+        {"S..\n...\n2 2:2\n", "3:1: a number is written N at LINE:COLUMN"},
+        {"S..\n...\nend at 2:2\nend free\n", "4:1: a second end (first on line 3)"},
+        {"S..\n...\n2 at 2:2\n3 at 2:3\nend at 2:2\n",
+         "5:1: the end is on number 2, not on the last number"},
+        {"S..\n...\nend at 1:1\n", "3:1: the end is on the start square"},
+        {"S..\n...\nnumbers 2:2\n", "3:1: 'numbers' begins no rule (N at LINE:COLUMN, end at "
+                                    "LINE:COLUMN, end free, wall LINE:COLUMN LINE:COLUMN)"},
+    };
+    for (const FaultCase& c : cases) {
+        RuledPicture ruled = make_ruled_picture(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ruled.picture.made);
+        ASSERT_EQ(ruled.picture.faults.size(), 1u);
+        const PictureNote& note = ruled.picture.faults[0];
+        EXPECT_EQ(std::to_string(note.line) + ":" + std::to_string(note.col) + ": " + note.text,
+                  c.fault);
+    }
+}
+
+// The picture's line:column names the square where the frame is added, and
+// the rules' default end is the last number.
+TEST(RuledText, ReadsSquaresOfThePictureThroughItsFrame) {
+    RuledPicture ruled = make_ruled_picture("S..\n...\n\n2 at 2:2\n  \nwall 1:2 1:3\n3 at 1:3\n");
+    ASSERT_TRUE(ruled.picture.made);
+    EXPECT_EQ(ruled.top, 1);
+    EXPECT_EQ(ruled.left, 1);
+    EXPECT_EQ(ruled.rules.numbers,
+              (std::vector<int16_t>{square_index(1, 1), square_index(2, 2), square_index(1, 3)}));
+    EXPECT_EQ(ruled.rules.end, square_index(1, 3));
+    using Wall = std::pair<int16_t, int16_t>;
+    EXPECT_EQ(ruled.rules.walls, (std::vector<Wall>{{square_index(1, 2), square_index(1, 3)}}));
+    EXPECT_EQ(make_ruled_picture("S..\n...\n2 at 2:2\nend free\n").rules.end, -1);
+    EXPECT_EQ(make_ruled_picture("S..\n...\n1 at 1:1\n").rules.end, -1);
+}
+
+TEST(RuledText, ReadsBackWhatItWrites) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 200; trial++) {
+        SmallBoard b = random_board(rng, 25);
+        if (b.rules.numbers.size() == 1) b.rules.numbers.clear(); // 1 alone is no rule
+        if (!b.rules.numbers.empty() && b.rules.end == b.rules.numbers.front()) continue;
+        Board board = lay(b);
+        std::string text = ruled_text_picture(board, b.rules);
+        RuledPicture ruled = make_ruled_picture(text);
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(ruled.picture.made);
+        EXPECT_EQ(ruled.rules.numbers, b.rules.numbers);
+        EXPECT_EQ(ruled.rules.end, b.rules.end);
+        std::vector<std::pair<int16_t, int16_t>> walls = b.rules.walls;
+        EXPECT_EQ(ruled.rules.walls, walls);
+    }
+}
+
+// ---- trazor-pic solve ----------------------------------------------------------------
+
+TEST(RuledSolve, AnswersAsAUserSeesIt) {
+    TempDir dir;
+    std::string picture = dir.write("p.txt", "S...\n....\n....\n....\n2 at 2:2\n3 at 4:3\n");
+    RunResult first = run_pic({"solve", picture});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, picture + ": first path: dxsxxdedeedxxxs\n");
+    EXPECT_EQ(first.err, "");
+    RunResult all = run_pic({"solve", "--all", picture});
+    EXPECT_EQ(all.out, "path 1: dxsxxdedeedxxxs\npath 2: dddxsssxxdeddxs\n"
+                       "path 3: xxxdedeseddxxxs\npath 4: xxxdeeeddxsxdxs\n" +
+                           picture + ": 4 paths\n");
+    RunResult unique = run_pic({"solve", "--unique", picture});
+    EXPECT_EQ(unique.status, 3);
+    EXPECT_EQ(unique.out, picture + ": at least two paths, parting at 1:2\n"
+                                    "path 1: dxsxxdedeedxxxs\npath 2: dddxsssxxdeddxs\n");
+    RunResult one = run_pic({"solve", "--unique", "-"},
+                            RunOptions{.input = "S..\n...\n2 at 1:2\nwall 1:2 2:2\n"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, "standard input: exactly one path\npath 1: xddes\n");
+    RunResult none =
+        run_pic({"solve", "--count", "-"}, RunOptions{.input = "S..\n...\n2 at 2:2\n"});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_EQ(none.out, "standard input: 0 paths\n");
+    RunResult faulty =
+        run_pic({"solve", "-"}, RunOptions{.input = "S..\n...\n2 at 2:2\n2 at 2:3\n"});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(faulty.out, "");
+    EXPECT_EQ(faulty.err,
+              "trazor-pic: standard input:4:1: number 2 a second time (first on line 3)\n");
+}
+
+} // namespace
