@@ -65,7 +65,9 @@ static std::string base_name(const std::string& path) {
 // The line under a puzzle with --grade-labels: its grade's word. A score of
 // the grade, where the grading gives one, goes after the word.
 static std::string grade_line(const Grade& grade) {
-    return std::string("grade: ") + grade_name(grade.grade);
+    char score[32];
+    std::snprintf(score, sizeof score, ", score %.2f", grade.score);
+    return std::string("grade: ") + grade_name(grade.grade) + score;
 }
 
 // Whether the puzzle may go on the sheet: exactly one path, or several when

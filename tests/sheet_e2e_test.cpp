@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -745,14 +746,16 @@ TEST(Sheet, GradeLabels) {
         run_pic({"sheet", "c.txt", "t.txt", "--grade-labels", "-o", "s.pdf"}, {.cwd = dir.path()})
             .status,
         0);
-    RunResult grades = run_pic({"grade", "c.txt", "t.txt"}, {.cwd = dir.path()});
     std::vector<std::string> pages = pdf_pages(dir.path() + "/s.pdf");
     ASSERT_EQ(pages.size(), 2u);
     for (const char* name : {"c.txt", "t.txt"}) {
-        size_t at = grades.out.find(std::string(name) + ": ") + std::strlen(name) + 2;
-        std::string word = grades.out.substr(at, grades.out.find('\n', at) - at);
+        RunResult graded = run_pic({"grade", "--json", name}, {.cwd = dir.path()});
+        nlohmann::json grade = nlohmann::json::parse(graded.out);
+        char label[64];
+        std::snprintf(label, sizeof label, "grade: %s, score %.2f",
+                      grade["grade"].get<std::string>().c_str(), grade["score"].get<double>());
         for (const std::string& words : pages)
-            EXPECT_NE(words.find("grade: " + word), std::string::npos) << word << " in " << words;
+            EXPECT_NE(words.find(label), std::string::npos) << label << " in " << words;
     }
 }
 
