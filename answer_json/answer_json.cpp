@@ -69,8 +69,8 @@ static std::vector<int> steps_of(const Board& board, const std::string& letters)
     std::vector<int> out(BOARD_CELLS, -1);
     int square = start_index(board);
     for (char letter : letters) {
-        int dir = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letter) - DIR_LETTER);
-        if (dir == 4) break;
+        int dir = letter_direction(letter);
+        if (dir < 0) break;
         out[static_cast<size_t>(square)] = dir;
         square += DIR_OFFSET[dir];
     }

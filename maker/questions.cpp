@@ -9,6 +9,7 @@
 // runs past its conflicts or is stopped gives no answer, and neither does the
 // question: its unknown is never read as a verdict.
 #include "maker/maker.h"
+#include "path/path.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -247,9 +248,9 @@ static Walked walk_letters(const Board& board, const std::string& letters) {
     int square = start_index(board);
     entered[square] = true;
     for (char letter : letters) {
-        const char* found = std::find(DIR_LETTER, DIR_LETTER + 4, letter);
-        if (found == DIR_LETTER + 4) break;
-        int dir = static_cast<int>(found - DIR_LETTER), next = square + DIR_OFFSET[dir];
+        int dir = letter_direction(letter);
+        if (dir < 0) break;
+        int next = square + DIR_OFFSET[dir];
         if (next < 0 || next >= BOARD_CELLS || !is_path_square(board, next) || entered[next]) break;
         walked.squares.push_back(square);
         walked.dirs.push_back(static_cast<int8_t>(dir));

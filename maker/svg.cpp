@@ -219,8 +219,8 @@ bool draw_puzzle(const Board& board, int rows, int cols, const std::string& lett
     std::vector<bool> entered(BOARD_CELLS, false);
     int row = board.start_row, col = board.start_col;
     for (size_t i = 0; i < letters.size(); i++) {
-        int dir = static_cast<int>(std::find(DIR_LETTER, DIR_LETTER + 4, letters[i]) - DIR_LETTER);
-        if (dir == 4) {
+        int dir = letter_direction(letters[i]);
+        if (dir < 0) {
             fault = "step " + std::to_string(i + 1) + " is no letter of d, e, s, x";
             return false;
         }

@@ -9,6 +9,7 @@
 #include "studio/ask.h"
 
 #include "answer_json/answer_json.h"
+#include "path/path.h"
 
 #include "solve/solve.h"
 
@@ -173,9 +174,8 @@ json grade_answer(const Board& board, bool explain) {
 static json step_after(const Board& board, const std::string& letters, int count) {
     int square = start_index(board);
     for (int i = 0; i <= count && i < static_cast<int>(letters.size()); i++) {
-        const char* found = std::find(DIR_LETTER, DIR_LETTER + 4, letters[static_cast<size_t>(i)]);
-        if (found == DIR_LETTER + 4) return nullptr;
-        int dir = static_cast<int>(found - DIR_LETTER);
+        int dir = letter_direction(letters[static_cast<size_t>(i)]);
+        if (dir < 0) return nullptr;
         int row = square / BOARD_WIDTH + DIR_ROW[dir], col = square % BOARD_WIDTH + DIR_COL[dir];
         if (row < 0 || col < 0 || row >= BOARD_HEIGHT || col >= BOARD_WIDTH) return nullptr;
         if (i == count)
