@@ -1,7 +1,7 @@
-// The options of the command line, and the question they make. Only the second byte of an option
-// counts
-// (-da is -d); -D and -c take the rest of their argument as a weight and a
-// file name. Anything else is answered with the usage text.
+// The options of the command line, and the question they make. Only the
+// second byte of an option counts (-da is -d); -D and -c take the rest of
+// their argument as a weight and a file name. Anything else is answered with
+// the usage text.
 #include "cli/cli.h"
 
 #include "display/display.h"
