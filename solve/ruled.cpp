@@ -190,8 +190,8 @@ RuledPaths ruled_paths(const Board& board, const Rules& rules, int64_t limit, bo
         if (verdict == SAT_STOPPED) return RuledPaths{true, 0, {}};
         if (verdict == SAT_NO_PATH) return RuledPaths{false, 0, {}};
         if (verdict == SAT_PATH)
-            return RuledPaths{false, 1,
-                              keep ? std::vector<std::string>{letters} : std::vector<std::string>{}};
+            return RuledPaths{
+                false, 1, keep ? std::vector<std::string>{letters} : std::vector<std::string>{}};
     }
     return search_ruled_paths(board, rules, limit, keep, stop);
 }
@@ -224,10 +224,10 @@ RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest
     int parting = -1;
     int verdict = engine_first_path(board, rules, stop, first);
     if (verdict == SAT_NO_PATH) return RuledUniqueness{false, RULED_NONE, {}, -1};
-    if (verdict == SAT_PATH) verdict = engine_second_path(board, rules, stop, first, second, parting);
+    if (verdict == SAT_PATH)
+        verdict = engine_second_path(board, rules, stop, first, second, parting);
     if (verdict == SAT_STOPPED) return RuledUniqueness{true, RULED_NONE, {}, -1};
     if (verdict == SAT_NO_PATH) return RuledUniqueness{false, RULED_ONE, {first}, -1};
-    if (verdict == SAT_PATH)
-        return RuledUniqueness{false, RULED_SEVERAL, {first, second}, parting};
+    if (verdict == SAT_PATH) return RuledUniqueness{false, RULED_SEVERAL, {first, second}, parting};
     return search_ruled_unique(board, rules, stop);
 }
