@@ -28,15 +28,18 @@ static void gather_path(void* watcher, const Search& s) {
 }
 
 static RuledPaths search_ruled_paths(const Board& board, const Rules& rules, int64_t limit,
-                                     bool keep, StopRequest* stop) {
+                                     bool keep, StopRequest* stop, RuledEngine engine) {
     auto search = std::make_unique<Search>();
+    SearchMode how = limit == 1 && engine != RuledEngine::search_only ? SearchMode::with_engine
+                                                                      : SearchMode::turning;
+    if (engine == RuledEngine::engine_at_once) search->options.engine_search_budget = 0;
     Gathering gathering{limit, keep, {}, {}, 0};
     gathering.enough.parent = stop;
     search->rules = &rules;
     search->stop = &gathering.enough;
     search->hooks.watcher = &gathering;
     search->hooks.solution_found = gather_path;
-    search_paths(*search, board, SearchMode::turning, limit != 1);
+    search_paths(*search, board, how, limit != 1);
     bool reached = limit && gathering.count >= limit;
     bool stopped = search->stopped && !reached;
     return RuledPaths{stopped, gathering.count,
@@ -106,15 +109,6 @@ static int walk_first_path(SatEngine* e, const Board& board, std::string& letter
     return SAT_PATH;
 }
 
-// The first path in the turning order, asked of the engine: SAT_PATH with
-// it in `letters`, SAT_NO_PATH, or SAT_UNKNOWN or SAT_STOPPED.
-static int engine_first_path(const Board& board, const Rules& rules, StopRequest* stop,
-                             std::string& letters) {
-    RuledEnginePtr e = ruled_engine(board, rules, stop);
-    int verdict = sat_begin(e.get(), RULED_CONFLICTS);
-    return verdict == SAT_PATH ? walk_first_path(e.get(), board, letters) : verdict;
-}
-
 // A path's squares and steps: squares[i] the square step i leaves.
 struct PathSteps {
     std::vector<int> squares;
@@ -177,23 +171,9 @@ static int engine_second_path(const Board& board, const Rules& rules, StopReques
     return walk_first_path(e.get(), board, second);
 }
 
-// Whether the engine takes the question: a picture with steps to take.
-static bool engine_asked(const Board& board, RuledEngine engine) {
-    return engine == RuledEngine::sat_first && board.floor_count > 0;
-}
-
 RuledPaths ruled_paths(const Board& board, const Rules& rules, int64_t limit, bool keep,
                        StopRequest* stop, RuledEngine engine) {
-    if (limit == 1 && engine_asked(board, engine)) {
-        std::string letters;
-        int verdict = engine_first_path(board, rules, stop, letters);
-        if (verdict == SAT_STOPPED) return RuledPaths{true, 0, {}};
-        if (verdict == SAT_NO_PATH) return RuledPaths{false, 0, {}};
-        if (verdict == SAT_PATH)
-            return RuledPaths{
-                false, 1, keep ? std::vector<std::string>{letters} : std::vector<std::string>{}};
-    }
-    return search_ruled_paths(board, rules, limit, keep, stop);
+    return search_ruled_paths(board, rules, limit, keep, stop, engine);
 }
 
 // The square where two paths of letters from the start part: the last one
@@ -207,7 +187,7 @@ static int parting_square(const Board& board, const std::string& a, const std::s
 
 static RuledUniqueness search_ruled_unique(const Board& board, const Rules& rules,
                                            StopRequest* stop) {
-    RuledPaths found = search_ruled_paths(board, rules, 2, true, stop);
+    RuledPaths found = search_ruled_paths(board, rules, 2, true, stop, RuledEngine::search_only);
     if (found.stopped) return RuledUniqueness{true, RULED_NONE, {}, -1};
     RuledAnswer answer = found.count == 0   ? RULED_NONE
                          : found.count == 1 ? RULED_ONE
@@ -217,17 +197,21 @@ static RuledUniqueness search_ruled_unique(const Board& board, const Rules& rule
     return RuledUniqueness{false, answer, std::move(found.paths), parting};
 }
 
+// The first path by the search the engine guides, the second asked of an
+// engine of its own; where that one gives up, the search alone answers.
 RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop,
                              RuledEngine engine) {
-    if (!engine_asked(board, engine)) return search_ruled_unique(board, rules, stop);
-    std::string first, second;
+    if (engine == RuledEngine::search_only || board.floor_count == 0)
+        return search_ruled_unique(board, rules, stop);
+    RuledPaths found = search_ruled_paths(board, rules, 1, true, stop, engine);
+    if (found.stopped) return RuledUniqueness{true, RULED_NONE, {}, -1};
+    if (found.count == 0) return RuledUniqueness{false, RULED_NONE, {}, -1};
+    std::string second;
     int parting = -1;
-    int verdict = engine_first_path(board, rules, stop, first);
-    if (verdict == SAT_NO_PATH) return RuledUniqueness{false, RULED_NONE, {}, -1};
-    if (verdict == SAT_PATH)
-        verdict = engine_second_path(board, rules, stop, first, second, parting);
+    int verdict = engine_second_path(board, rules, stop, found.paths[0], second, parting);
     if (verdict == SAT_STOPPED) return RuledUniqueness{true, RULED_NONE, {}, -1};
-    if (verdict == SAT_NO_PATH) return RuledUniqueness{false, RULED_ONE, {first}, -1};
-    if (verdict == SAT_PATH) return RuledUniqueness{false, RULED_SEVERAL, {first, second}, parting};
+    if (verdict == SAT_NO_PATH) return RuledUniqueness{false, RULED_ONE, found.paths, -1};
+    if (verdict == SAT_PATH)
+        return RuledUniqueness{false, RULED_SEVERAL, {found.paths[0], second}, parting};
     return search_ruled_unique(board, rules, stop);
 }

@@ -191,9 +191,11 @@ int engine_alone(const Board& board, const Settings& settings);
 // which keeps the rules, answers, as it answers every other question. With
 // empty Rules they answer as the search does today.
 
-// Who answers the first path and unique: the engine first (the search where
-// it gives up), or the search alone (the tests compare the two).
-enum class RuledEngine : int8_t { sat_first, search_only };
+// Who answers the first path and unique: the search guided by the engine
+// once a short search has found nothing (the second path the engine's), the
+// same with the engine asked at once, or the search alone (the tests compare
+// the three).
+enum class RuledEngine : int8_t { sat_first, engine_at_once, search_only };
 
 // Paths of the puzzle in the turning order: the first `limit` of them (0:
 // every one), their letters (DIR_LETTER from the start square) kept when

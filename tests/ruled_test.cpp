@@ -195,8 +195,9 @@ TEST(RuledQuestions, AgreeWithEveryWalkOnRandomBoards) {
         EXPECT_EQ(counted.count, static_cast<int64_t>(expected.size()));
         EXPECT_TRUE(counted.paths.empty());
         expect_engine_answer(board, b.rules, expected);
-        for (RuledEngine engine : {RuledEngine::sat_first, RuledEngine::search_only}) {
-            SCOPED_TRACE(engine == RuledEngine::sat_first ? "engine first" : "search only");
+        for (RuledEngine engine :
+             {RuledEngine::sat_first, RuledEngine::engine_at_once, RuledEngine::search_only}) {
+            SCOPED_TRACE(static_cast<int>(engine));
             RuledPaths first = ruled_paths(board, b.rules, 1, true, nullptr, engine);
             EXPECT_EQ(first.count, expected.empty() ? 0 : 1);
             if (!expected.empty()) {
@@ -301,14 +302,16 @@ TEST(RuledQuestions, EngineAgreesWithTheSearchOnLargerBoards) {
         Board board = lay(b);
         RuledPaths searched =
             ruled_paths(board, b.rules, 1, true, nullptr, RuledEngine::search_only);
-        RuledPaths engine = ruled_paths(board, b.rules, 1, true, nullptr);
         ASSERT_EQ(searched.count, 1); // the numbered path keeps the rules
-        EXPECT_EQ(engine.paths, searched.paths);
         RuledUniqueness by_search = ruled_unique(board, b.rules, nullptr, RuledEngine::search_only);
-        RuledUniqueness by_engine = ruled_unique(board, b.rules, nullptr);
-        EXPECT_EQ(by_engine.answer, by_search.answer);
-        EXPECT_EQ(by_engine.paths, by_search.paths);
-        EXPECT_EQ(by_engine.parting, by_search.parting);
+        for (RuledEngine engine : {RuledEngine::sat_first, RuledEngine::engine_at_once}) {
+            SCOPED_TRACE(static_cast<int>(engine));
+            EXPECT_EQ(ruled_paths(board, b.rules, 1, true, nullptr, engine).paths, searched.paths);
+            RuledUniqueness by_engine = ruled_unique(board, b.rules, nullptr, engine);
+            EXPECT_EQ(by_engine.answer, by_search.answer);
+            EXPECT_EQ(by_engine.paths, by_search.paths);
+            EXPECT_EQ(by_engine.parting, by_search.parting);
+        }
     }
 }
 
