@@ -5,10 +5,11 @@
 
 #include "sat/sat.h"
 
-// The square one step away on the picture, or -1. Only the start square can
-// lie in the grid's first row or column, so the step is checked against the
-// grid by its coordinates.
+// The square one step away on the picture, or -1; a wall between the two
+// squares leaves none. Only the start square can lie in the grid's first row
+// or column, so the step is checked against the grid by its coordinates.
 inline int neighbour(const SatEngine& e, int square, int dir) {
+    if (e.wall_sides[square] & (1 << dir)) return -1;
     int col = square % BOARD_WIDTH + DIR_COL[dir], row = square / BOARD_WIDTH + DIR_ROW[dir];
     if (col < 0 || col >= BOARD_WIDTH || row < 0 || row >= BOARD_HEIGHT) return -1;
     int next = row * BOARD_WIDTH + col;
@@ -47,3 +48,7 @@ void limit_call(SatEngine& e, int64_t conflicts, int64_t cap);
 // ends the engine's work on the picture instead of the program: the search
 // answers without it. A stopped engine answers nothing more.
 int solve_guarded(SatEngine& e);
+
+// The order's clauses of a numbered puzzle (order.cpp), once the edges and
+// far ends have their variables; nothing without numbers or an end.
+void add_order_clauses(SatEngine& e);

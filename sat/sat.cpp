@@ -399,6 +399,7 @@ SatEngine* sat_new(const Board& board, const SatOptions& options, StopRequest* s
     for (int square = 0; square < BOARD_CELLS; square++)
         e->on_picture[square] = is_path_square(board, square);
     e->far_colour = far_end_colour(board);
+    e->end_square = -1;
     return e;
 }
 
@@ -437,6 +438,7 @@ static void build_formula(SatEngine& e) {
         if (e.on_picture[square]) add_degree_clauses(e, square);
     add_far_end_clauses(e);
     add_square_clauses(e);
+    add_order_clauses(e);
 }
 
 int prepare_engine(SatEngine& e, int64_t conflicts) {

@@ -53,6 +53,17 @@ struct SatEngine {
     int floor_count;
     int far_colour; // the far end's colour, or -1 when the counts allow none
 
+    // The numbered puzzle's rules (sat_set_rules; none by default): the sides
+    // of each square a wall between squares shuts, the number on each square
+    // (k + 1 for number k + 1, 0 for none), how many numbers, the square the
+    // path must end on (or -1), and the first "segment at least 1" variable
+    // of each square that carries them (sat/order.cpp).
+    uint8_t wall_sides[BOARD_CELLS];
+    int16_t number_at[BOARD_CELLS];
+    int number_count;
+    int end_square;
+    int segment_var[BOARD_CELLS];
+
     // The formula's variables by square: the edges to the right and downward,
     // and the far end; 0 where there is none.
     int edge_right[BOARD_CELLS];
@@ -98,6 +109,11 @@ struct SatEngine {
 // one that ran out of memory later does.
 SatEngine* sat_new(const Board& board, const SatOptions& options, StopRequest* stop);
 void sat_free(SatEngine* e);
+
+// Gives the engine a numbered puzzle's rules, before sat_begin: walls between
+// squares take their edges away, the numbers are visited in increasing order
+// and the path ends on the rules' end square. Empty rules change nothing.
+void sat_set_rules(SatEngine* e, const Rules& rules);
 
 // 1 once the conflicts for whether a path exists are spent, or the engine has
 // run out of memory: it answers no more.

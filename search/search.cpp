@@ -243,7 +243,9 @@ constexpr int64_t ENGINE_FIRST_TURN = 2000;
 
 // The engine for the search's Board, made when the search first asks it.
 static void start_engine(Search& s) {
-    if (!s.sat) s.sat = sat_new(s.board, s.sat_options, s.stop);
+    if (s.sat) return;
+    s.sat = sat_new(s.board, s.sat_options, s.stop);
+    if (s.ruled) sat_set_rules(s.sat, *s.rules);
 }
 
 static void end_engine(Search& s) {
@@ -408,8 +410,10 @@ void search_init(Search& s, const Board& board) {
 // The search in the mode; a stop may end it anywhere.
 static int run_search(Search& s, SearchMode how) {
     int16_t col = s.board.start_col, row = s.board.start_row;
-    // The engine and the rounds of other orders know no rules.
-    if (s.ruled && how != SearchMode::original) how = SearchMode::turning;
+    // The engine guides a ruled search in the turning order; the rounds of
+    // other orders and the existence race know no rules.
+    if (s.ruled && how != SearchMode::original && how != SearchMode::with_engine)
+        how = SearchMode::turning;
     switch (how) {
     case SearchMode::original:
         return round_from_start<ORIGINAL_TESTS>(s, col, row);

@@ -94,8 +94,8 @@ struct Search {
     SearchHooks hooks{};
     StopRequest* stop = nullptr; // asked at every square entered; null: never stops
     // The numbered puzzle's rules (null or empty: none). With rules the search
-    // runs in the turning order alone (original or turning): the SAT engine
-    // does not know them.
+    // runs in the turning order (original, turning, or with the engine, which
+    // is given them); the other orders do not keep them.
     const Rules* rules = nullptr;
 
     // The Board, the search's own copy: the squares of the path are marked.

@@ -34,12 +34,21 @@ static int first_direction(const Search& s) {
     return s.depth == 0 ? DIR_RIGHT : (s.moves[s.depth - 1] + 3) & 3;
 }
 
+// A numbered square the walk enters (change +1) or leaves (-1) moves the
+// next number as the search's own squares do, so that a probe from the head
+// keeps the order.
+static void pass_number(Search& s, int16_t col, int16_t row, int change) {
+    if (s.ruled && s.number_at[row * BOARD_WIDTH + col])
+        s.next_number = static_cast<int16_t>(s.next_number + change);
+}
+
 // Fixes the step out of the head and moves the head on.
 static void walk_on(Search& s, int dir) {
     sat_fix_step(s.sat, walk_head(s), dir, 1);
     s.moves[s.depth++] = static_cast<int16_t>(dir);
     s.walk_col = step_col(s.walk_col, dir), s.walk_row = step_row(s.walk_row, dir);
     mark_visited(s, s.walk_col, s.walk_row);
+    pass_number(s, s.walk_col, s.walk_row, 1);
     s.head_refuted = 0;
 }
 
@@ -220,10 +229,12 @@ static void leave_walk(Search& s) {
     int16_t col = s.walk_col, row = s.walk_row;
     for (int i = s.depth - 1; i >= s.search_start_depth; i--) {
         unmark_visited(s, col, row);
+        pass_number(s, col, row, -1);
         int back = (s.moves[i] + 2) & 3;
         col = step_col(col, back), row = step_row(row, back);
     }
     unmark_visited(s, col, row);
+    pass_number(s, col, row, -1);
     s.depth = s.search_start_depth;
 }
 
@@ -234,6 +245,7 @@ WalkResult guided_walk(Search& s, int16_t col, int16_t row) {
     int64_t spent = engine_conflicts(s), bound = s.options.guided_walk_budget;
     s.walk_spent_at = bound >= INT64_MAX - spent ? INT64_MAX : spent + bound;
     mark_visited(s, col, row);
+    pass_number(s, col, row, 1);
     while (s.depth < s.board.floor_count) {
         if (stop_due(s.stop)) s.stopped = true;
         if (s.stopped) return WALK_ON;

@@ -184,8 +184,18 @@ int engine_alone(const Board& board, const Settings& settings);
 // ---- Numbered puzzles ---------------------------------------------------------
 
 // The questions on a Board with its Rules (numbers in order, an end, walls
-// between squares), answered by the search in the turning order, which keeps
-// the rules; with empty Rules they answer as the search does today.
+// between squares). The first path and unique are asked of the SAT engine,
+// which knows the rules: the first path in the turning order step by step,
+// then whether another path shares its first steps, the most it can; where
+// the engine gives up within its budget the search in the turning order,
+// which keeps the rules, answers, as it answers every other question. With
+// empty Rules they answer as the search does today.
+
+// Who answers the first path and unique: the search guided by the engine
+// once a short search has found nothing (the second path the engine's), the
+// same with the engine asked at once, or the search alone (the tests compare
+// the three).
+enum class RuledEngine : int8_t { sat_first, engine_at_once, search_only };
 
 // Paths of the puzzle in the turning order: the first `limit` of them (0:
 // every one), their letters (DIR_LETTER from the start square) kept when
@@ -197,7 +207,7 @@ struct RuledPaths {
     std::vector<std::string> paths;
 };
 RuledPaths ruled_paths(const Board& board, const Rules& rules, int64_t limit, bool keep,
-                       StopRequest* stop);
+                       StopRequest* stop, RuledEngine engine = RuledEngine::sat_first);
 
 // Whether the puzzle has exactly one path: none, one (paths holds it) or
 // several (paths holds the first two, and parting is the square, a board
@@ -209,4 +219,5 @@ struct RuledUniqueness {
     std::vector<std::string> paths;
     int parting; // -1 unless several
 };
-RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop);
+RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop,
+                             RuledEngine engine = RuledEngine::sat_first);

@@ -7,6 +7,7 @@
 #include "maker/maker.h"
 #include "path/path.h"
 #include "puzzle/puzzle.h"
+#include "sat/sat.h"
 #include "solve/solve.h"
 #include "tests/support.h"
 
@@ -153,6 +154,25 @@ SmallBoard random_board(std::mt19937& rng, int most) {
     }
 }
 
+// The engine's own answer with the rules: a path exactly when some walk
+// keeps them, and its path one of theirs.
+void expect_engine_answer(const Board& board, const Rules& rules,
+                          const std::vector<std::string>& expected) {
+    SatEngine* e = sat_new(board, SatOptions{}, nullptr);
+    ASSERT_NE(e, nullptr);
+    sat_set_rules(e, rules);
+    int verdict = sat_begin(e, INT64_MAX);
+    EXPECT_EQ(verdict, expected.empty() ? SAT_NO_PATH : SAT_PATH);
+    if (verdict == SAT_PATH) {
+        std::string letters;
+        for (int square = start_index(board), dir; (dir = sat_model_step(e, square)) >= 0;
+             square += DIR_OFFSET[dir])
+            letters += DIR_LETTER[dir];
+        EXPECT_NE(std::find(expected.begin(), expected.end(), letters), expected.end()) << letters;
+    }
+    sat_free(e);
+}
+
 std::string picture_of(const SmallBoard& b) {
     std::string text;
     for (const std::string& row : b.rows) text += row + "\n";
@@ -174,23 +194,31 @@ TEST(RuledQuestions, AgreeWithEveryWalkOnRandomBoards) {
         RuledPaths counted = ruled_paths(board, b.rules, 0, false, nullptr);
         EXPECT_EQ(counted.count, static_cast<int64_t>(expected.size()));
         EXPECT_TRUE(counted.paths.empty());
-        RuledPaths first = ruled_paths(board, b.rules, 1, true, nullptr);
-        EXPECT_EQ(first.count, expected.empty() ? 0 : 1);
-        if (!expected.empty()) {
-            EXPECT_EQ(first.paths, std::vector<std::string>{expected[0]});
-        }
-        RuledUniqueness unique = ruled_unique(board, b.rules, nullptr);
-        EXPECT_EQ(unique.answer, expected.empty()       ? RULED_NONE
-                                 : expected.size() == 1 ? RULED_ONE
-                                                        : RULED_SEVERAL);
-        if (expected.size() >= 2) {
-            EXPECT_EQ(unique.paths, (std::vector<std::string>{expected[0], expected[1]}));
-            size_t common = 0;
-            while (expected[0][common] == expected[1][common]) common++;
-            int square = start_index(board);
-            for (size_t i = 0; i < common; i++)
-                square += DIR_OFFSET[letter_direction(expected[0][i])];
-            EXPECT_EQ(unique.parting, square);
+        expect_engine_answer(board, b.rules, expected);
+        for (RuledEngine engine :
+             {RuledEngine::sat_first, RuledEngine::engine_at_once, RuledEngine::search_only}) {
+            SCOPED_TRACE(static_cast<int>(engine));
+            RuledPaths first = ruled_paths(board, b.rules, 1, true, nullptr, engine);
+            EXPECT_EQ(first.count, expected.empty() ? 0 : 1);
+            if (!expected.empty()) {
+                EXPECT_EQ(first.paths, std::vector<std::string>{expected[0]});
+            }
+            RuledUniqueness unique = ruled_unique(board, b.rules, nullptr, engine);
+            EXPECT_EQ(unique.answer, expected.empty()       ? RULED_NONE
+                                     : expected.size() == 1 ? RULED_ONE
+                                                            : RULED_SEVERAL);
+            if (expected.size() == 1) {
+                EXPECT_EQ(unique.paths, expected);
+            }
+            if (expected.size() >= 2) {
+                EXPECT_EQ(unique.paths, (std::vector<std::string>{expected[0], expected[1]}));
+                size_t common = 0;
+                while (expected[0][common] == expected[1][common]) common++;
+                int square = start_index(board);
+                for (size_t i = 0; i < common; i++)
+                    square += DIR_OFFSET[letter_direction(expected[0][i])];
+                EXPECT_EQ(unique.parting, square);
+            }
         }
         with_paths += !expected.empty();
         several += expected.size() >= 2;
@@ -198,6 +226,93 @@ TEST(RuledQuestions, AgreeWithEveryWalkOnRandomBoards) {
     // The random boards reach every answer often.
     EXPECT_GT(with_paths, 100);
     EXPECT_GT(several, 30);
+}
+
+// A covering path of an n x n square from a random corner-free start, by
+// walks that step to the square with the fewest onward squares (ties at
+// random), as squares of board index.
+std::vector<int> random_covering_path(std::mt19937& rng, int n) {
+    auto inside = [n](int r, int c) { return r >= 1 && c >= 1 && r <= n && c <= n; };
+    for (;;) {
+        std::vector<int> path{(1 + static_cast<int>(rng() % n)) * BOARD_WIDTH + 1 +
+                              static_cast<int>(rng() % n)};
+        std::set<int> seen(path.begin(), path.end());
+        auto onward = [&](int square) {
+            std::vector<int> next;
+            for (int dir = 0; dir < 4; dir++) {
+                int to = square + DIR_OFFSET[dir];
+                if (inside(to / BOARD_WIDTH, to % BOARD_WIDTH) && !seen.count(to))
+                    next.push_back(to);
+            }
+            return next;
+        };
+        while (static_cast<int>(path.size()) < n * n) {
+            std::vector<int> next = onward(path.back());
+            if (next.empty()) break;
+            std::shuffle(next.begin(), next.end(), rng);
+            std::stable_sort(next.begin(), next.end(),
+                             [&](int a, int b) { return onward(a).size() < onward(b).size(); });
+            path.push_back(next[0]);
+            seen.insert(next[0]);
+        }
+        if (static_cast<int>(path.size()) == n * n) return path;
+    }
+}
+
+// Boards too large for the enumeration, numbered along a random covering
+// path (the last number on its end) and walled off it: the engine's first
+// path and unique answer are the search's, which finds them in turn.
+TEST(RuledQuestions, EngineAgreesWithTheSearchOnLargerBoards) {
+    struct LargeCase {
+        int n, numbers, walls;
+    };
+    const LargeCase cases[] = {{8, 8, 20}, {8, 4, 30}, {9, 6, 30}, {10, 8, 40}, {10, 6, 60}};
+    std::mt19937 rng(20270105);
+    for (const LargeCase& c : cases) {
+        std::vector<int> path = random_covering_path(rng, c.n);
+        SmallBoard b;
+        b.rows.assign(static_cast<size_t>(c.n + 2), std::string(static_cast<size_t>(c.n + 2), '#'));
+        for (int r = 1; r <= c.n; r++)
+            for (int col = 1; col <= c.n; col++)
+                b.rows[static_cast<size_t>(r)][static_cast<size_t>(col)] = '.';
+        b.rows[static_cast<size_t>(path[0] / BOARD_WIDTH)]
+              [static_cast<size_t>(path[0] % BOARD_WIDTH)] = 'S';
+        std::vector<size_t> at{0};
+        while (at.size() + 1 < static_cast<size_t>(c.numbers))
+            at.push_back(1 + rng() % (path.size() - 2));
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        at.push_back(path.size() - 1);
+        for (size_t k : at) b.rules.numbers.push_back(static_cast<int16_t>(path[k]));
+        b.rules.end = b.rules.numbers.back();
+        std::set<std::pair<int, int>> on_path;
+        for (size_t i = 0; i + 1 < path.size(); i++)
+            on_path.insert({std::min(path[i], path[i + 1]), std::max(path[i], path[i + 1])});
+        for (int tries = 0; static_cast<int>(b.rules.walls.size()) < c.walls && tries < 1000;
+             tries++) {
+            int a = (1 + static_cast<int>(rng() % c.n)) * BOARD_WIDTH + 1 +
+                    static_cast<int>(rng() % c.n);
+            int z = a + (rng() % 2 ? 1 : BOARD_WIDTH);
+            if (z % BOARD_WIDTH > c.n || z / BOARD_WIDTH > c.n || on_path.count({a, z})) continue;
+            auto wall = std::make_pair(static_cast<int16_t>(a), static_cast<int16_t>(z));
+            if (std::find(b.rules.walls.begin(), b.rules.walls.end(), wall) == b.rules.walls.end())
+                b.rules.walls.push_back(wall);
+        }
+        SCOPED_TRACE(picture_of(b));
+        Board board = lay(b);
+        RuledPaths searched =
+            ruled_paths(board, b.rules, 1, true, nullptr, RuledEngine::search_only);
+        ASSERT_EQ(searched.count, 1); // the numbered path keeps the rules
+        RuledUniqueness by_search = ruled_unique(board, b.rules, nullptr, RuledEngine::search_only);
+        for (RuledEngine engine : {RuledEngine::sat_first, RuledEngine::engine_at_once}) {
+            SCOPED_TRACE(static_cast<int>(engine));
+            EXPECT_EQ(ruled_paths(board, b.rules, 1, true, nullptr, engine).paths, searched.paths);
+            RuledUniqueness by_engine = ruled_unique(board, b.rules, nullptr, engine);
+            EXPECT_EQ(by_engine.answer, by_search.answer);
+            EXPECT_EQ(by_engine.paths, by_search.paths);
+            EXPECT_EQ(by_engine.parting, by_search.parting);
+        }
+    }
 }
 
 // Empty rules are today's puzzle: the questions find the paths the plain

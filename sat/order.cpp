@@ -1,0 +1,113 @@
+// The rules of a numbered puzzle in the formula: the numbers visited in
+// increasing order and the square the path ends on. Walls between squares
+// need no clause of their own: neighbour() leaves no edge across them.
+//
+// Every square has a segment, the numbers the path has visited up to it and
+// with it: 0 from the start square to number 1, m on number m and after it
+// up to number m + 1, K (the last number) after it to the far end. It is
+// written in "segment at least j" variables, j = 1..K, each implying the one
+// below. A used edge keeps the segment between two squares without a number;
+// a square next to number m on the path has segment m - 1 or m; two numbers
+// side by side on the path differ by one; the far end has segment K. So the
+// numbers met along the path go 1, 2, 3, ...: from the start square (segment
+// 0) the first number is 1, and after number m the next is m - 1 or m + 1,
+// where m - 1 is behind. Each path has exactly one segment for every square.
+#include "sat/engine.h"
+
+#include <cadical.hpp>
+
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+
+// Literals that are true or false whatever the model: a number's segment and
+// the start square's are known.
+constexpr int ALWAYS = INT_MAX;
+constexpr int NEVER = -INT_MAX;
+
+// Whether the square has its own segment variables: a square of the picture
+// with no number, other than the start square.
+static bool has_segment_vars(const SatEngine& e, int square) {
+    return e.on_picture[square] && !e.number_at[square] && square != e.start_square;
+}
+
+// "The square's segment is at least j".
+static int segment_at_least(const SatEngine& e, int square, int j) {
+    if (j <= 0) return ALWAYS;
+    if (j > e.number_count) return NEVER;
+    if (int number = e.number_at[square]) return j <= number ? ALWAYS : NEVER;
+    if (square == e.start_square) return NEVER;
+    return e.segment_var[square] + j - 1;
+}
+
+// Adds the clause without its false literals; one that holds anyway is left
+// out.
+static void add_known_clause(SatEngine& e, std::initializer_list<int> literals) {
+    for (int literal : literals)
+        if (literal == ALWAYS) return;
+    for (int literal : literals)
+        if (literal != NEVER) e.engine->add(literal);
+    e.engine->add(0);
+}
+
+// The edge `var` between the squares a and b, used, keeps the order.
+static void add_edge_order(SatEngine& e, int var, int a, int b) {
+    int number_a = e.number_at[a], number_b = e.number_at[b];
+    if (number_a && number_b) {
+        if (std::abs(number_a - number_b) != 1) add_known_clause(e, {-var});
+        return;
+    }
+    if (number_a || number_b) {
+        int number = number_a ? number_a : number_b, other = number_a ? b : a;
+        add_known_clause(e, {-var, segment_at_least(e, other, number - 1)});
+        add_known_clause(e, {-var, -segment_at_least(e, other, number + 1)});
+        return;
+    }
+    for (int j = 1; j <= e.number_count; j++) {
+        int at_a = segment_at_least(e, a, j), at_b = segment_at_least(e, b, j);
+        add_known_clause(e, {-var, -at_a, at_b});
+        add_known_clause(e, {-var, at_a, -at_b});
+    }
+}
+
+// Each square's segment variables, and the ladder between them.
+static void add_segment_ladders(SatEngine& e) {
+    for (int square = 0; square < BOARD_CELLS; square++) {
+        e.segment_var[square] = 0;
+        if (!has_segment_vars(e, square)) continue;
+        e.segment_var[square] = e.variable_count + 1;
+        e.variable_count += e.number_count;
+        for (int j = 2; j <= e.number_count; j++)
+            add_known_clause(e, {-segment_at_least(e, square, j),
+                                 segment_at_least(e, square, j - 1)});
+    }
+}
+
+void add_order_clauses(SatEngine& e) {
+    if (e.end_square >= 0 && e.far_end_var[e.end_square])
+        add_known_clause(e, {e.far_end_var[e.end_square]});
+    if (e.number_count == 0) return;
+    add_segment_ladders(e);
+    for (int square = 0; square < BOARD_CELLS; square++) {
+        if (!e.on_picture[square]) continue;
+        if (e.edge_right[square]) add_edge_order(e, e.edge_right[square], square, square + 1);
+        if (e.edge_down[square])
+            add_edge_order(e, e.edge_down[square], square, square + BOARD_WIDTH);
+        if (has_segment_vars(e, square) && e.far_end_var[square])
+            add_known_clause(e, {-e.far_end_var[square],
+                                 segment_at_least(e, square, e.number_count)});
+    }
+}
+
+void sat_set_rules(SatEngine* e, const Rules& rules) {
+    if (!e) return;
+    for (auto [a, b] : rules.walls) {
+        bool right = b == a + 1;
+        e->wall_sides[a] |= right ? CELL_SHUT_RIGHT : CELL_SHUT_DOWN;
+        e->wall_sides[b] |= right ? CELL_SHUT_LEFT : CELL_SHUT_UP;
+    }
+    e->number_count = static_cast<int>(rules.numbers.size());
+    for (int k = 0; k < e->number_count; k++)
+        e->number_at[rules.numbers[k]] = static_cast<int16_t>(k + 1);
+    e->end_square = rules.end;
+}
