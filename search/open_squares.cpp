@@ -56,14 +56,15 @@ template <bool SET> static void change_cell(uint8_t& cell, unsigned bits, int& w
 // Sets or clears the visited bit of the square and the facing shut bits of
 // its neighbours. Only the start square can lie in row 0 or column 0; its
 // neighbours outside the grid have nothing to lose.
-template <bool SET> static void change_square(Search& s, int16_t col, int16_t row) {
+template <bool SET, bool RULED> static void change_square(Search& s, int16_t col, int16_t row) {
     uint8_t* grid = s.board.cells;
     int index = row * BOARD_WIDTH + col;
     bool was_open = is_open(grid[index]);
     int weight = 0;
     // A wall between two squares keeps both their sides shut: the
-    // neighbour's side toward it is not the square's to change.
-    unsigned walled = s.wall_sides[index];
+    // neighbour's side toward it is not the square's to change. (Only a
+    // numbered puzzle has such walls: the others skip the look.)
+    unsigned walled = RULED ? s.wall_sides[index] : 0;
     change_cell<SET>(grid[index], CELL_VISITED, weight);
     change_cell<SET>(grid[index + 1], walled & CELL_SHUT_RIGHT ? 0 : CELL_SHUT_LEFT, weight);
     if (row > 0)
@@ -80,11 +81,11 @@ template <bool SET> static void change_square(Search& s, int16_t col, int16_t ro
 }
 
 void mark_visited(Search& s, int16_t col, int16_t row) {
-    change_square<true>(s, col, row);
+    s.ruled ? change_square<true, true>(s, col, row) : change_square<true, false>(s, col, row);
     if (s.hooks.square_entered) s.hooks.square_entered(s.hooks.watcher, col, row);
 }
 
 void unmark_visited(Search& s, int16_t col, int16_t row) {
-    change_square<false>(s, col, row);
+    s.ruled ? change_square<false, true>(s, col, row) : change_square<false, false>(s, col, row);
     if (s.hooks.square_left) s.hooks.square_left(s.hooks.watcher, col, row);
 }
