@@ -167,10 +167,9 @@ struct GenerateWatch {
 // opened and added and the start moved, one square at a time, each change
 // kept when the grader finds the grade and score nearer the one asked for
 // and the path still the only one (steer.cpp). The same for the same seed
-// at any number of threads; seed is left as it is. Not found when the grade
-// cannot be had at the size (grade_can_be_had) or the steering's budget
-// runs out.
-Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
+// at any number of threads. Not found when the grade cannot be had at the
+// size (grade_can_be_had) or the steering's budget runs out.
+Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
                           const MakerOptions& options, StopRequest* stop,
                           const GenerateOptions& shape = GenerateOptions{},
                           const GenerateWatch* watch = nullptr);

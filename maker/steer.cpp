@@ -381,7 +381,7 @@ static Generated steer_to(Steer& steer, uint64_t seed) {
     return Generated{MAKER_ANSWERED, true, std::move(s.rows), s.walls};
 }
 
-Generated generate_graded(int width, int height, uint64_t& seed, int16_t grade,
+Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
                           const MakerOptions& options, StopRequest* stop,
                           const GenerateOptions& shape, const GenerateWatch* watch) {
     if (grade < 0) return generate_puzzle(width, height, seed, options, stop, shape);

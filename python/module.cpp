@@ -420,12 +420,11 @@ static GenerateAsk generate_ask(int64_t width, int64_t height, const py::object&
     return ask;
 }
 
-// One puzzle from ask.seed on; ask.seed moves past the seed used.
+// The puzzle of ask.seed; ask.seed moves on to the next seed.
 static Puzzle generate_one(GenerateAsk& ask) {
     int threads = environment_settings().count.threads;
-    GradedPuzzle made = run_question<GradedPuzzle>([ask, threads](StopRequest* stop) {
-        return generate_graded(ask.width, ask.height, ask.seed, ask.shape, ask.grade, threads,
-                               stop);
+    Generated made = run_question<Generated>([ask, threads](StopRequest* stop) {
+        return ask_generate(ask.width, ask.height, ask.seed, ask.shape, ask.grade, threads, stop);
     });
     check_maker_status(made.status);
     if (!made.found && ask.grade < 0)
@@ -433,7 +432,7 @@ static Puzzle generate_one(GenerateAsk& ask) {
     if (!made.found)
         throw PuzzleError(std::string("no ") + grade_name(ask.grade) + " puzzle found from seed " +
                           std::to_string(ask.seed) + " within the steering's budget");
-    ask.seed = made.seed + 1;
+    ask.seed++;
     return Puzzle{board_of_rows(made.rows)};
 }
 

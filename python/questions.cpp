@@ -146,8 +146,7 @@ Grade ask_grade(const Board& board, bool explain) {
     return grade_puzzle(board, explain);
 }
 
-GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
-                             int16_t grade, int threads, StopRequest* stop) {
-    Generated made = generate_graded(width, height, seed, grade, maker_options(threads), stop, shape);
-    return GradedPuzzle{made.status, made.found, made.rows, seed};
+Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptions& shape,
+                       int16_t grade, int threads, StopRequest* stop) {
+    return generate_graded(width, height, seed, grade, maker_options(threads), stop, shape);
 }

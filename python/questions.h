@@ -111,13 +111,7 @@ Grade ask_grade(const Board& board, bool explain);
 
 // A puzzle of the shape asked for from the seed; with a grade (GRADE_EASY,
 // GRADE_MEDIUM, GRADE_HARD or GRADE_BEYOND; -1 any) the seed's puzzle
-// steered to it, as trazor-pic generate --grade makes it. seed is the one
-// used; found false when none was found.
-struct GradedPuzzle {
-    MakerStatus status;
-    bool found;
-    std::vector<std::string> rows;
-    uint64_t seed;
-};
-GradedPuzzle generate_graded(int width, int height, uint64_t seed, const GenerateOptions& shape,
-                             int16_t grade, int threads, StopRequest* stop);
+// steered to it, as trazor-pic generate --grade makes it; found false when
+// none was found.
+Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptions& shape,
+                       int16_t grade, int threads, StopRequest* stop);

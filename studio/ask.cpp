@@ -200,8 +200,7 @@ json step_answer(const Board& board, const std::string& letters, const QuestionB
 
 json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
-    uint64_t seed = asked.seed;
-    Generated made = generate_graded(asked.width, asked.height, seed, asked.grade,
+    Generated made = generate_graded(asked.width, asked.height, asked.seed, asked.grade,
                                      options_of(bound), &run.stop, asked.shape);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
     if (!made.found) {
@@ -215,7 +214,7 @@ json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, Que
     Board board;
     lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
     json out{{"answer", "done"}, {"picture", text_picture(board)}};
-    out.update(generated_json(seed, asked.width, asked.height, board.floor_count, made.walls,
+    out.update(generated_json(asked.seed, asked.width, asked.height, board.floor_count, made.walls,
                               asked.grade));
     return out;
 }
