@@ -67,13 +67,8 @@ AnswerJson picture_json(const Board& board, const std::vector<Reason>& reasons) 
 // The direction out of each square along a path's letters, -1 where none.
 static std::vector<int> steps_of(const Board& board, const std::string& letters) {
     std::vector<int> out(BOARD_CELLS, -1);
-    int square = start_index(board);
-    for (char letter : letters) {
-        int dir = letter_direction(letter);
-        if (dir < 0) break;
-        out[static_cast<size_t>(square)] = dir;
-        square += DIR_OFFSET[dir];
-    }
+    for (const Step& step : letter_steps(start_index(board), letters))
+        out[static_cast<size_t>(step.square)] = step.dir;
     return out;
 }
 

@@ -61,3 +61,7 @@ ReadLetters read_letters(std::string_view letters) {
     }
     return read;
 }
+
+std::vector<Step> letter_steps(int start, std::string_view letters) {
+    return path_steps(Path{static_cast<int16_t>(start), read_letters(letters).dirs});
+}

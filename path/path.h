@@ -80,3 +80,7 @@ struct ReadLetters {
     int refused;
 };
 ReadLetters read_letters(std::string_view letters);
+
+// The steps of the letters from the square, up to the first letter that
+// names no direction (the letters of a path found: no square is checked).
+std::vector<Step> letter_steps(int start, std::string_view letters);

@@ -115,14 +115,11 @@ struct PathSteps {
     std::vector<int8_t> dirs;
 };
 
-static PathSteps path_steps(const Board& board, const std::string& letters) {
+static PathSteps path_steps_of(const Board& board, const std::string& letters) {
     PathSteps steps;
-    int square = start_index(board);
-    for (char letter : letters) {
-        int dir = letter_direction(letter);
-        steps.squares.push_back(square);
-        steps.dirs.push_back(static_cast<int8_t>(dir));
-        square += DIR_OFFSET[dir];
+    for (const Step& step : letter_steps(start_index(board), letters)) {
+        steps.squares.push_back(step.square);
+        steps.dirs.push_back(step.dir);
     }
     return steps;
 }
@@ -154,7 +151,7 @@ static int longest_shared(SatEngine* e, const PathSteps& first, int& shared) {
 // else the engine's SAT_UNKNOWN or SAT_STOPPED.
 static int engine_second_path(const Board& board, const Rules& rules, StopRequest* stop,
                               const std::string& first, std::string& second, int& parting) {
-    PathSteps steps = path_steps(board, first);
+    PathSteps steps = path_steps_of(board, first);
     std::vector<int8_t> by_square(BOARD_CELLS, -1);
     for (size_t i = 0; i < steps.dirs.size(); i++) by_square[steps.squares[i]] = steps.dirs[i];
     RuledEnginePtr e = ruled_engine(board, rules, stop);

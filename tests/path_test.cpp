@@ -54,6 +54,17 @@ TEST(Letters, ReadingStopsAtTheFirstLetterThatNamesNoDirection) {
     EXPECT_EQ(zero.refused, 2);
 }
 
+// The steps of letters from a square end where the letters stop naming
+// directions.
+TEST(Letters, StepsOfLettersStopAtTheFirstThatNamesNone) {
+    int start = square_index(2, 2);
+    std::vector<Step> steps = letter_steps(start, "dxq e");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], (Step{static_cast<int16_t>(start), DIR_RIGHT}));
+    EXPECT_EQ(steps[1], (Step{static_cast<int16_t>(square_index(2, 3)), DIR_DOWN}));
+    EXPECT_TRUE(letter_steps(start, "").empty());
+}
+
 TEST(Path, StepsLeaveEachSquareTheirDirectionEnters) {
     Path path{square_index(3, 4), {DIR_RIGHT, DIR_DOWN, DIR_DOWN, DIR_LEFT, DIR_UP}};
     std::vector<Step> steps = path_steps(path);
