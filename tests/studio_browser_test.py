@@ -306,6 +306,30 @@ def open_picture(studio):
     expect(answer == "none", f"the opened picture's verdict: {answer}")
 
 
+def open_puzzle_file(studio, pic):
+    """A Shift-JIS puzzle file opened in the page is read by the server's reader
+    (its bytes sent as they are) and drawn as trazor-pic text reads it, inside
+    its frame as the page draws every picture."""
+    picture = os.path.join(studio.downloads, "room.picture")
+    puzzle = os.path.join(studio.downloads, "room.puzzle")
+    with open(picture, "w") as out:
+        out.write("S....\n.#...\n.....\n")
+    subprocess.run([pic, "make", picture, puzzle], check=True)
+    text = subprocess.run([pic, "text", puzzle], check=True, capture_output=True,
+                          text=True).stdout
+    rows = text.split()
+    expected = "".join(row[1:-1] for row in rows[1:-1])
+    studio.browser.find_element("id", "open-file").send_keys(puzzle)
+    studio.wait(lambda: studio.js("return document.querySelectorAll('#cells rect').length")
+                == len(expected), "the opened puzzle file's squares drawn")
+    classes = studio.js("return [...document.querySelectorAll('#cells rect')]"
+                        ".map((square) => square.getAttribute('class'))")
+    kinds = "".join({"cell start": "S", "cell floor": ".", "cell wall": "#"}[c] for c in classes)
+    expect(kinds == expected, f"the opened puzzle file's squares: {kinds!r}, not {expected!r}")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "several", f"the opened puzzle file's verdict: {answer}")
+
+
 def large_edit_time(studio):
     """Seconds from the press on a square of the largest grid to its verdict
     drawn, as the test sees it through the browser: the slowest of a few
@@ -566,6 +590,8 @@ def main():
                       open_picture]:
             check(studio)
             print(f"ok: {check.__name__}")
+        open_puzzle_file(studio, pic)
+        print("ok: open_puzzle_file")
         puzzle_bytes = generate_and_save(studio, trazor)
         print("ok: generate_and_save")
         save_picture_and_svg(studio, pic, puzzle_bytes)
