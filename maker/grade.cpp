@@ -104,7 +104,6 @@ Grade grade_within(const Board& board, bool explain, int64_t trials) {
     grade.rule_deductions = ctx.rule_deductions;
     grade.tried_deductions = ctx.tried_deductions;
     grade.deep_deductions = ctx.deep_deductions;
-    grade.narrowest_pass = ctx.narrowest == INT32_MAX ? 0 : ctx.narrowest;
     grade.gives_away = gives_away(graph);
     grade.score = ctx.tried_deductions + (GRADE_DEEP_WEIGHT - 1) * ctx.deep_deductions +
                   (1.0 - grade.gives_away);

@@ -78,7 +78,6 @@ struct GradeContext {
     std::vector<Deduction> trail{};
     int32_t rule_deductions = 0, tried_deductions = 0, deep_deductions = 0;
     int16_t top_level = 0;
-    int32_t narrowest = INT32_MAX; // the fewest steps a pass of level 1 settled, not the last
     int64_t trials = 0;
     bool gave_up = false;
     GradeState trial[2]{}; // the copies of level 1 and of the level 1 within level 2

@@ -113,8 +113,6 @@ int settle_by_level_one(GradeContext& ctx, GradeState& st) {
         int found = try_pass(ctx, st, 1);
         if (found < 0) return -1;
         total += found;
-        if (ctx.main_line && found > 0 && st.unknown > 0)
-            ctx.narrowest = std::min(ctx.narrowest, found);
         if (found == 0 || st.unknown == 0 || ctx.gave_up) return total;
     }
 }

@@ -335,8 +335,6 @@ struct Grade {
     int32_t rule_deductions;      // made by the rules
     int32_t tried_deductions;     // made by trying a step (levels 1 and 2)
     int32_t deep_deductions;      // of those, made at level 2
-    int32_t narrowest_pass;       // the fewest steps a pass of level 1 found, the path not yet
-                                  // found (0: none such): 1 is a step from needing level 2
     double score;                 // orders puzzles within a grade (below)
     double gives_away;            // the share of the path's steps the bare picture shows
     int64_t trials;               // steps tried

@@ -52,7 +52,6 @@ struct Steered {
     int walls = 0;
     int16_t grade = GRADE_NO_PATH;
     double score = 0;
-    int narrowest = 0;
 };
 
 // What the steering is asked for and works with.
@@ -217,7 +216,7 @@ static void grade_of(const Steer& steer, Steered& s) {
     int64_t trials = steer.target <= GRADE_MEDIUM ? STEER_TRIALS : INT64_MAX;
     Grade grade = steer.target <= GRADE_MEDIUM ? grade_within(board_of(s.rows), false, trials)
                                                : grade_puzzle(board_of(s.rows), false);
-    s.grade = grade.grade, s.score = grade.score, s.narrowest = grade.narrowest_pass;
+    s.grade = grade.grade, s.score = grade.score;
 }
 
 // How far a grade and score lie from the grade asked for: 0 at it; below it,
@@ -346,8 +345,7 @@ static bool first_puzzle(Steer& steer, uint64_t seed, Steered& s) {
         if (unique.status != MAKER_ANSWERED || unique.answer != ANSWER_ONE) return false;
         letters = unique.paths[0];
     }
-    s = Steered{std::move(made.rows), {start_index(board)}, made.walls,
-                grade.grade,          grade.score,          grade.narrowest_pass};
+    s = Steered{std::move(made.rows), {start_index(board)}, made.walls, grade.grade, grade.score};
     for (char letter : letters)
         s.path.push_back(s.path.back() + DIR_OFFSET[letter_direction(letter)]);
     return true;
