@@ -13,13 +13,12 @@ CTest runs this file with the module's other tests (test_trazor.py).
 
 import json
 import os
-import pathlib
 import subprocess
-import tempfile
 import unittest
 import urllib.request
 
 import trazor
+from test_trazor import Scratch
 
 TRAZOR = os.path.abspath(os.environ.get("TRAZOR_BINARY", "build/trazor"))
 TRAZOR_PIC = os.path.abspath(os.environ.get("TRAZOR_PIC_BINARY", "build/trazor-pic"))
@@ -98,7 +97,7 @@ class Studio:
         self.server.stdout.close()
 
 
-class AnswersTest(unittest.TestCase):
+class AnswersTest(Scratch):
     @classmethod
     def setUpClass(cls):
         cls.studio = Studio()
@@ -106,13 +105,6 @@ class AnswersTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.studio.close()
-
-    def setUp(self):
-        self._folder = tempfile.TemporaryDirectory()
-        self.folder = pathlib.Path(self._folder.name)
-
-    def tearDown(self):
-        self._folder.cleanup()
 
     def puzzle(self, name, picture):
         """The picture as a puzzle file that trazor-pic make writes, and as a Puzzle."""
