@@ -70,10 +70,10 @@ static std::string grade_line(const Grade& grade) {
     return std::string("grade: ") + grade_name(grade.grade) + score;
 }
 
-// Whether the puzzle may go on the sheet: exactly one path, or several when
-// they are allowed (the puzzle marked); otherwise reported.
+// Whether the puzzle may go on the sheet: exactly one path (kept in `only`),
+// or several when they are allowed (the puzzle marked); otherwise reported.
 static int check_paths(const char* path, const SheetOptions& options, const Board& board,
-                       SheetPuzzle& puzzle) {
+                       SheetPuzzle& puzzle, std::string& only) {
     Uniqueness unique = ask_unique(board, MakerOptions{}, nullptr);
     if (unique.status != MAKER_ANSWERED) {
         pic_error("%s: %s", path,
@@ -95,6 +95,8 @@ static int check_paths(const char* path, const SheetOptions& options, const Boar
     if (unique.answer == ANSWER_SEVERAL) {
         puzzle.marks = "several paths";
         puzzle.solution_marks = "several paths; the solver's first shown";
+    } else {
+        only = unique.paths[0];
     }
     return 1;
 }
@@ -113,7 +115,8 @@ static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetP
         return 0;
     }
     SheetPuzzle puzzle;
-    if (!check_paths(path, options, read.board, puzzle)) return 0;
+    std::string letters, fault;
+    if (!check_paths(path, options, read.board, puzzle, letters)) return 0;
     std::string number = std::to_string(puzzles.size() + 1);
     puzzle.name = path;
     puzzle.label = options.names ? number + ". " + shown_name(base_name(path)) : number;
@@ -121,7 +124,8 @@ static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetP
     LaidPath laid;
     lay_no_path(read.board, read.rows, read.cols, laid);
     puzzle.bare = drawn_puzzle(laid);
-    std::string letters = solver_first_path(run, read.board), fault;
+    // The one path is the solver's first too; of several, the solver shows its first.
+    if (letters.empty()) letters = solver_first_path(run, read.board);
     puzzle.has_path =
         !letters.empty() && !lay_path(read.board, read.rows, read.cols, letters, laid, fault);
     puzzle.solved = puzzle.has_path ? drawn_puzzle(laid) : puzzle.bare;
