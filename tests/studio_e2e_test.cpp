@@ -479,7 +479,14 @@ TEST(StudioServe, ExpensiveQuestionsDoNotDelayACheck) {
 
 // A client that asks for a puzzle and closes its socket at once does not
 // want it: the question is stopped, and the next one is answered at once
-// rather than after 40 puzzles nobody reads.
+// rather than after 40 puzzles nobody reads (minutes of work; each stopped
+// one still starts, which the sanitizers make slow on a small machine).
+#ifdef TRAZOR_SANITIZE
+constexpr double GONE_QUESTIONS_SECONDS = 20;
+#else
+constexpr double GONE_QUESTIONS_SECONDS = 5;
+#endif
+
 TEST(StudioServe, AQuestionWhoseClientHasGoneIsStopped) {
     Server server;
     ASSERT_GT(server.port, 0) << server.first_line;
@@ -495,7 +502,8 @@ TEST(StudioServe, AQuestionWhoseClientHasGoneIsStopped) {
     Clock::time_point start = Clock::now();
     std::string unique = post(server.port, "/api/unique", R"({"picture": "S..\n"})");
     EXPECT_NE(body_of(unique).find(R"("answer":"one")"), std::string::npos) << unique;
-    EXPECT_LT(seconds_since(start), 5) << "the unique question waited behind the puzzles";
+    EXPECT_LT(seconds_since(start), GONE_QUESTIONS_SECONDS)
+        << "the unique question waited behind the puzzles";
 }
 
 // Two clients that ask for the largest puzzles and close their sockets at

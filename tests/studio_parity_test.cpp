@@ -85,8 +85,10 @@ TEST(StudioParity, GenerateMakesTrazorPicsPuzzleOfTheSameOptions) {
         {{{"seed", 5}, {"walls", 30}}, {"--seed", "5", "--walls", "30"}},
         {{{"seed", 2}, {"start", "edge"}}, {"--seed", "2", "--start", "edge"}},
         {{{"seed", 3}, {"start", "3:4"}}, {"--seed", "3", "--start", "3:4"}},
-        {{{"seed", 4}, {"grade", "medium"}, {"start", "inside"}},
-         {"--seed", "4", "--grade", "medium", "--start", "inside"}},
+        // Seed 3 steers to medium in a batch or two: within the studio's time
+        // bound under the sanitizers on a small machine too.
+        {{{"seed", 3}, {"grade", "medium"}, {"start", "inside"}},
+         {"--seed", "3", "--grade", "medium", "--start", "inside"}},
     };
     TempDir dir;
     Api api;

@@ -37,10 +37,11 @@ GENERATE = [
      ["--start", "edge"]),
     ({"width": 6, "height": 6, "seed": 5, "start": "3:4", "walls": 30},
      {"start": (3, 4), "walls": 30}, ["--start", "3:4", "--walls", "30"]),
-    # Seed 5 steers to medium in a few batches: the studio's time bound holds
-    # for it under the sanitizers on a small machine too.
-    ({"width": 7, "height": 7, "seed": 5, "grade": "medium"}, {"grade": "medium"},
-     ["--grade", "medium"]),
+    # Seed 3 from a start inside steers to medium at 7 x 6 in a batch or two:
+    # the studio's time bound holds for it under the sanitizers on a small
+    # machine too.
+    ({"width": 7, "height": 6, "seed": 3, "grade": "medium", "start": "inside"},
+     {"grade": "medium", "start": "inside"}, ["--grade", "medium", "--start", "inside"]),
 ]
 
 
