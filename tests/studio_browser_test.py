@@ -319,13 +319,16 @@ def open_puzzle_file(studio, pic):
                           text=True).stdout
     rows = text.split()
     expected = "".join(row[1:-1] for row in rows[1:-1])
+    def kinds():
+        classes = studio.js("return [...document.querySelectorAll('#cells rect')]"
+                            ".map((square) => square.getAttribute('class'))")
+        names = {"cell start": "S", "cell floor": ".", "cell wall": "#"}
+        return "".join(names.get(c, "?") for c in classes)
+
+    # The picture opened before has as many squares: the wait is for these.
     studio.browser.find_element("id", "open-file").send_keys(puzzle)
-    studio.wait(lambda: studio.js("return document.querySelectorAll('#cells rect').length")
-                == len(expected), "the opened puzzle file's squares drawn")
-    classes = studio.js("return [...document.querySelectorAll('#cells rect')]"
-                        ".map((square) => square.getAttribute('class'))")
-    kinds = "".join({"cell start": "S", "cell floor": ".", "cell wall": "#"}[c] for c in classes)
-    expect(kinds == expected, f"the opened puzzle file's squares: {kinds!r}, not {expected!r}")
+    studio.wait(lambda: kinds() == expected,
+                f"the opened puzzle file's squares {expected!r} drawn (last {kinds()!r})")
     answer, _ = studio.wait_for_verdict()
     expect(answer == "several", f"the opened puzzle file's verdict: {answer}")
 
