@@ -20,7 +20,8 @@ SquareGraph square_graph(const Board& board) {
             int row = square_row(index) + DIR_ROW[dir], col = square_col(index) + DIR_COL[dir];
             if (row >= BOARD_HEIGHT || col >= BOARD_WIDTH) continue;
             int b = graph.node_of[size_t(square_index(row, col))];
-            if (b < 0) continue;
+            // A wall between squares: no step crosses it.
+            if (b < 0 || walled_between(board, index, dir)) continue;
             graph.links_at[size_t(a)][size_t(dir)] = graph.m;
             graph.links_at[size_t(b)][size_t(dir ^ 2)] = graph.m;
             graph.link_a.push_back(a), graph.link_b.push_back(b), graph.link_dir.push_back(dir);

@@ -34,6 +34,10 @@ struct MakerOptions {
     // Threads a question may run on at once (generate's tries); its answer
     // is the same at any number.
     int threads = 1;
+    // The rules of a numbered puzzle beyond its Board (numbers in order, an
+    // end, walls between squares): null or empty for a puzzle file's, which
+    // has none. The caller keeps them.
+    const Rules* rules = nullptr;
 };
 
 // A question's verdict on the number of paths.
@@ -231,6 +235,9 @@ RuledPicture make_ruled_picture(const std::string& text);
 // picture, then a line for each number, the end when it is not the last
 // number, and each wall, which make_ruled_picture reads back as the same.
 std::string ruled_text_picture(const Board& board, const Rules& rules);
+// The lines of the rules alone, as ruled_text_picture writes them after the
+// picture (none for empty Rules).
+std::string rules_text(const Rules& rules);
 
 // The bytes of a puzzle file of rows of squares (their second bytes), each
 // row a line.

@@ -527,8 +527,8 @@ RuledPicture make_ruled_picture(const std::string& text) {
     return ruled;
 }
 
-std::string ruled_text_picture(const Board& board, const Rules& rules) {
-    std::string text = text_picture(board);
+std::string rules_text(const Rules& rules) {
+    std::string text;
     auto name = [](int square) { return square_text(square); };
     for (size_t k = 1; k < rules.numbers.size(); k++)
         text += std::to_string(k + 1) + " at " + name(rules.numbers[k]) + "\n";
@@ -537,4 +537,8 @@ std::string ruled_text_picture(const Board& board, const Rules& rules) {
     if (rules.end < 0 && rules.numbers.size() >= 2) text += "end free\n";
     for (auto [a, b] : rules.walls) text += "wall " + name(a) + " " + name(b) + "\n";
     return text;
+}
+
+std::string ruled_text_picture(const Board& board, const Rules& rules) {
+    return text_picture(board) + rules_text(rules);
 }

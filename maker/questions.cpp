@@ -72,7 +72,16 @@ static SatEngine* new_engine(const Board& board, const MakerOptions& options, St
                              MakerStatus& status) {
     SatEngine* engine = sat_new(board, SatOptions{options.conflicts}, stop);
     if (!engine) status = MAKER_OUT_OF_MEMORY;
+    if (engine && options.rules) sat_set_rules(engine, *options.rules);
     return engine;
+}
+
+// The Board a question asks about: the caller's, with the walls between
+// squares of the rules shut, which the reasons and the walk read.
+static Board shut_board(const Board& board, const MakerOptions& options) {
+    Board shut = board;
+    if (options.rules) shut_walls(shut, *options.rules);
+    return shut;
 }
 
 // ---- unique ---------------------------------------------------------------------
@@ -90,8 +99,9 @@ static void unique_answer(EngineQuestion& question, Uniqueness& unique) {
     if (second == SAT_PATH) unique.paths.push_back(path_letters(model_path(question)));
 }
 
-Uniqueness ask_unique(const Board& board, const MakerOptions& options, StopRequest* stop) {
+Uniqueness ask_unique(const Board& picture, const MakerOptions& options, StopRequest* stop) {
     Uniqueness unique{MAKER_ANSWERED, ANSWER_NONE, {}, {}, false};
+    Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, unique.status);
     if (!engine) return unique;
     EngineQuestion question{board, engine, MAKER_ANSWERED};
@@ -217,8 +227,9 @@ static void hints_answer(EngineQuestion& question, const MakerOptions& options, 
     hints.answer = hints.forced.size() == steps.size() ? ANSWER_ONE : ANSWER_SEVERAL;
 }
 
-Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* stop) {
+Hints ask_hints(const Board& picture, const MakerOptions& options, StopRequest* stop) {
     Hints hints{MAKER_ANSWERED, ANSWER_NONE, {}, {}, {}, false};
+    Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, hints.status);
     if (!engine) return hints;
     EngineQuestion question{board, engine, MAKER_ANSWERED};
@@ -236,7 +247,8 @@ Hints ask_hints(const Board& board, const MakerOptions& options, StopRequest* st
 // ---- a path's beginning -----------------------------------------------------------
 
 // The steps of the letters from the start, as far as they walk over path
-// squares each entered once: their squares and directions.
+// squares each entered once and cross no wall between squares: their
+// squares and directions.
 struct Walked {
     std::vector<int> squares;
     std::vector<int8_t> dirs;
@@ -251,7 +263,9 @@ static Walked walk_letters(const Board& board, const std::string& letters) {
         int dir = letter_direction(letter);
         if (dir < 0) break;
         int next = square + DIR_OFFSET[dir];
-        if (next < 0 || next >= BOARD_CELLS || !is_path_square(board, next) || entered[next]) break;
+        if (next < 0 || next >= BOARD_CELLS || !is_path_square(board, next) || entered[next] ||
+            walled_between(board, square, dir))
+            break;
         walked.squares.push_back(square);
         walked.dirs.push_back(static_cast<int8_t>(dir));
         entered[next] = true;
@@ -314,9 +328,10 @@ static void beginning_answer(EngineQuestion& question, const std::string& letter
     beginning.followed = low == static_cast<int>(letters.size());
 }
 
-PathBeginning ask_path_beginning(const Board& board, const std::string& letters,
+PathBeginning ask_path_beginning(const Board& picture, const std::string& letters,
                                  const MakerOptions& options, StopRequest* stop) {
     PathBeginning beginning{MAKER_ANSWERED, false, -1};
+    Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, beginning.status);
     if (!engine) return beginning;
     EngineQuestion question{board, engine, MAKER_ANSWERED};

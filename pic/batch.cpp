@@ -22,6 +22,7 @@ static std::string read_file(const char* path, NamedPuzzle& puzzle) {
     PicPuzzle read;
     int refused = read_puzzle_or_picture(path, read);
     puzzle.board = read.board;
+    puzzle.rules = read.rules;
     puzzle.rows = read.rows;
     puzzle.cols = read.cols;
     if (!read.record.opened)
@@ -49,7 +50,7 @@ static std::string read_input(NamedPuzzle& puzzle) {
 }
 
 NamedPuzzle read_named_puzzle(const char* given) {
-    NamedPuzzle puzzle{given, "", {}, 0, 0, ""};
+    NamedPuzzle puzzle{given, "", {}, {}, 0, 0, ""};
     bool input = std::strcmp(given, "-") == 0;
     puzzle.name = input ? "standard input" : escape_controls(given);
     puzzle.error = input ? read_input(puzzle) : read_file(given, puzzle);
@@ -95,7 +96,7 @@ int answer_each(int count, char** names, bool json, PuzzleAnswer answer, const v
         } catch (const std::bad_alloc&) {
             bool input = std::strcmp(names[i], "-") == 0;
             NamedPuzzle named{
-                names[i], input ? "standard input" : escape_controls(names[i]), {}, 0, 0, ""};
+                names[i], input ? "standard input" : escape_controls(names[i]), {}, {}, 0, 0, ""};
             status = puzzle_fault(named, json, named.name + ": out of memory");
         }
         worst = worse_status(worst, status);

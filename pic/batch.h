@@ -17,6 +17,7 @@ struct NamedPuzzle {
     const char* given;
     std::string name;
     Board board;
+    Rules rules; // a numbered picture's; empty for a puzzle file
     int rows, cols;
     std::string error;
 };

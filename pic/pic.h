@@ -73,6 +73,7 @@ int question_threads(QuestionSettings& settings);
 // row.
 struct PicPuzzle {
     Board board;
+    Rules rules; // a numbered picture's rules; empty for a puzzle file
     ReadRecord record;
     int rows = 0, cols = 0;
 };
@@ -81,9 +82,9 @@ struct PicPuzzle {
 int read_puzzle_file(const char* path, PicPuzzle& puzzle);
 
 // Reads a puzzle file, or where the solver refuses it a picture in text as
-// make reads it: 0 when either is a puzzle, the Board and extent then the
-// puzzle's that make writes of the picture; else 1, with the record of the
-// file itself.
+// make reads it, numbered or not: 0 when either is a puzzle, the Board,
+// extent and rules then the puzzle's that make writes of the picture; else
+// 1, with the record of the file itself.
 int read_puzzle_or_picture(const char* path, PicPuzzle& puzzle);
 
 // Whether the file is a picture in text that make turns into a puzzle: then

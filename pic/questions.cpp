@@ -41,7 +41,9 @@ static int unique_status(Answer answer) {
 }
 
 static int unique_answer(const NamedPuzzle& puzzle, bool json, const void*) {
-    Uniqueness unique = ask_unique(puzzle.board, MakerOptions{}, nullptr);
+    MakerOptions options;
+    options.rules = &puzzle.rules;
+    Uniqueness unique = ask_unique(puzzle.board, options, nullptr);
     if (unique.status != MAKER_ANSWERED) return no_answer(puzzle, json, unique.status);
     if (json) {
         print_json_answer(puzzle.given, unique_json(puzzle.board, unique));
@@ -104,6 +106,7 @@ static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* option
     const HintsRun& run = *static_cast<const HintsRun*>(options);
     MakerOptions maker_options;
     maker_options.threads = question_threads(*run.settings);
+    maker_options.rules = &puzzle.rules;
     Hints hints = ask_hints(puzzle.board, maker_options, nullptr);
     if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
     if (json)

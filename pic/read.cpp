@@ -36,23 +36,33 @@ int read_puzzle_file(const char* path, PicPuzzle& puzzle) {
 // The most bytes of a file that may hold a picture in text, as make takes it.
 constexpr size_t PICTURE_TEXT_MAX_BYTES = 64 * 1024;
 
-bool picture_file_bytes(const char* path, std::string& bytes) {
+// The file's bytes when it is small enough to be a picture in text.
+static bool picture_file_text(const char* path, std::string& text) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
-    std::string text(PICTURE_TEXT_MAX_BYTES + 1, '\0');
+    text.assign(PICTURE_TEXT_MAX_BYTES + 1, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), file));
     std::fclose(file);
-    if (text.size() > PICTURE_TEXT_MAX_BYTES) return false;
+    return text.size() <= PICTURE_TEXT_MAX_BYTES;
+}
+
+bool picture_file_bytes(const char* path, std::string& bytes) {
+    std::string text;
+    if (!picture_file_text(path, text)) return false;
     MadePicture made = make_picture(text);
     if (made.made) bytes = puzzle_bytes(made.rows);
     return made.made;
 }
 
-// A picture in text that the solver refuses: the puzzle make makes of it,
-// read as the solver reads that from a file of its own. 0 when it is one.
+// A picture in text that the solver refuses, numbered or not: the puzzle
+// make makes of its picture, read as the solver reads that from a file of
+// its own, and its rules. 0 when it is one.
 static int read_picture_file(const char* path, PicPuzzle& puzzle) {
-    std::string bytes;
-    if (!picture_file_bytes(path, bytes)) return 1;
+    std::string text;
+    if (!picture_file_text(path, text)) return 1;
+    RuledPicture ruled = make_ruled_picture(text);
+    if (!ruled.picture.made) return 1;
+    std::string bytes = puzzle_bytes(ruled.picture.rows);
     FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
     if (!in) return 1;
     char copy[TEMPORARY_PATH_SIZE];
@@ -61,13 +71,17 @@ static int read_picture_file(const char* path, PicPuzzle& puzzle) {
     if (error) return 1;
     int refused = read_puzzle_file(copy, puzzle);
     std::remove(copy);
+    puzzle.rules = std::move(ruled.rules);
     return refused;
 }
 
 int read_puzzle_or_picture(const char* path, PicPuzzle& puzzle) {
     int refused = read_puzzle_file(path, puzzle);
     if (refused && puzzle.record.opened && !read_picture_file(path, puzzle)) refused = 0;
-    if (refused) read_puzzle_file(path, puzzle); // the record of the file itself
+    if (refused) {
+        puzzle.rules = Rules{};
+        read_puzzle_file(path, puzzle); // the record of the file itself
+    }
     return refused;
 }
 

@@ -4,7 +4,8 @@
 // edited in any editor and made again: make of the picture writes the same
 // bytes as make or generate wrote, walls past the floor and all, and for any
 // other file the squares the solver reads, every row as wide as the widest.
-// With several files a line "== NAME ==" stands before each picture.
+// A numbered picture's rules follow its picture, a line each. With several
+// files a line "== NAME ==" stands before each picture.
 #include "maker/maker.h"
 #include "pic/pic.h"
 
@@ -42,6 +43,7 @@ static int text_answer(const NamedPuzzle& puzzle, bool, const void* options) {
     std::fputs(
         file_picture(puzzle.board, std::min(puzzle.rows, PICTURE_MAX_ROWS), puzzle.cols).c_str(),
         stdout);
+    std::fputs(rules_text(puzzle.rules).c_str(), stdout);
     return PIC_OK;
 }
 

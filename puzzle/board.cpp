@@ -38,3 +38,9 @@ void shut_walls(Board& board, const Rules& rules) {
         board.cells[b] |= right ? CELL_SHUT_LEFT : CELL_SHUT_UP;
     }
 }
+
+bool walled_between(const Board& board, int index, int dir) {
+    int other = index + DIR_OFFSET[dir];
+    if (other < 0 || other >= BOARD_CELLS) return false;
+    return (board.cells[index] & (1 << dir)) && (board.cells[other] & (1 << (dir ^ 2)));
+}

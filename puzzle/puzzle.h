@@ -123,6 +123,12 @@ inline bool rules_empty(const Rules& rules) {
 // whoever reads a square's open sides on a fresh Board sees the walls.
 void shut_walls(Board& board, const Rules& rules);
 
+// Whether a wall between squares (shut_walls) lies across the side of
+// `index` in direction `dir`: both squares shut their sides toward each
+// other. The reader leaves at least one of them open between two path
+// squares, so nothing else shuts both.
+bool walled_between(const Board& board, int index, int dir);
+
 // ---- Directions -----------------------------------------------------------
 
 // A direction's number is also its shut bit: bit 1 << dir of a cell.

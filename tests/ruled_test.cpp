@@ -317,6 +317,66 @@ TEST(RuledQuestions, EngineAgreesWithTheSearchOnLargerBoards) {
 
 // Empty rules are today's puzzle: the questions find the paths the plain
 // search finds.
+// A step's edge, either way round: its two squares, the lower first.
+std::pair<int, int> edge_of(const Step& step) {
+    int from = step.square, to = from + DIR_OFFSET[step.dir];
+    return {std::min(from, to), std::max(from, to)};
+}
+
+// The edges of a path of letters from the start.
+std::set<std::pair<int, int>> path_edges(const Board& board, const std::string& letters) {
+    std::set<std::pair<int, int>> edges;
+    for (const Step& step : letter_steps(start_index(board), letters)) edges.insert(edge_of(step));
+    return edges;
+}
+
+// The maker's questions, handed the rules: unique's answer, hints' forced
+// steps (those every path takes), how far a path follows letters, and no
+// reason where a path exists, all as the enumeration has it.
+TEST(RuledQuestions, MakerQuestionsKeepTheRules) {
+    std::mt19937 rng(4012027);
+    int forced_seen = 0;
+    for (int trial = 0; trial < 800; trial++) {
+        SmallBoard b = random_board(rng, 16);
+        SCOPED_TRACE(picture_of(b));
+        std::vector<std::string> expected = enumerate(b);
+        Board board = lay(b);
+        MakerOptions options;
+        options.rules = &b.rules;
+        Uniqueness unique = ask_unique(board, options, nullptr);
+        ASSERT_EQ(unique.status, MAKER_ANSWERED);
+        EXPECT_EQ(unique.answer, expected.empty()       ? ANSWER_NONE
+                                 : expected.size() == 1 ? ANSWER_ONE
+                                                        : ANSWER_SEVERAL);
+        for (const std::string& path : unique.paths)
+            EXPECT_NE(std::find(expected.begin(), expected.end(), path), expected.end()) << path;
+        Board shut = board;
+        shut_walls(shut, b.rules);
+        if (!no_path_reasons(shut, true).empty()) {
+            EXPECT_TRUE(expected.empty());
+        }
+        if (expected.empty()) continue;
+        Hints hints = ask_hints(board, options, nullptr);
+        ASSERT_EQ(hints.status, MAKER_ANSWERED);
+        std::set<std::pair<int, int>> every = path_edges(board, expected[0]);
+        for (const std::string& path : expected) {
+            std::set<std::pair<int, int>> edges = path_edges(board, path), kept;
+            std::set_intersection(every.begin(), every.end(), edges.begin(), edges.end(),
+                                  std::inserter(kept, kept.begin()));
+            every = kept;
+        }
+        std::set<std::pair<int, int>> forced_edges;
+        for (const Step& step : hints.forced) forced_edges.insert(edge_of(step));
+        EXPECT_EQ(forced_edges, every);
+        forced_seen += !every.empty();
+        const std::string& last = expected.back();
+        PathBeginning whole = ask_path_beginning(board, last, options, nullptr);
+        EXPECT_TRUE(whole.followed);
+        EXPECT_EQ(whole.begun, static_cast<int>(last.size()));
+    }
+    EXPECT_GT(forced_seen, 50);
+}
+
 TEST(RuledQuestions, EmptyRulesAnswerAsTheSearch) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 100; trial++) {
@@ -436,6 +496,35 @@ TEST(RuledSolve, AnswersAsAUserSeesIt) {
     EXPECT_EQ(faulty.out, "");
     EXPECT_EQ(faulty.err,
               "trazor-pic: standard input:4:1: number 2 a second time (first on line 3)\n");
+}
+
+// The maker's questions and text read a numbered picture with its rules: the
+// wall between 1:2 and 2:2 leaves one path, which the picture alone does not
+// have, and text writes the rules after the framed picture.
+TEST(RuledSolve, MakersQuestionsReadTheRules) {
+    TempDir dir;
+    std::string one = dir.write("one.txt", "S..\n...\n2 at 1:2\nwall 1:2 2:2\n");
+    std::string bare = dir.write("bare.txt", "S..\n...\n");
+    RunResult unique = run_pic({"unique", "--json", one});
+    EXPECT_EQ(unique.status, 0);
+    EXPECT_EQ(unique.out, "{\"file\": \"" + one +
+                              "\", \"answer\": \"one\", \"paths\": [\"xddes\"], \"apart\": [], "
+                              "\"reasons\": [], \"shown_by_engine\": false}\n");
+    EXPECT_EQ(run_pic({"unique", bare}).status, 3);
+    RunResult hints = run_pic({"hints", "--json", one});
+    EXPECT_EQ(hints.status, 0);
+    EXPECT_NE(hints.out.find("\"answer\": \"one\", \"path\": \"xddes\", \"steps\": 5"),
+              std::string::npos)
+        << hints.out;
+    RunResult none = run_pic({"unique", "-"}, RunOptions{.input = "S..\n...\n2 at 2:2\n"});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_EQ(none.out, "standard input: no path (shown by the SAT engine)\n");
+    RunResult text = run_pic({"text", one});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "#####\n#S..#\n#...#\n#####\n2 at 2:3\nwall 2:3 3:3\n");
+    std::string again = dir.write("again.txt", text.out);
+    EXPECT_EQ(run_pic({"text", again}).out, text.out);
+    EXPECT_EQ(run_pic({"unique", again}).status, 0);
 }
 
 } // namespace
