@@ -216,3 +216,71 @@ std::string json_line(const AnswerJson& value) {
     write_value(value, out);
     return out;
 }
+
+// ---- Numbered puzzles ---------------------------------------------------------
+
+AnswerJson rules_json(const Rules& rules) {
+    AnswerJson numbers = AnswerJson::array(), walls = AnswerJson::array();
+    for (int square : rules.numbers) numbers.push_back(square_json(square));
+    for (auto [a, b] : rules.walls) walls.push_back({square_json(a), square_json(b)});
+    return AnswerJson{{"numbers", numbers},
+                      {"end", rules.end < 0 ? AnswerJson(nullptr) : square_json(rules.end)},
+                      {"walls", walls}};
+}
+
+// A square [row, column] from 1 inside the grid, into its board index.
+static bool square_from_json(const AnswerJson& value, int16_t& index, std::string& fault) {
+    bool pair = value.is_array() && value.size() == 2 && value[0].is_number_integer() &&
+                value[1].is_number_integer();
+    int64_t row = pair ? value[0].get<int64_t>() : 0, col = pair ? value[1].get<int64_t>() : 0;
+    if (row < 1 || row > BOARD_HEIGHT || col < 1 || col > BOARD_WIDTH) {
+        fault = "a square is not [row, column] inside the grid: " + value.dump();
+        return false;
+    }
+    index =
+        static_cast<int16_t>(square_index(static_cast<int>(row - 1), static_cast<int>(col - 1)));
+    return true;
+}
+
+static bool squares_from_json(const AnswerJson& value, const char* name,
+                              std::vector<int16_t>& squares, std::string& fault) {
+    if (!value.is_array()) {
+        fault = std::string(name) + " is not a list";
+        return false;
+    }
+    for (const AnswerJson& item : value) {
+        int16_t index = 0;
+        if (!square_from_json(item, index, fault)) return false;
+        squares.push_back(index);
+    }
+    return true;
+}
+
+bool rules_from_json(const AnswerJson& value, Rules& rules, std::string& fault) {
+    rules = Rules{};
+    if (!value.is_object()) {
+        fault = "the rules are not an object";
+        return false;
+    }
+    static const AnswerJson none = AnswerJson::array();
+    const AnswerJson& numbers = value.contains("numbers") ? value["numbers"] : none;
+    const AnswerJson& walls = value.contains("walls") ? value["walls"] : none;
+    if (!squares_from_json(numbers, "numbers", rules.numbers, fault)) return false;
+    if (value.contains("end") && !value["end"].is_null() &&
+        !square_from_json(value["end"], rules.end, fault))
+        return false;
+    if (!walls.is_array()) {
+        fault = "walls is not a list";
+        return false;
+    }
+    for (const AnswerJson& wall : walls) {
+        std::vector<int16_t> pair;
+        if (!squares_from_json(wall, "a wall", pair, fault)) return false;
+        if (pair.size() != 2) {
+            fault = "a wall is not two squares: " + wall.dump();
+            return false;
+        }
+        rules.walls.emplace_back(std::min(pair[0], pair[1]), std::max(pair[0], pair[1]));
+    }
+    return true;
+}

@@ -66,6 +66,22 @@ AnswerJson grade_json(const Board& board, const Grade& grade, bool explain);
 AnswerJson generated_json(uint64_t seed, int width, int height, int floor, int walls,
                           int16_t grade);
 
+// ---- Numbered puzzles ---------------------------------------------------------
+
+// A numbered puzzle's rules: {"numbers", "end", "walls"}: the squares of
+// numbers 1..K in order (the first the start square; [] for none), the
+// square the path ends on or null for any, and each wall between squares as
+// the two squares it lies between, the left or upper one first. An empty
+// Rules is {"numbers": [], "end": null, "walls": []}.
+AnswerJson rules_json(const Rules& rules);
+
+// Reads rules_json's object back into Rules (board indices), every square
+// checked to be [row, column] inside the grid: true, or false with the fault
+// in words. Whether the squares are floor and the rules keep together (a
+// gap, a wall between squares that are not side by side) is the caller's to
+// check with the Board.
+bool rules_from_json(const AnswerJson& value, Rules& rules, std::string& fault);
+
 // ---- Writing ------------------------------------------------------------------
 
 // A JSON string of the bytes, quotes included: '"' and '\\' escaped, control

@@ -235,6 +235,13 @@ RuledPicture make_ruled_picture(const std::string& text);
 // picture, then a line for each number, the end when it is not the last
 // number, and each wall, which make_ruled_picture reads back as the same.
 std::string ruled_text_picture(const Board& board, const Rules& rules);
+// What is wrong with rules given as values (from JSON or a script) for the
+// Board, in words that name squares row:column: a number or end off the path
+// squares, two numbers on a square, number 1 off the start, the end on the
+// start or on a number before the last, a wall between squares that are not
+// two side-by-side path squares. "" when nothing is.
+std::string rules_fault(const Board& board, const Rules& rules);
+
 // The lines of the rules alone, as ruled_text_picture writes them after the
 // picture (none for empty Rules).
 std::string rules_text(const Rules& rules);

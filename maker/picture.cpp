@@ -527,6 +527,49 @@ RuledPicture make_ruled_picture(const std::string& text) {
     return ruled;
 }
 
+static std::string number_fault(const Board& board, const Rules& rules, size_t k) {
+    int square = rules.numbers[k];
+    std::string number = "number " + std::to_string(k + 1);
+    if (square < 0 || square >= BOARD_CELLS || !is_path_square(board, square))
+        return number + " at " + square_text(square) + " is not on a floor square";
+    for (size_t j = 0; j < k; j++)
+        if (rules.numbers[j] == square)
+            return number + " at " + square_text(square) + " is on the square of number " +
+                   std::to_string(j + 1);
+    if (k == 0 && square != start_index(board)) return "number 1 is not on the start square";
+    return "";
+}
+
+static std::string end_fault(const Board& board, const Rules& rules) {
+    if (rules.end < 0) return "";
+    if (rules.end >= BOARD_CELLS || !is_path_square(board, rules.end))
+        return "the end at " + square_text(rules.end) + " is not on a floor square";
+    if (rules.end == start_index(board)) return "the end is on the start square";
+    for (size_t k = 0; k + 1 < rules.numbers.size(); k++)
+        if (rules.numbers[k] == rules.end)
+            return "the end is on number " + std::to_string(k + 1) + ", not on the last number";
+    return "";
+}
+
+static std::string wall_fault(const Board& board, int a, int b) {
+    bool beside = b == a + 1 || b == a + BOARD_WIDTH;
+    if (a < 0 || b >= BOARD_CELLS || !beside || !is_path_square(board, a) ||
+        !is_path_square(board, b))
+        return "the wall between " + square_text(a) + " and " + square_text(b) +
+               " does not lie between two side-by-side floor squares";
+    return "";
+}
+
+std::string rules_fault(const Board& board, const Rules& rules) {
+    std::string fault;
+    for (size_t k = 0; k < rules.numbers.size() && fault.empty(); k++)
+        fault = number_fault(board, rules, k);
+    if (fault.empty()) fault = end_fault(board, rules);
+    for (size_t k = 0; k < rules.walls.size() && fault.empty(); k++)
+        fault = wall_fault(board, rules.walls[k].first, rules.walls[k].second);
+    return fault;
+}
+
 std::string rules_text(const Rules& rules) {
     std::string text;
     auto name = [](int square) { return square_text(square); };

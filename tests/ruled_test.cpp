@@ -4,6 +4,7 @@
 // numbers, ends and walls between squares; the text form's faults at their
 // line:column; the text form read back from what ruled_text_picture writes;
 // and trazor-pic solve as a user runs it.
+#include "answer_json/answer_json.h"
 #include "maker/maker.h"
 #include "path/path.h"
 #include "puzzle/puzzle.h"
@@ -525,6 +526,69 @@ TEST(RuledSolve, MakersQuestionsReadTheRules) {
     std::string again = dir.write("again.txt", text.out);
     EXPECT_EQ(run_pic({"text", again}).out, text.out);
     EXPECT_EQ(run_pic({"unique", again}).status, 0);
+}
+
+// ---- Rules as values ---------------------------------------------------------------
+
+// A 3 x 2 room with its frame: S at 1:1, floor to 3:2 (board rows and
+// columns from 1 count the frame, so S is 2:2).
+Board three_by_two() {
+    SmallBoard b{{"####", "#S.#", "#..#", "#..#", "####"}, {}};
+    return lay(b);
+}
+
+constexpr int16_t at(int row, int col) {
+    return static_cast<int16_t>((row - 1) * BOARD_WIDTH + col - 1);
+}
+
+TEST(RuledValues, FaultsAreNamed) {
+    Board board = three_by_two();
+    struct Case {
+        Rules rules;
+        const char* fault;
+    } cases[] = {
+        {{{at(2, 2), at(3, 3)}, at(3, 3), {{at(2, 2), at(2, 3)}}}, ""},
+        {{{at(2, 2), at(1, 2)}, -1, {}}, "number 2 at 1:2 is not on a floor square"},
+        {{{at(2, 2), at(3, 2), at(3, 2)}, -1, {}}, "number 3 at 3:2 is on the square of number 2"},
+        {{{at(2, 3)}, -1, {}}, "number 1 is not on the start square"},
+        {{{}, at(2, 2), {}}, "the end is on the start square"},
+        {{{at(2, 2), at(3, 2), at(4, 2)}, at(3, 2), {}},
+         "the end is on number 2, not on the last number"},
+        {{{}, at(5, 2), {}}, "the end at 5:2 is not on a floor square"},
+        {{{}, -1, {{at(2, 2), at(3, 3)}}},
+         "the wall between 2:2 and 3:3 does not lie between two side-by-side floor squares"},
+        {{{}, -1, {{at(2, 3), at(2, 4)}}},
+         "the wall between 2:3 and 2:4 does not lie between two side-by-side floor squares"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rules_fault(board, c.rules), c.fault);
+}
+
+TEST(RuledValues, JsonReadsBackAndRefusesWhatIsNoSquare) {
+    Rules rules{{at(2, 2), at(4, 3)}, at(4, 3), {{at(2, 2), at(2, 3)}, {at(3, 2), at(4, 2)}}};
+    AnswerJson value = rules_json(rules);
+    EXPECT_EQ(value.dump(), "{\"numbers\":[[2,2],[4,3]],\"end\":[4,3],"
+                            "\"walls\":[[[2,2],[2,3]],[[3,2],[4,2]]]}");
+    Rules back;
+    std::string fault;
+    ASSERT_TRUE(rules_from_json(value, back, fault)) << fault;
+    EXPECT_EQ(back.numbers, rules.numbers);
+    EXPECT_EQ(back.end, rules.end);
+    EXPECT_EQ(back.walls, rules.walls);
+    EXPECT_EQ(rules_json(Rules{}).dump(), "{\"numbers\":[],\"end\":null,\"walls\":[]}");
+    const char* refused[] = {
+        R"({"numbers": [[0, 1]]})",
+        R"({"numbers": [[2, 2, 2]]})",
+        R"({"numbers": "1"})",
+        R"({"end": [99, 1]})",
+        R"({"walls": [[[2, 2]]]})",
+        R"({"walls": [[[2, 2], ["a", 1]]]})",
+        R"([1, 2])",
+    };
+    for (const char* text : refused) {
+        fault.clear();
+        EXPECT_FALSE(rules_from_json(AnswerJson::parse(text), back, fault)) << text;
+        EXPECT_NE(fault, "") << text;
+    }
 }
 
 } // namespace
