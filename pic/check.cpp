@@ -424,6 +424,10 @@ static int check_puzzle(const char* path, const char* shown_as, const char* give
         note(file, 0, 0,
              "a picture in text ('#' wall, '.' floor, 'S' start), which the solver does not "
              "read: trazor-pic make converts it");
+    else if (refused && !file.utf8_told && numbered_picture_file(path))
+        note(file, 0, 0,
+             "a numbered picture in text (its rules after the picture), which the solver does "
+             "not read: trazor-pic solve, unique and hints answer it");
     if (!refused) {
         count_colours(file, found);
         found.reasons = reason_texts(file, 0);

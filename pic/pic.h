@@ -90,6 +90,9 @@ int read_puzzle_or_picture(const char* path, PicPuzzle& puzzle);
 // Whether the file is a picture in text that make turns into a puzzle: then
 // true with the puzzle's bytes, as make writes them.
 bool picture_file_bytes(const char* path, std::string& bytes);
+// Whether the file is a numbered picture in text: a picture with rules after
+// it that make_ruled_picture reads.
+bool numbered_picture_file(const char* path);
 
 // The square a drawing shows at (row, col) of the picture: SHOWN_* (maker/maker.h).
 int shown_square(const Board& board, int row, int col);

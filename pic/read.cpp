@@ -54,6 +54,13 @@ bool picture_file_bytes(const char* path, std::string& bytes) {
     return made.made;
 }
 
+bool numbered_picture_file(const char* path) {
+    std::string text;
+    if (!picture_file_text(path, text)) return false;
+    RuledPicture ruled = make_ruled_picture(text);
+    return ruled.picture.made && !rules_empty(ruled.rules);
+}
+
 // A picture in text that the solver refuses, numbered or not: the puzzle
 // make makes of its picture, read as the solver reads that from a file of
 // its own, and its rules. 0 when it is one.

@@ -526,6 +526,14 @@ TEST(RuledSolve, MakersQuestionsReadTheRules) {
     std::string again = dir.write("again.txt", text.out);
     EXPECT_EQ(run_pic({"text", again}).out, text.out);
     EXPECT_EQ(run_pic({"unique", again}).status, 0);
+    RunResult check = run_pic({"check", one});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find(one + ": a numbered picture in text (its rules after the picture), "
+                                   "which the solver does not read: trazor-pic solve, unique "
+                                   "and hints answer it\n"),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(run_pic({"check", bare}).out.find("numbered"), std::string::npos);
 }
 
 // ---- Rules as values ---------------------------------------------------------------
