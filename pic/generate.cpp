@@ -200,9 +200,10 @@ static int check_numbered(const GenerateWords& words) {
     } else if (ruled.end == RULED_END_FREE && ruled.numbers < 2) {
         pic_error("generate: --end free needs --numbers: without numbers the path ends anywhere");
     } else if (ruled.numbers > most) {
-        pic_error("generate: --numbers %d: at most %d fit on %d x %d%s%s", ruled.numbers,
-                  std::max(0, most), words.width, words.height, percent ? " with --walls" : "",
-                  ruled.end != RULED_END_LAST ? " and a square for the end after them" : "");
+        std::string walls = percent ? " with " + std::to_string(percent) + " % walls" : "";
+        pic_error("generate: --numbers %d: %d x %d has room for %d%s%s", ruled.numbers, words.width,
+                  words.height, std::max(0, most), walls.c_str(),
+                  ruled.end != RULED_END_LAST ? " and a square for the end after the last" : "");
     } else {
         return PIC_OK;
     }
