@@ -206,8 +206,9 @@ struct RuledOptions {
 // exactly one path that keeps its rules, the same for the same seed at any
 // number of threads: its rows of squares (as Generated's), its rules (board
 // indices, the walls in board order), and that path's letters (DIR_LETTER)
-// from the start. No rule is there that the path would be the only one
-// without (each was tried away, within a budget). Not found for sizes outside
+// from the start. No wall between squares, nor number past the K asked for,
+// is there that the path would be the only one without (each was tried away,
+// within a budget). Not found for sizes outside
 // MAKER_MIN_SIDE..MAKER_MAX_*, more numbers than the floor has squares, or
 // when no path within walls_between walls was found (without numbers to add)
 // after a few tries.
