@@ -83,6 +83,31 @@ TEST(NumberedShow, NumbersEndAndWallsBetweenSquares) {
     }
 }
 
+// A number of three digits does not fit its two columns: "**" stands for it.
+// A corridor of ten rows of ten, every square numbered along it.
+TEST(NumberedShow, ANumberOfThreeDigits) {
+    std::string picture, rules, letters;
+    for (int r = 0; r < 10; r++) {
+        picture += r == 0 ? "S.........\n" : "..........\n";
+        for (int i = 0; i < 10; i++) {
+            int c = r % 2 ? 10 - i : i + 1, number = r * 10 + i + 1;
+            if (number > 1)
+                rules += std::to_string(number) + " at " + std::to_string(r + 1) + ":" +
+                         std::to_string(c) + "\n";
+            if (i < 9) letters += r % 2 ? 's' : 'd';
+        }
+        if (r < 9) letters += 'x';
+    }
+    TempDir dir;
+    dir.write("n.txt", picture + rules);
+    RunResult r = run_pic({"show", "n.txt", letters}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = split(r.out);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[10], "██**999897969594939291██");
+    EXPECT_EQ(lines[1], "██◆─2─3─4─5─6─7─8─9─10██");
+}
+
 // The path from the solver's output is drawn with the marks too, and unique
 // draws its one path so.
 TEST(NumberedShow, SolverOutputAndUniqueDrawTheMarks) {
