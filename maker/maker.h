@@ -313,6 +313,10 @@ struct DrawnPuzzle {
     std::vector<uint8_t> squares; // SHOWN_* of (row, col) at row * cols + col
     int start_row = 0, start_col = 0;
     std::vector<int16_t> path_rows, path_cols; // the path's squares, the start first
+    // A numbered puzzle's rules (board indices, whose row and column are the
+    // picture's): its numbers, end and walls between squares are drawn; empty
+    // for a plain puzzle.
+    Rules rules;
 };
 
 // The Board drawn in rows x cols squares of its picture, with the path of the
