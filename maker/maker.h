@@ -283,6 +283,12 @@ std::string ruled_text_picture(const Board& board, const Rules& rules);
 // two side-by-side path squares. "" when nothing is.
 std::string rules_fault(const Board& board, const Rules& rules);
 
+// What is wrong with a path of letters from the start (one that enters
+// every floor square once, as draw_puzzle checks) for a numbered puzzle's
+// rules: a step across a wall between squares, a number out of order, the
+// end elsewhere; "" when it keeps them.
+std::string path_rules_fault(const Board& board, const Rules& rules, const std::string& letters);
+
 // The lines of the rules alone, as ruled_text_picture writes them after the
 // picture (none for empty Rules).
 std::string rules_text(const Rules& rules);

@@ -570,6 +570,30 @@ std::string rules_fault(const Board& board, const Rules& rules) {
     return fault;
 }
 
+std::string path_rules_fault(const Board& board, const Rules& rules, const std::string& letters) {
+    Board shut = walled_board(board, rules);
+    int square = start_index(board);
+    size_t next = 1; // the number to come, as an index of rules.numbers
+    for (char letter : letters) {
+        int dir = letter_direction(letter);
+        if (dir < 0) return "";
+        if (walled_between(shut, square, dir))
+            return "a step across the wall between " + square_text(square) + " and " +
+                   square_text(square + DIR_OFFSET[dir]);
+        square += DIR_OFFSET[dir];
+        auto number = std::find(rules.numbers.begin(), rules.numbers.end(), square);
+        if (number == rules.numbers.end()) continue;
+        if (static_cast<size_t>(number - rules.numbers.begin()) != next)
+            return "number " + std::to_string(number - rules.numbers.begin() + 1) + " at " +
+                   square_text(square) + " before number " + std::to_string(next + 1);
+        next++;
+    }
+    if (rules.end >= 0 && square != rules.end)
+        return "the path ends at " + square_text(square) + ", not at the end " +
+               square_text(rules.end);
+    return "";
+}
+
 std::string rules_text(const Rules& rules) {
     std::string text;
     auto name = [](int square) { return square_text(square); };

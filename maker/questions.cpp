@@ -79,9 +79,7 @@ static SatEngine* new_engine(const Board& board, const MakerOptions& options, St
 // The Board a question asks about: the caller's, with the walls between
 // squares of the rules shut, which the reasons and the walk read.
 static Board shut_board(const Board& board, const MakerOptions& options) {
-    Board shut = board;
-    if (options.rules) shut_walls(shut, *options.rules);
-    return shut;
+    return options.rules ? walled_board(board, *options.rules) : board;
 }
 
 // ---- unique ---------------------------------------------------------------------

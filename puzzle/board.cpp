@@ -39,6 +39,12 @@ void shut_walls(Board& board, const Rules& rules) {
     }
 }
 
+Board walled_board(const Board& board, const Rules& rules) {
+    Board shut = board;
+    shut_walls(shut, rules);
+    return shut;
+}
+
 bool walled_between(const Board& board, int index, int dir) {
     int other = index + DIR_OFFSET[dir];
     if (other < 0 || other >= BOARD_CELLS) return false;

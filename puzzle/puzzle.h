@@ -122,6 +122,9 @@ inline bool rules_empty(const Rules& rules) {
 // Shuts the sides of the two squares of each wall toward each other, so that
 // whoever reads a square's open sides on a fresh Board sees the walls.
 void shut_walls(Board& board, const Rules& rules);
+// A copy of the Board with the walls of the rules shut: what the quick
+// reasons, the grade and a walk over the squares read of a numbered puzzle.
+Board walled_board(const Board& board, const Rules& rules);
 
 // Whether a wall between squares (shut_walls) lies across the side of
 // `index` in direction `dir`: both squares shut their sides toward each

@@ -75,14 +75,6 @@ MakerOptions options_of(const QuestionBound& bound, const Rules& rules) {
     return options;
 }
 
-// The Board with the walls between squares shut: what the quick reasons and
-// the grade read of a numbered picture.
-Board walled(const Board& board, const Rules& rules) {
-    Board shut = board;
-    shut_walls(shut, rules);
-    return shut;
-}
-
 // The word of a question that gave no answer.
 const char* unanswered(MakerStatus status, const QuestionRun& run) {
     if (status == MAKER_STOPPED && run.superseded) return "stopped";
@@ -129,7 +121,7 @@ json check_answer(const Board& board, const Rules& rules, const MadePicture& pic
              {"picture", text_picture(board)},
              {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
              {"height", picture.rows.size()}};
-    out.update(picture_json(board, no_path_reasons(walled(board, rules), true)));
+    out.update(picture_json(board, no_path_reasons(walled_board(board, rules), true)));
     out["notes"] = notes;
     if (!rules_empty(rules)) out["rules"] = rules_json(rules);
     return out;
@@ -156,7 +148,7 @@ static json no_path_answer(const Board& board, const Rules& rules) {
     return json{{"answer", "none"},
                 {"path", nullptr},
                 {"count", "0"},
-                {"reasons", reasons_json(no_path_reasons(walled(board, rules), true))}};
+                {"reasons", reasons_json(no_path_reasons(walled_board(board, rules), true))}};
 }
 
 // The first path and the count of a numbered picture, both by ruled_paths:
@@ -221,7 +213,7 @@ json grade_answer(const Board& board, const Rules& rules, bool explain) {
         out.update(grade_json(board, grade_puzzle(board, explain), explain));
         return out;
     }
-    Board shut = walled(board, rules);
+    Board shut = walled_board(board, rules);
     out.update(grade_json(shut, grade_puzzle(shut, explain), explain));
     return out;
 }
@@ -254,35 +246,6 @@ json step_answer(const Board& board, const Rules& rules, const std::string& lett
         {"answer", beginning.followed ? "followed" : "turned"},
         {"begun", beginning.begun},
         {"step", beginning.followed ? json(nullptr) : step_after(board, letters, beginning.begun)}};
-}
-
-// A square as the answers name it in words, row:column from 1.
-static std::string square_words(int index) {
-    return std::to_string(index / BOARD_WIDTH + 1) + ":" + std::to_string(index % BOARD_WIDTH + 1);
-}
-
-std::string ruled_path_fault(const Board& board, const Rules& rules, const std::string& letters) {
-    Board shut = walled(board, rules);
-    int square = start_index(board);
-    size_t next = 1; // the number to come, as an index of rules.numbers
-    for (char letter : letters) {
-        int dir = letter_direction(letter);
-        if (dir < 0) return "";
-        if (walled_between(shut, square, dir))
-            return "a step across the wall between " + square_words(square) + " and " +
-                   square_words(square + DIR_OFFSET[dir]);
-        square += DIR_OFFSET[dir];
-        auto number = std::find(rules.numbers.begin(), rules.numbers.end(), square);
-        if (number == rules.numbers.end()) continue;
-        if (static_cast<size_t>(number - rules.numbers.begin()) != next)
-            return "number " + std::to_string(number - rules.numbers.begin() + 1) + " at " +
-                   square_words(square) + " before number " + std::to_string(next + 1);
-        next++;
-    }
-    if (rules.end >= 0 && square != rules.end)
-        return "the path ends at " + square_words(square) + ", not at the end " +
-               square_words(rules.end);
-    return "";
 }
 
 json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {

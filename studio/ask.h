@@ -51,12 +51,6 @@ AnswerJson grade_answer(const Board& board, const Rules& rules, bool explain);
 AnswerJson step_answer(const Board& board, const Rules& rules, const std::string& letters,
                        const QuestionBound& bound, QuestionRun& run);
 
-// What is wrong with a path of letters from the start (one that enters
-// every floor square once, as draw_puzzle checks) for a numbered picture's
-// rules: a step across a wall between squares, a number out of order, the
-// end elsewhere; "" when it keeps them.
-std::string ruled_path_fault(const Board& board, const Rules& rules, const std::string& letters);
-
 // What generate is asked, as trazor-pic generate's words ask it.
 struct GenerateAsked {
     int width = 0, height = 0;

@@ -573,8 +573,9 @@ StudioReply svg_route(StudioState&, const json& body, const Asker&) {
         if (!draw_puzzle(laid.board, static_cast<int>(laid.picture.rows.size()),
                          static_cast<int>(cols), letters, drawn, why))
             return fault(422, "the path: " + why);
-        if (!letters.empty()) why = ruled_path_fault(laid.board, laid.rules, letters);
+        if (!letters.empty()) why = path_rules_fault(laid.board, laid.rules, letters);
         if (!why.empty()) return fault(422, "the path: " + why);
+        drawn.rules = laid.rules;
         return StudioReply{200, "image/svg+xml; charset=utf-8", puzzle_svg(drawn, title.c_str())};
     });
 }

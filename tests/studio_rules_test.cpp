@@ -191,7 +191,10 @@ TEST(StudioRules, SvgTakesOnlyAPathThatKeepsTheRules) {
     json end_far = rules(json::array(), json::array({3, 4}), json::array());
     json body = ruled(end_far);
     body["path"] = "xdedx";
-    EXPECT_EQ(studio.post("/api/svg", body).status, 200);
+    StudioReply drawn = studio.post("/api/svg", body);
+    EXPECT_EQ(drawn.status, 200);
+    // The end that is no number is drawn as the saved SVG shows it.
+    EXPECT_NE(drawn.body.find("end-square"), std::string::npos) << drawn.body;
     struct Case {
         const char* path;
         json rules;
