@@ -92,8 +92,7 @@ bool read_puzzle(const char* path, Puzzle& p) {
             picture.push_back(line);
     }
     p.rows = static_cast<int>(picture.size());
-    for (const std::string& row : picture)
-        p.cols = std::max(p.cols, static_cast<int>(row.size()));
+    for (const std::string& row : picture) p.cols = std::max(p.cols, static_cast<int>(row.size()));
     size_t squares = static_cast<size_t>(p.rows * p.cols);
     p.floor.assign(squares, 0), p.number.assign(squares, 0), p.walled.assign(squares, 0);
     for (int r = 0; r < p.rows; r++)
@@ -192,7 +191,7 @@ int main(int argc, char** argv) {
     else if (!unique)
         std::printf("first path: %s\n", s.first.c_str());
     else
-        std::printf("%s\nfirst path: %s\n", s.found == 1 ? "exactly one path" : "at least two paths",
-                    s.first.c_str());
+        std::printf("%s\nfirst path: %s\n",
+                    s.found == 1 ? "exactly one path" : "at least two paths", s.first.c_str());
     return s.found ? 0 : 1;
 }
