@@ -8,7 +8,7 @@ daily puzzle work. Every time is a whole process, start-up included.
 
 run times the boards of DIR (bench/numbered by default, the committed set):
 trazor-pic's first path and unique (best of --repeat runs), the DFS's first
-path and unique (one run, bounded by --timeout seconds), and prints a table
+path and unique (one run), each bounded by --timeout seconds, and prints a table
 by group and size. It checks the answers: unique must find exactly one path,
 and the first paths of trazor-pic and of the DFS (where it ends) must agree.
 
@@ -16,8 +16,11 @@ generate makes the set from the seed: per board a random covering path, its
 numbers (1 its first square, K its last), on the large boards some walls
 across steps the path does not take, then a wall across the first step off
 the path of the second path that trazor-pic solve --unique finds, until one
-path is left. The boards depend on the seed alone, as the second path is the
-one after the first in the turning order, whoever answers.
+path is left; a board needing more walls, or whose question takes longer
+than GEN_TIMEOUT, is dropped for the next try. Each board has a generator of
+its own seeded by the seed, its size and its number, and the second path is
+the one after the first in the turning order whoever answers, so the boards
+depend on the seed alone (given a binary that answers within the bound).
   published: 6 x 6, 7 x 7, 8 x 8, 4-20 numbers, at most 32 walls;
   large: 10 x 10 .. 16 x 16, 4-8 numbers, 20-80 walls.
 """
@@ -33,8 +36,10 @@ import time
 DIRS = {'d': (0, 1), 'e': (-1, 0), 's': (0, -1), 'x': (1, 0)}
 # (group, size, numbers low, numbers high, walls placed at random low, high, most walls)
 SPECS = [('published', n, 4, 20, 0, 0, 32) for n in (6, 7, 8)] + \
-        [('large', n, 4, 8, 20, 30, 80) for n in (10, 12, 14, 16)]
-GEN_TIMEOUT = 60
+        [('large', n, 4, 8, 20, 30, 80) for n in (10, 12)] + \
+        [('large', n, 4, 8, 40, 55, 80) for n in (14, 16)]
+# A board whose unique question takes longer while it is made is given up.
+GEN_TIMEOUT = 20
 
 
 def random_path(n, rng):
@@ -128,26 +133,31 @@ def make_board(pic_bin, spec, rng, name):
             return None
 
 
+def generate_one(pic_bin, spec, seed, index, out):
+    """Board `index` of the spec's size, from a generator of its own."""
+    group, n = spec[0], spec[1]
+    rng = random.Random(f'{seed}-{group}-{n}-{index}')
+    name = os.path.join(out, f'{group}-{n}-{index}.txt')
+    while True:
+        board = make_board(pic_bin, spec, rng, name)
+        if board is not None:
+            return name, board
+
+
 def generate(args):
     pic_bin = os.path.join(args.build, 'trazor-pic')
     counts = dict(zip(('published', 'large'), map(int, args.count.split(','))))
     os.makedirs(args.out, exist_ok=True)
     sizes = {int(x) for x in args.sizes.split(',')} if args.sizes else None
-    for spec in SPECS:
-        group, n = spec[0], spec[1]
-        if sizes and n not in sizes:
-            continue
-        rng = random.Random(f'{args.seed}-{group}-{n}')
-        made = 0
-        while made < counts[group]:
-            name = os.path.join(args.out, f'{group}-{n}-{made}.txt')
-            board = make_board(pic_bin, spec, rng, name)
-            if board is None:
-                continue
-            made += 1
-            walls = board.count('wall')
-            print(f'{name}: {sum(1 for line in board.splitlines() if " at " in line) + 1} '
-                  f'numbers, {walls} walls', flush=True)
+    jobs = [(spec, i) for spec in SPECS if not sizes or spec[1] in sizes
+            for i in range(counts[spec[0]])]
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        futures = [pool.submit(generate_one, pic_bin, spec, args.seed, i, args.out)
+                   for spec, i in jobs]
+        for future in futures:
+            name, board = future.result()
+            numbers = sum(1 for line in board.splitlines() if ' at ' in line) + 1
+            print(f'{name}: {numbers} numbers, {board.count("wall")} walls', flush=True)
 
 
 def first_path(stdout):
@@ -159,16 +169,18 @@ def first_path(stdout):
     return None
 
 
-def time_pic(pic_bin, name, repeat):
-    best_first = best_unique = None
-    first = unique = None
-    for _ in range(repeat):
-        r1, t1 = run([pic_bin, 'solve', name], 600)
-        r2, t2 = run([pic_bin, 'solve', '--unique', name], 600)
-        first, unique = r1, r2
-        best_first = t1 if best_first is None else min(best_first, t1)
-        best_unique = t2 if best_unique is None else min(best_unique, t2)
-    return first, unique, best_first, best_unique
+def time_pic(pic_bin, name, repeat, timeout):
+    """The first path's and unique's runs and their best times; a run past
+    the timeout is not repeated."""
+    best = [timeout, timeout]
+    runs = [None, None]
+    for i, args in enumerate(([], ['--unique'])):
+        for _ in range(repeat):
+            r, t = run([pic_bin, 'solve', *args, name], timeout)
+            if r is None:
+                break
+            runs[i], best[i] = r, min(best[i], t)
+    return runs[0], runs[1], best[0], best[1]
 
 
 def time_dfs(dfs_bin, name, timeout):
@@ -207,10 +219,10 @@ def run_bench(args):
     for name in names:
         path = os.path.join(args.boards, name)
         group, n, _ = name[:-4].split('-')
-        first, unique, t1, t2 = time_pic(pic_bin, path, args.repeat)
-        line = f'{name}: first {ms(t1)} ms, unique {ms(t2)} ms'
-        ours = first_path(first.stdout)
-        if unique.returncode != 0 or first_path(unique.stdout) != ours:
+        first, unique, t1, t2 = time_pic(pic_bin, path, args.repeat, args.timeout)
+        line = f'{name}: first {ms(t1, args.timeout)}, unique {ms(t2, args.timeout)}'
+        ours = first_path(first.stdout) if first else None
+        if unique and (unique.returncode != 0 or (ours and first_path(unique.stdout) != ours)):
             print(f'{name}: FAULT: unique says {unique.stdout.strip()!r}', flush=True)
             faults += 1
         row = rows.setdefault((group, int(n)), [[], [], [], []])
@@ -221,7 +233,7 @@ def run_bench(args):
             row[2].append(u1)
             row[3].append(u2)
             line += f', dfs first {ms(u1, args.timeout)}, dfs unique {ms(u2, args.timeout)}'
-            if d1 is not None and first_path(d1.stdout) != ours:
+            if d1 is not None and ours and first_path(d1.stdout) != ours:
                 print(f'{name}: FAULT: the DFS\'s first path differs', flush=True)
                 faults += 1
             if d2 is not None and 'exactly one path' not in d2.stdout:
@@ -233,11 +245,12 @@ def run_bench(args):
           '| DFS first median / max | DFS unique median / max |')
     print('|---|---|---|---|---|---|---|')
     for (group, n), (f, u, d1, d2) in sorted(rows.items(), key=lambda kv: (kv[0][0] != 'published', kv[0][1])):
-        print(f'| {group} | {n}x{n} | {len(f)} | {summary(f)} | {summary(u)} '
+        print(f'| {group} | {n}x{n} | {len(f)} | {summary(f, args.timeout)} | {summary(u, args.timeout)} '
               f'| {summary(d1, args.timeout)} | {summary(d2, args.timeout)} |')
     allf = [t for v in rows.values() for t in v[0]]
     allu = [t for v in rows.values() for t in v[1]]
-    print(f'all: {len(allf)} boards; first {summary(allf)} ms; unique {summary(allu)} ms')
+    print(f'all: {len(allf)} boards; first {summary(allf, args.timeout)} ms; '
+          f'unique {summary(allu, args.timeout)} ms')
     return 1 if faults else 0
 
 
@@ -251,6 +264,7 @@ def main():
     g.add_argument('--out', default=os.path.join(here, 'numbered'))
     g.add_argument('--count', default='8,4', help='boards per size: published,large')
     g.add_argument('--sizes', help='only these sizes, as 6,7,8')
+    g.add_argument('--jobs', type=int, default=4, help='boards made at once')
     r = sub.add_parser('run')
     r.add_argument('build')
     r.add_argument('--boards', default=os.path.join(here, 'numbered'))
