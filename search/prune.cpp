@@ -155,6 +155,8 @@ static void pass_enter(Search& s, int head, int square, int& top, int16_t& order
         frame.low = 0;
     else if (open_sides(s.board.cells[square]) <= 1)
         s.end_order = frame.order;
+    // A numbered puzzle's end square is the path's last too.
+    if (square == s.end_square) s.end_order = frame.order;
 }
 
 // Leaves the top square of the pass; 1 when what it closes blocks the path.

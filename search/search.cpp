@@ -97,6 +97,7 @@ template <int VARIANT> static int cannot_finish(Search& s, int16_t col, int16_t 
         return floor_is_split(s);
     } else {
         if (too_many_dead_ends(s) || dead_ends_block(s, col, row)) return 1;
+        if (s.ruled && rules_block(s, col, row)) return 1;
         if (!parent_whole) return colours_unbalanced(s, col, row) || cut_squares_block(s, col, row);
         // The pass costs as much as there are open squares and saves the
         // subtree below, which grows far faster with them. Where the head
@@ -169,9 +170,7 @@ static int stop_here(Search& s) {
     return 1;
 }
 
-// The rules of a numbered puzzle at a square about to be entered: a number
-// only when it is the next one, the end square only as the last square.
-static bool order_refuses(const Search& s, int index) {
+bool order_refuses(const Search& s, int index) {
     int number = s.number_at[index];
     if (number && number != s.next_number) return true;
     return index == s.end_square && s.depth < s.board.floor_count;
@@ -286,6 +285,24 @@ bool extra_tests_refuse(Search& s, int16_t col, int16_t row) {
     return cannot_finish<EXTRA_TESTS>(s, col, row);
 }
 
+// The conflicts the engine may spend on whether a numbered puzzle has a path
+// besides the one it found.
+constexpr int64_t ANOTHER_PATH_CONFLICTS = 100000;
+
+// Whether the engine's path is the only one: then it is the first in every
+// order, with no walk. A numbered puzzle made to have one path mostly has,
+// and the one question costs far less than the walk's. Where there is
+// another path, or the engine does not say within its bound, the engine
+// forgets the question (its path stays one that keeps the rules) and the
+// walk goes on from it.
+static bool engine_path_alone(Search& s) {
+    sat_block_path(s.sat);
+    int verdict = heard(s, sat_resume(s.sat, ANOTHER_PATH_CONFLICTS));
+    s.path_alone = verdict == SAT_NO_PATH;
+    if (!s.path_alone && !s.stopped) sat_renew(s.sat);
+    return s.path_alone;
+}
+
 // The search in the turning order with the extra tests; where it has found no
 // path within its budget, the engine answers: no path at once, the first path
 // by the guided walk (without -a), every path by the search (-a). When the
@@ -299,7 +316,9 @@ static int search_with_engine(Search& s, int16_t col, int16_t row) {
     start_engine(s);
     int verdict = heard(s, sat_begin(s.sat, INT64_MAX));
     s.engine_answered = verdict == SAT_NO_PATH || (verdict == SAT_PATH && !s.search_all);
-    if (verdict == SAT_PATH && !s.search_all) {
+    if (verdict == SAT_PATH && !s.search_all && s.ruled && engine_path_alone(s)) {
+        found = take_model_path(s, col, row);
+    } else if (verdict == SAT_PATH && !s.search_all) {
         WalkResult walked = guided_walk(s, col, row);
         found = walked == WALK_FOUND;
         if (walked == WALK_GAVE_UP) s.engine_answered = 0;
@@ -394,6 +413,7 @@ void search_init(Search& s, const Board& board) {
     s.engine_answered = 0;
     s.walk_questions_open = 0;
     s.stopped = false;
+    s.path_alone = false;
     s.search_start_depth = 0;
     s.search_all = false;
     s.round_first_dir = DIR_RIGHT;
@@ -404,6 +424,11 @@ void search_init(Search& s, const Board& board) {
     // The pass over cut squares stamps its squares from 1 on.
     s.pass_stamp = 0;
     std::fill(std::begin(s.reached_in_pass), std::end(s.reached_in_pass), 0u);
+    s.piece_stamp = 0;
+    if (s.ruled) {
+        std::fill(std::begin(s.piece_seen), std::end(s.piece_seen), 0u);
+        std::fill(std::begin(s.chain_index), std::end(s.chain_index), 0u);
+    }
     count_open_squares(s);
 }
 

@@ -87,6 +87,10 @@ static_assert(sizeof(PassFrame) == 12, "a frame stays small: the pass walks a st
 
 static_assert(BOARD_WIDTH <= 64, "one word holds a row of open squares");
 
+// The most ends of segments (the head, the numbers left, the end) that the
+// rules' test follows: their sets fit a word. Past them it prunes nothing.
+constexpr int CHAIN_MOST = 64;
+
 struct Search {
     // Set by the caller before search_paths; the search only reads them.
     SearchOptions options;
@@ -109,6 +113,7 @@ struct Search {
     int16_t engine_answered;     // the answer came from the SAT engine
     int64_t walk_questions_open; // questions of the guided walk left open in their bound
     bool stopped;                // the stop request came: no answer
+    bool path_alone;             // the engine found the path found the only one
 
     // The rules as the search reads them (search_init): whether there are
     // any, the number on each square (k + 1 for number k + 1, 0 for none), the
@@ -156,6 +161,15 @@ struct Search {
     PassFrame pass_stack[MAX_FLOOR + 2];
     int16_t far_first, far_end; // the cut squares' far sides: order numbers [far_first, far_end)
     int16_t end_order;          // order of the one square that must be last, or -1
+
+    // The rules' test's scratch (rules.cpp): the ends of the segments left,
+    // each square's place among them and whether a piece reached it, both
+    // stamped, and the flood's stack.
+    uint32_t piece_stamp;
+    uint32_t piece_seen[BOARD_CELLS];
+    uint32_t chain_index[BOARD_CELLS];
+    int16_t chain_squares[CHAIN_MOST + 1];
+    int16_t piece_queue[MAX_FLOOR + 1];
 };
 
 // Copies the Board into s.board, with a fresh path and the open squares
@@ -190,3 +204,7 @@ int floor_is_split(Search& s);
 int colours_unbalanced(const Search& s, int16_t col, int16_t row);
 int dead_ends_block(const Search& s, int16_t col, int16_t row);
 int cut_squares_block(Search& s, int16_t col, int16_t row);
+// On a numbered puzzle (rules.cpp): 1 when the numbers left cannot be
+// visited in order, ending on the end square, from the head at (col, row)
+// while covering the open squares.
+int rules_block(Search& s, int16_t col, int16_t row);

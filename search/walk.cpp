@@ -74,18 +74,23 @@ static int plan_run(Search& s, int dir) {
         s.moves[s.depth++] = static_cast<int16_t>(dir);
         col = step_col(col, dir), row = step_row(row, dir);
         mark_visited(s, col, row);
+        pass_number(s, col, row, 1);
         if (s.depth >= s.board.floor_count) break;
-        // 2. The first direction on whose square the tests do not give up.
+        // 2. The first direction on whose square the rules and the tests do
+        // not give up.
         int cell = s.board.cells[row * BOARD_WIDTH + col], first = first_direction(s);
         dir = -1;
         for (int i = 0; i < 4 && dir < 0; i++) {
             int next = (first + i) & 3;
             if (cell & (1 << next)) continue;
-            s.moves[s.depth++] = static_cast<int16_t>(next);
             int16_t next_col = step_col(col, next), next_row = step_row(row, next);
+            if (s.ruled && order_refuses(s, next_row * BOARD_WIDTH + next_col)) continue;
+            s.moves[s.depth++] = static_cast<int16_t>(next);
             mark_visited(s, next_col, next_row);
+            pass_number(s, next_col, next_row, 1);
             bool allowed =
                 s.depth >= s.board.floor_count || !extra_tests_refuse(s, next_col, next_row);
+            pass_number(s, next_col, next_row, -1);
             unmark_visited(s, next_col, next_row);
             s.depth--;
             if (allowed) dir = next;
@@ -94,6 +99,7 @@ static int plan_run(Search& s, int dir) {
     }
     // 3. Back off the run, last square first.
     for (int i = count - 1; i >= 0; i--) {
+        pass_number(s, col, row, -1);
         unmark_visited(s, col, row);
         int back = (s.run_dirs[i] + 2) & 3;
         col = step_col(col, back), row = step_row(row, back);

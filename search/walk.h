@@ -40,6 +40,10 @@ int heard(Search& s, int verdict);
 // stopped). Only the head's square is left marked.
 WalkResult probe(Search& s, int16_t col, int16_t row, int dir, int64_t budget);
 
+// The rules of a numbered puzzle at a square about to be entered: a number
+// only when it is the next one, the end square only as the last square.
+bool order_refuses(const Search& s, int index);
+
 // Whether the search's extra tests give up the square at (col, row), the head
 // of the path: no continuation covers the open squares.
 bool extra_tests_refuse(Search& s, int16_t col, int16_t row);

@@ -27,8 +27,11 @@ static void gather_path(void* watcher, const Search& s) {
         gathering.enough.requested.store(true, std::memory_order_relaxed);
 }
 
+// The paths by the search; `alone` (when given) says whether the engine found
+// the one path the search ended on the only one.
 static RuledPaths search_ruled_paths(const Board& board, const Rules& rules, int64_t limit,
-                                     bool keep, StopRequest* stop, RuledEngine engine) {
+                                     bool keep, StopRequest* stop, RuledEngine engine,
+                                     bool* alone = nullptr) {
     auto search = std::make_unique<Search>();
     SearchMode how = limit == 1 && engine != RuledEngine::search_only ? SearchMode::with_engine
                                                                       : SearchMode::turning;
@@ -42,6 +45,7 @@ static RuledPaths search_ruled_paths(const Board& board, const Rules& rules, int
     search_paths(*search, board, how, limit != 1);
     bool reached = limit && gathering.count >= limit;
     bool stopped = search->stopped && !reached;
+    if (alone) *alone = !stopped && gathering.count == 1 && search->path_alone;
     return RuledPaths{stopped, gathering.count,
                       stopped ? std::vector<std::string>{} : std::move(gathering.paths)};
 }
@@ -194,15 +198,18 @@ static RuledUniqueness search_ruled_unique(const Board& board, const Rules& rule
     return RuledUniqueness{false, answer, std::move(found.paths), parting};
 }
 
-// The first path by the search the engine guides, the second asked of an
-// engine of its own; where that one gives up, the search alone answers.
+// The first path by the search the engine guides, which often learns on the
+// way that it is the only one; else the second asked of an engine of its
+// own; where that one gives up, the search alone answers.
 RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop,
                              RuledEngine engine) {
     if (engine == RuledEngine::search_only || board.floor_count == 0)
         return search_ruled_unique(board, rules, stop);
-    RuledPaths found = search_ruled_paths(board, rules, 1, true, stop, engine);
+    bool alone = false;
+    RuledPaths found = search_ruled_paths(board, rules, 1, true, stop, engine, &alone);
     if (found.stopped) return RuledUniqueness{true, RULED_NONE, {}, -1};
     if (found.count == 0) return RuledUniqueness{false, RULED_NONE, {}, -1};
+    if (alone) return RuledUniqueness{false, RULED_ONE, found.paths, -1};
     std::string second;
     int parting = -1;
     int verdict = engine_second_path(board, rules, stop, found.paths[0], second, parting);

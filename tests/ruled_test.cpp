@@ -260,6 +260,64 @@ std::vector<int> random_covering_path(std::mt19937& rng, int n) {
     }
 }
 
+// Boards full of numbers, as the published puzzles are: up to ten numbers
+// along a random covering path of a 4 x 4 or 5 x 5 square, a few walls off
+// it, and each kind of end. The search's tests of the segments between the
+// numbers must keep every path the enumeration finds.
+TEST(RuledQuestions, ManyNumbersAgreeWithEveryWalk) {
+    std::mt19937 rng(20270106);
+    int several = 0;
+    for (int trial = 0; trial < 240; trial++) {
+        int n = 4 + trial % 2;
+        std::vector<int> path = random_covering_path(rng, n);
+        SmallBoard b;
+        b.rows.assign(static_cast<size_t>(n + 2), std::string(static_cast<size_t>(n + 2), '#'));
+        for (int q : path)
+            b.rows[static_cast<size_t>(q / BOARD_WIDTH)][static_cast<size_t>(q % BOARD_WIDTH)] =
+                '.';
+        b.rows[static_cast<size_t>(path[0] / BOARD_WIDTH)]
+              [static_cast<size_t>(path[0] % BOARD_WIDTH)] = 'S';
+        int kind = trial / 2 % 3; // the last number, free, a square of no number
+        size_t last = path.size() - (kind == 2 ? 2 : 1);
+        std::set<size_t> at{0, last};
+        int numbers = 3 + static_cast<int>(rng() % 8);
+        while (static_cast<int>(at.size()) < numbers) at.insert(1 + rng() % (last - 1));
+        for (size_t k : at) b.rules.numbers.push_back(static_cast<int16_t>(path[k]));
+        if (kind == 0) b.rules.end = b.rules.numbers.back();
+        if (kind == 2) b.rules.end = static_cast<int16_t>(path.back());
+        std::set<std::pair<int, int>> on_path;
+        for (size_t i = 0; i + 1 < path.size(); i++)
+            on_path.insert({std::min(path[i], path[i + 1]), std::max(path[i], path[i + 1])});
+        for (int k = static_cast<int>(rng() % 4); k > 0; k--) {
+            int a = path[rng() % path.size()], z = a + (rng() % 2 ? 1 : BOARD_WIDTH);
+            if (z % BOARD_WIDTH > n || z / BOARD_WIDTH > n || on_path.count({a, z})) continue;
+            auto wall = std::make_pair(static_cast<int16_t>(a), static_cast<int16_t>(z));
+            if (std::find(b.rules.walls.begin(), b.rules.walls.end(), wall) == b.rules.walls.end())
+                b.rules.walls.push_back(wall);
+        }
+        SCOPED_TRACE(picture_of(b));
+        std::vector<std::string> expected = enumerate(b);
+        ASSERT_FALSE(expected.empty()); // the numbered path keeps the rules
+        Board board = lay(b);
+        EXPECT_EQ(ruled_paths(board, b.rules, 0, true, nullptr).paths, expected);
+        several += expected.size() >= 2;
+        RuledAnswer answer = expected.size() == 1 ? RULED_ONE : RULED_SEVERAL;
+        expected.resize(std::min<size_t>(expected.size(), 2));
+        for (RuledEngine engine :
+             {RuledEngine::sat_first, RuledEngine::engine_at_once, RuledEngine::search_only}) {
+            SCOPED_TRACE(static_cast<int>(engine));
+            EXPECT_EQ(ruled_paths(board, b.rules, 1, true, nullptr, engine).paths,
+                      std::vector<std::string>{expected[0]});
+            RuledUniqueness unique = ruled_unique(board, b.rules, nullptr, engine);
+            EXPECT_EQ(unique.answer, answer);
+            EXPECT_EQ(unique.paths, expected);
+        }
+    }
+    // Both answers of unique come often.
+    EXPECT_GT(several, 30);
+    EXPECT_LT(several, 210);
+}
+
 // Boards too large for the enumeration, numbered along a random covering
 // path (the last number on its end) and walled off it: the engine's first
 // path and unique answer are the search's, which finds them in turn.
