@@ -236,7 +236,8 @@ RuledCount ruled_count(const Board& board, const Rules& rules, const Settings& s
                        StopRequest* stop);
 
 // Whether the sweep holds the rules: walls between side-by-side squares, an
-// end on a floor square, and numbers 1 and 2 at most, 1 on the start. Every
+// end on a floor square (not the start), and numbers 1 and 2 at most, 1 on
+// the start. Every
 // covering path from the start keeps the order of two numbers; from three on
 // the order ties pieces of path the sweep keeps apart, and the search counts.
 bool sweep_holds_rules(const Board& board, const Rules& rules);
