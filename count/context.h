@@ -146,6 +146,9 @@ struct Sweep {
 
     // The layout (layout.cpp): path squares in sweep order.
     bool sweep_path[SWEEP_SQUARES];
+    // The sides of each square, in the sweep's own directions (bit 1 << dir),
+    // that a wall of the rules shuts.
+    uint8_t sweep_shut[SWEEP_SQUARES];
     int sweep_width = 0, sweep_height = 0;
     int sweep_start = 0;         // sweep index of the start square
     int sweep_last = 0;          // sweep index of the last path square
@@ -220,17 +223,24 @@ struct Sweep {
 // whichever crosses fewer edges at its widest, toward the start square.
 // Returns the bound, in bits, of the number of paths: the start square's ways
 // out times, for every floor square, its ways on (neighbours less the one it
-// came from).
-double lay_out_sweep(Sweep& sweep, const Board& board);
+// came from). The rules (null: none) shut sides and fix the far end.
+double lay_out_sweep(Sweep& sweep, const Board& board, const CountRules* rules);
 
 inline bool path_at(const Sweep& sweep, int i, int j) {
     return i < sweep.sweep_height && j < sweep.sweep_width &&
            sweep.sweep_path[i * sweep.sweep_width + j];
 }
 
+// Whether a path edge may join the square to its path square in that
+// direction of the sweep's own: no wall stands between them.
+inline bool side_open(const Sweep& sweep, int at, int dir) {
+    return !(sweep.sweep_shut[at] >> dir & 1);
+}
+
 // The path square one step from a sweep index in a direction of the sweep's
-// own rows and columns, or -1.
+// own rows and columns that no wall shuts off, or -1.
 inline int neighbour(const Sweep& sweep, int at, int dir) {
+    if (!side_open(sweep, at, dir)) return -1;
     int i = at / sweep.sweep_width + DIR_ROW[dir], j = at % sweep.sweep_width + DIR_COL[dir];
     if (i < 0 || j < 0 || !path_at(sweep, i, j)) return -1;
     return i * sweep.sweep_width + j;

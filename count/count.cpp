@@ -80,10 +80,11 @@ static void report_total(const Sweep& sweep, CountResult& result) {
 
 // The layout, the widths of keys and counts, and the order a grown sweep
 // takes when it is chosen, its steps laid out: what every try shares.
-static void plan_sweep(Sweep& sweep, const Board& board) {
-    double bits = lay_out_sweep(sweep, board);
+static void plan_sweep(Sweep& sweep, const Board& board, const CountRules* rules) {
+    double bits = lay_out_sweep(sweep, board, rules);
     sweep.limbs_max = static_cast<int>(bits + 1) / 64 + 1;
-    if (sweep.limbs_max < sweep.options.tuning.limbs_first) sweep.limbs_max = sweep.options.tuning.limbs_first;
+    if (sweep.limbs_max < sweep.options.tuning.limbs_first)
+        sweep.limbs_max = sweep.options.tuning.limbs_first;
     int count = sweep.sweep_hopeless ? 0 : plan_grown_order(sweep);
     sweep.grown = count > 0 && lay_out_steps(sweep, count);
     sweep.key_words = sweep.grown ? grown_key_words(sweep) : sweep.sweep_width + 1 > 32 ? 2 : 1;
@@ -118,7 +119,9 @@ static void report_failure(const Sweep& sweep, CountResult& result) {
     }
 }
 
-CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop) {
+// The count, within the rules when there are some (null: none).
+static CountResult count_within(const Board& board, const CountRules* rules,
+                                const CountOptions& options, StopRequest* stop) {
     CountResult result{COUNT_STOPPED, 0, "", 0, 1, 1, 0};
     if (stop_due(stop)) return result;
     // No memory at all leaves every count to the search, at once.
@@ -135,7 +138,7 @@ CountResult count_paths(const Board& board, const CountOptions& options, StopReq
     sweep.stop = stop;
     uint64_t bound = options.memory_bound;
     sweep.bytes_allowed = bound < SIZE_MAX ? static_cast<size_t>(bound) : SIZE_MAX;
-    plan_sweep(sweep, board);
+    plan_sweep(sweep, board, rules);
     // Fewer threads hold fewer tables and outboxes, and count the same.
     bool counted = sweep_on(sweep, options.threads);
     while (!counted && !sweep.stopped && sweep.workers_used > 1)
@@ -151,4 +154,13 @@ CountResult count_paths(const Board& board, const CountOptions& options, StopReq
     result.bytes = sweep.bytes_peak;
     report_total(sweep, result);
     return result;
+}
+
+CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop) {
+    return count_within(board, nullptr, options, stop);
+}
+
+CountResult count_paths(const Board& board, const CountRules& rules, const CountOptions& options,
+                        StopRequest* stop) {
+    return count_within(board, &rules, options, stop);
 }

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---- The question -------------------------------------------------------------
 
@@ -85,6 +87,21 @@ struct CountResult {
 // did. The stop request is asked at the start and every few thousand states;
 // a stopped count returns with all its memory freed and its threads joined.
 CountResult count_paths(const Board& board, const CountOptions& options, StopRequest* stop);
+
+// What a count may hold besides its Board: sides between two side-by-side
+// path squares that no path crosses, and the square every path ends on.
+struct CountRules {
+    // Each as two board indices a and b, b to the right of a or below it;
+    // a pair that is not side by side shuts nothing.
+    std::vector<std::pair<int16_t, int16_t>> walls;
+    int16_t end = -1; // board index of the far end, or -1: any
+};
+
+// The same count of only the paths that cross no wall of the rules and end
+// on their end square (none when it is no path square other than the start
+// on a picture of more than one).
+CountResult count_paths(const Board& board, const CountRules& rules, const CountOptions& options,
+                        StopRequest* stop);
 
 // ---- Settings -----------------------------------------------------------------
 

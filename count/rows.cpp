@@ -145,7 +145,8 @@ static bool take_state(SweepWorker& worker, Key<KW> key, const uint64_t* count, 
 template <int KW, int LIMBS> static bool sweep_square(SweepWorker& worker, int i, int j) {
     const Sweep& sweep = *worker.sweep;
     int index = i * sweep.sweep_width + j;
-    bool right = path_at(sweep, i, j + 1), down = path_at(sweep, i + 1, j);
+    bool right = path_at(sweep, i, j + 1) && side_open(sweep, index, DIR_RIGHT);
+    bool down = path_at(sweep, i + 1, j) && side_open(sweep, index, DIR_DOWN);
     int shift = 2 * sweep.rows_behind;
     return take_every_state<KW, LIMBS, false>(worker, [&](Key<KW> key, const uint64_t* count) {
         return take_state<KW, LIMBS>(worker, key << shift, count, index, j, right, down);

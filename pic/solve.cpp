@@ -36,6 +36,15 @@ static int answer_paths(const char* name, const Board& board, const Rules& rules
     return found.count ? PIC_OK : PIC_NO_PATH;
 }
 
+// The count by the sweep where it holds the rules, else by the search.
+static int answer_count(const char* name, const Board& board, const Rules& rules) {
+    QuestionSettings settings;
+    RuledCount counted = ruled_count(board, rules, question_settings(settings), nullptr);
+    if (counted.stopped) return stopped_fault(name);
+    std::printf("%s: %s path%s\n", name, counted.paths_text.c_str(), counted.paths == 1 ? "" : "s");
+    return counted.paths ? PIC_OK : PIC_NO_PATH;
+}
+
 static int answer_unique(const char* name, const RuledPicture& ruled, const Board& board) {
     RuledUniqueness unique = ruled_unique(board, ruled.rules, nullptr);
     if (unique.stopped) return stopped_fault(name);
@@ -94,7 +103,8 @@ int solve_command(int argc, char** argv) {
         pic_error("%s: the solver does not take this picture", name);
         return PIC_FAULT;
     }
-    int status = ask == SOLVE_UNIQUE ? answer_unique(name, ruled, board)
-                                     : answer_paths(name, board, ruled.rules, ask);
+    int status = ask == SOLVE_UNIQUE  ? answer_unique(name, ruled, board)
+                 : ask == SOLVE_COUNT ? answer_count(name, board, ruled.rules)
+                                      : answer_paths(name, board, ruled.rules, ask);
     return output_ok(stdout, "standard output") ? status : PIC_FAULT;
 }

@@ -221,3 +221,23 @@ struct RuledUniqueness {
 };
 RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop,
                              RuledEngine engine = RuledEngine::sat_first);
+
+// How many paths keep the rules, counted by the sweep where it holds them
+// (sweep_holds_rules) within the settings' memory bound, else by the search,
+// which walks every path (as ruled_paths with no limit): the same number
+// either way. A stopped count has stopped set and no number.
+struct RuledCount {
+    bool stopped;
+    int64_t paths;          // INT64_MAX when more
+    std::string paths_text; // the same in decimal, whole
+    AnsweredBy answered_by; // BY_SWEEP or BY_SEARCH
+};
+RuledCount ruled_count(const Board& board, const Rules& rules, const Settings& settings,
+                       StopRequest* stop);
+
+// Whether the sweep holds the rules: walls between side-by-side squares, an
+// end on a floor square (not the start), and numbers 1 and 2 at most, 1 on
+// the start. Every
+// covering path from the start keeps the order of two numbers; from three on
+// the order ties pieces of path the sweep keeps apart, and the search counts.
+bool sweep_holds_rules(const Board& board, const Rules& rules);
