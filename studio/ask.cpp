@@ -151,14 +151,17 @@ static json no_path_answer(const Board& board, const Rules& rules) {
                 {"reasons", reasons_json(no_path_reasons(walled_board(board, rules), true))}};
 }
 
-// The first path and the count of a numbered picture, both by ruled_paths:
-// the count on a thread of its own, as a plain picture's.
-static json ruled_solve_answer(const Board& board, const Rules& rules, QuestionRun& run) {
-    RuledPaths counted{true, 0, {}}, first{true, 0, {}};
+// The first path of a numbered picture by ruled_paths, and its count by
+// ruled_count (the sweep where it holds the rules) on a thread of its own,
+// as a plain picture's.
+static json ruled_solve_answer(const Board& board, const Rules& rules, const Settings& settings,
+                               QuestionRun& run) {
+    RuledCount counted{true, 0, "", BY_SEARCH};
+    RuledPaths first{true, 0, {}};
     {
         std::jthread counter([&] {
             try {
-                counted = ruled_paths(board, rules, 0, false, &run.stop);
+                counted = ruled_count(board, rules, settings, &run.stop);
             } catch (const std::bad_alloc&) {
                 counted.stopped = true;
             }
@@ -167,21 +170,18 @@ static json ruled_solve_answer(const Board& board, const Rules& rules, QuestionR
     }
     if (run.superseded) return json{{"answer", "stopped"}};
     bool path_known = !first.stopped, count_known = !counted.stopped;
-    if ((path_known && first.count == 0) || (count_known && counted.count == 0))
+    if ((path_known && first.count == 0) || (count_known && counted.paths == 0))
         return no_path_answer(board, rules);
     return json{{"answer", path_known ? "path" : "open"},
                 {"path", path_known ? json(first.paths[0]) : json(nullptr)},
-                {"count", count_known ? json(std::to_string(counted.count)) : json(nullptr)}};
+                {"count", count_known ? json(counted.paths_text) : json(nullptr)}};
 }
 
 json solve_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
                   QuestionRun& run) {
-    if (!rules_empty(rules)) {
-        TimeWatch watch(run, bound.milliseconds);
-        return ruled_solve_answer(board, rules, run);
-    }
     Settings settings = solve_settings(bound);
     TimeWatch watch(run, bound.milliseconds);
+    if (!rules_empty(rules)) return ruled_solve_answer(board, rules, settings, run);
     // The count on a thread of its own beside the first path: both within
     // the same time, each answered or open on its own. A count the system
     // refuses memory is open, as one out of time; the counter is joined
