@@ -10,8 +10,10 @@
 // and the change whose grade and score come nearest the grade asked for is
 // kept when it comes nearer than the puzzle as it is: the score orders
 // puzzles within a grade, so a medium puzzle of a high score is near hard,
-// one of a low score near easy. A batch is drawn and chosen from the same
-// way at any number of threads, so the puzzle is the same.
+// one of a low score near easy. Toward hard and beyond a change is larger:
+// a region of the puzzle made anew (below, "A region grown again"). A batch
+// is drawn and chosen from the same way at any number of threads, so the
+// puzzle is the same.
 //
 // The share of walls stays at most MOST_WALLS_PERCENT (or within the slack
 // of the share asked for), and the start where it was asked to stand. A
@@ -20,7 +22,7 @@
 //
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
-// one path.
+// one path (toward hard, a beyond of one path is a step on the way).
 #include "maker/maker.h"
 
 #include <algorithm>
@@ -52,6 +54,9 @@ struct Steered {
     int walls = 0;
     int16_t grade = GRADE_NO_PATH;
     double score = 0;
+    int left = 0;        // steps of the path the grader left unknown
+    bool unique = true;  // false for a beyond of several paths
+    uint64_t regrow = 0; // not 0: the seed of a region grown again before grading
 };
 
 // What the steering is asked for and works with.
@@ -180,11 +185,9 @@ static bool detour(Steer& steer, Steered& s) {
     return true;
 }
 
-// A change drawn at random, made on a copy; false when the one drawn cannot
-// be made (the walls out of bounds, the start not of its kind).
-static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
-    next = s;
-    switch (below(steer, CHANGE_KINDS)) {
+// A change of the kind, made on the copy.
+static bool one_change(Steer& steer, Steered& next, int kind) {
+    switch (kind) {
     case CUT_TURN:
         return cut_turn(steer, next);
     case CUT_TAIL:
@@ -200,12 +203,32 @@ static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
     }
 }
 
+// A change drawn at random, made on a copy; false when the one drawn cannot
+// be made (the walls out of bounds, the start not of its kind). Toward hard
+// or beyond the change is a region grown again (regrow), drawn here by its
+// seed and made on the grading's thread.
+static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
+    next = s;
+    if (steer.target >= GRADE_HARD) {
+        next.regrow = steer.rng() | 1;
+        return true;
+    }
+    return one_change(steer, next, below(steer, CHANGE_KINDS));
+}
+
 static Board board_of(const std::vector<std::string>& rows) {
     std::vector<const char*> texts;
     for (const std::string& row : rows) texts.push_back(row.c_str());
     Board board;
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     return board;
+}
+
+static bool only_one(const Steer& steer, const Steered& s) {
+    MakerOptions one = steer.options;
+    one.threads = 1;
+    Uniqueness u = ask_unique(board_of(s.rows), one, nullptr);
+    return u.status == MAKER_ANSWERED && u.answer == ANSWER_ONE;
 }
 
 // Steps the grading of a change may try when easy or medium is asked for:
@@ -217,6 +240,8 @@ static void grade_of(const Steer& steer, Steered& s) {
     Grade grade = steer.target <= GRADE_MEDIUM ? grade_within(board_of(s.rows), false, trials)
                                                : grade_puzzle(board_of(s.rows), false);
     s.grade = grade.grade, s.score = grade.score;
+    s.left = static_cast<int>(s.path.size()) - 1 - static_cast<int>(grade.used.size());
+    s.unique = s.grade != GRADE_BEYOND || only_one(steer, s);
 }
 
 // How far a grade and score lie from the grade asked for: 0 at it; below it,
@@ -224,9 +249,17 @@ static void grade_of(const Steer& steer, Steered& s) {
 // be kept (beyond unless asked for, no path) lies farthest.
 static double distance(const Steer& steer, const Steered& s) {
     constexpr double span = 1e6; // above every score
-    bool keeps = s.grade <= GRADE_HARD || (s.grade == GRADE_BEYOND && steer.target == GRADE_BEYOND);
+    bool keeps = s.grade <= GRADE_HARD || (s.grade == GRADE_BEYOND && steer.target >= GRADE_HARD);
     if (!keeps) return 1e12;
     if (s.grade == steer.target) return 0;
+    // Hard from above: a beyond of one path, the fewer steps left unknown the
+    // nearer (one of several paths is no nearer than no path). From below:
+    // a medium of a higher score (more deductions by trying), then easy.
+    if (steer.target == GRADE_HARD) {
+        if (s.grade == GRADE_BEYOND)
+            return s.unique ? 1 + double(s.left) / double(s.path.size()) : 1e12;
+        return (s.grade == GRADE_MEDIUM ? 2 : 4) + 1.0 / (1.0 + s.score);
+    }
     // Hard or beyond from below: no score leads there (the deductions by
     // trying grow and fall as the puzzle changes), so the puzzles of a grade
     // below are all as near, and the steering walks among them.
@@ -248,18 +281,129 @@ static bool nearer(const Steer& steer, const Steered& a, const Steered& b) {
 // walk among the puzzles of the grade below, each a new draw).
 static bool kept(const Steer& steer, const Steered& a, const Steered& b) {
     if (nearer(steer, a, b)) return true;
-    return steer.target >= GRADE_HARD && distance(steer, a) == distance(steer, b) &&
+    return steer.target == GRADE_BEYOND && distance(steer, a) == distance(steer, b) &&
            a.walls <= b.walls + 2 && distance(steer, a) < 1e12;
 }
 
-// Grades the batch's puzzles on the threads the options allow.
+// ---- A region grown again ---------------------------------------------------------
+//
+// Single changes do not lead to hard: a puzzle of generate_puzzle has as few
+// walls as keep its path the only one, so a wall opened gives it several
+// paths and a wall added makes it easier, and no neighbour is hard. Hard
+// puzzles are those whose floor is as open as it can be where level 1 runs
+// dry, as generate makes them now and then. So the change toward hard makes
+// a region anew the way generate makes a room: the U-turns of the path near
+// a square give up their squares, then each wall near it, in a random order,
+// is opened again (the tail or the start steps onto it, or the path takes
+// it in a detour) where the SAT engine shows the path to be the only one,
+// pass after pass until none opens.
+
+// Squares from the region's centre, and passes over its walls at most.
+constexpr int REGROW_REACH = 3;
+constexpr int REGROW_PASSES = 4;
+
+static int distance(int a, int b) {
+    return std::abs(a / BOARD_WIDTH - b / BOARD_WIDTH) +
+           std::abs(a % BOARD_WIDTH - b % BOARD_WIDTH);
+}
+
+// How a wall is opened: the tail steps onto it, the start does, or the path
+// makes a detour over it and a wall beside it.
+enum Opening { OPEN_TAIL, OPEN_HEAD, OPEN_DETOUR, OPENINGS };
+
+static bool open_detour(const Steer& steer, Steered& s, int w) {
+    for (size_t k = 0; k + 1 < s.path.size(); k++)
+        for (int flip = 0; flip < 2; flip++) {
+            int near = s.path[k + size_t(flip)], far = s.path[k + size_t(1 - flip)];
+            int side = w - near, v = far + side;
+            if (!beside(w, near) || side == far - near || !is_wall(steer, s, v)) continue;
+            set_square(s, w, SQUARE_FLOOR), set_square(s, v, SQUARE_FLOOR);
+            s.path.insert(s.path.begin() + static_cast<long>(k + 1), {flip ? v : w, flip ? w : v});
+            s.walls -= 2;
+            return true;
+        }
+    return false;
+}
+
+static bool open_wall(const Steer& steer, Steered& s, int w, int how) {
+    if (s.walls - (how == OPEN_DETOUR ? 2 : 1) < steer.least_walls) return false;
+    if (how == OPEN_DETOUR) return open_detour(steer, s, w);
+    int end = how == OPEN_TAIL ? s.path.back() : s.path[0];
+    if (!beside(w, end) || (how == OPEN_HEAD && !start_fits(steer, w))) return false;
+    if (how == OPEN_TAIL) set_square(s, w, SQUARE_FLOOR), s.path.push_back(w);
+    if (how == OPEN_HEAD) {
+        set_square(s, end, SQUARE_FLOOR), set_square(s, w, SQUARE_START);
+        s.path.insert(s.path.begin(), w);
+    }
+    s.walls--;
+    return true;
+}
+
+// Whether the tail has a floor square beside it other than the one before
+// it: joined to it, the part behind reversed, that is another path (a
+// backbite), seen without the engine.
+static bool tail_free(const Steer& steer, Steered& s) {
+    size_t n = s.path.size();
+    for (int offset : DIR_OFFSET) {
+        int square = s.path[n - 1] + offset;
+        if (square != s.path[n - 2] && in_room(steer, square) && !is_wall(steer, s, square))
+            return true;
+    }
+    return false;
+}
+
+static void cut_turns_near(const Steer& steer, Steered& s, int centre) {
+    for (size_t k = 1; k + 2 < s.path.size(); k++) {
+        if (distance(s.path[k], centre) > REGROW_REACH || s.walls + 2 > steer.most_walls) continue;
+        if (!beside(s.path[k - 1], s.path[k + 2])) continue;
+        set_square(s, s.path[k], SQUARE_WALL), set_square(s, s.path[k + 1], SQUARE_WALL);
+        s.path.erase(s.path.begin() + static_cast<long>(k),
+                     s.path.begin() + static_cast<long>(k + 2));
+        s.walls += 2;
+    }
+}
+
+// One pass over the region's walls in a random order: how many opened.
+static int open_pass(Steer& steer, Steered& s, int centre) {
+    std::vector<int> walls;
+    for (int w = 0; w < BOARD_CELLS; w++)
+        if (is_wall(steer, s, w) && distance(w, centre) <= REGROW_REACH + 1) walls.push_back(w);
+    for (size_t i = walls.size(); i > 1; i--)
+        std::swap(walls[i - 1], walls[size_t(below(steer, static_cast<int>(i)))]);
+    int opened = 0;
+    for (int w : walls)
+        for (int how = 0; how < OPENINGS; how++) {
+            Steered next = s;
+            if (!is_wall(steer, next, w) || !open_wall(steer, next, w, how)) continue;
+            if (tail_free(steer, next) || !only_one(steer, next)) continue;
+            s = std::move(next), opened++;
+            break;
+        }
+    return opened;
+}
+
+// The region around a square of the path, drawn from the change's seed, made
+// anew; on the grading's thread, with a generator of its own.
+static void regrow(const Steer& shared, Steered& s) {
+    Steer steer = shared;
+    steer.rng = std::mt19937_64(s.regrow);
+    int centre = s.path[size_t(below(steer, static_cast<int>(s.path.size())))];
+    cut_turns_near(steer, s, centre);
+    for (int pass = 0; pass < REGROW_PASSES && open_pass(steer, s, centre) > 0; pass++) {
+    }
+}
+
+// Grades the batch's puzzles on the threads the options allow (a region
+// grown again first).
 static void grade_batch(const Steer& steer, std::vector<Steered>& batch) {
     size_t threads =
         std::min(batch.size(), static_cast<size_t>(std::max(1, steer.options.threads)));
     run_shares(static_cast<int>(threads), [&](int share, int shares) {
         for (size_t i = static_cast<size_t>(share); i < batch.size();
-             i += static_cast<size_t>(shares))
+             i += static_cast<size_t>(shares)) {
+            if (batch[i].regrow) regrow(steer, batch[i]);
             grade_of(steer, batch[i]);
+        }
     });
 }
 
@@ -272,11 +416,6 @@ static bool beyond_is_one(Steer& steer, const Steered& s) {
 }
 
 constexpr int FOCUS_REACH = 2;
-
-static int distance(int a, int b) {
-    return std::abs(a / BOARD_WIDTH - b / BOARD_WIDTH) +
-           std::abs(a % BOARD_WIDTH - b % BOARD_WIDTH);
-}
 
 // The focus of the puzzle: its path's places near the squares of the
 // deductions of the highest level its trail reaches.
@@ -317,7 +456,8 @@ static bool steer_batch(Steer& steer, Steered& s) {
                      [&](size_t a, size_t b) { return nearer(steer, batch[a], batch[b]); });
     for (size_t i : order) {
         if (!kept(steer, batch[i], s)) break;
-        if (batch[i].grade == GRADE_BEYOND && !beyond_is_one(steer, batch[i])) {
+        if (steer.target == GRADE_BEYOND && batch[i].grade == GRADE_BEYOND &&
+            !beyond_is_one(steer, batch[i])) {
             if (steer.status != MAKER_ANSWERED) return false;
             continue;
         }
@@ -348,6 +488,7 @@ static bool first_puzzle(Steer& steer, uint64_t seed, Steered& s) {
     s = Steered{std::move(made.rows), {start_index(board)}, made.walls, grade.grade, grade.score};
     for (char letter : letters)
         s.path.push_back(s.path.back() + DIR_OFFSET[letter_direction(letter)]);
+    s.left = static_cast<int>(s.path.size()) - 1 - static_cast<int>(grade.used.size());
     return true;
 }
 
@@ -410,8 +551,16 @@ Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
 // with no medium puzzle has none harder: it is solved before a step is tried.
 constexpr int MEDIUM_LEAST_SQUARES = 36;
 
+// The fewest squares where it found a hard puzzle: 16 x 16, seed 1. Of
+// generate's puzzles none was hard at 10 x 10 (1500 seeds), 12 x 12 (600) or
+// 14 x 14 (300), nor did the steering find one at 10 x 10 or 12 x 12: level 1
+// settles a room that small before it runs dry.
+constexpr int HARD_LEAST_SQUARES = 256;
+
 bool grade_can_be_had(int width, int height, int16_t grade) {
-    return grade == GRADE_EASY || width * height >= MEDIUM_LEAST_SQUARES;
+    int squares = width * height;
+    if (grade == GRADE_HARD) return squares >= HARD_LEAST_SQUARES;
+    return grade == GRADE_EASY || squares >= MEDIUM_LEAST_SQUARES;
 }
 
 std::string grade_refusal(int width, int height, int16_t grade) {

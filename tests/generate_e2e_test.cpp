@@ -217,7 +217,9 @@ TEST(Generate, StartSquaresAndTheirFaults) {
 
 // --grade steers the seed's puzzle to the grade: the puzzle written has
 // that grade and exactly one path, the same bytes at 1 and 4 threads, and
-// standard error (no terminal) names its seed and grade, nothing more.
+// standard error (no terminal) names its seed and grade, nothing more. The
+// hard one is made by regions grown again on the threads (its seed's puzzle
+// is medium).
 TEST(Generate, AGradeAskedForIsTheGradeMade) {
     TempDir dir;
     const struct {
@@ -225,7 +227,8 @@ TEST(Generate, AGradeAskedForIsTheGradeMade) {
     } cases[] = {{"9", "9", "1", "easy"},
                  {"20", "20", "1", "easy"},
                  {"6", "6", "1", "medium"},
-                 {"10", "10", "2", "medium"}};
+                 {"10", "10", "2", "medium"},
+                 {"16", "16", "1", "hard"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width + " x " + c.height + " " + c.grade);
         std::vector<std::string> args = {"generate", c.width, c.height, "--seed", c.seed,
@@ -273,6 +276,8 @@ TEST(Generate, AGradeThatCannotBeHadIsRefused) {
          "trazor-pic: generate: no hard puzzle at 2 x 2; easy can be had\n"},
         {{"5", "5", "--grade", "medium"},
          "trazor-pic: generate: no medium puzzle at 5 x 5; easy can be had\n"},
+        {{"10", "10", "--grade", "hard"},
+         "trazor-pic: generate: no hard puzzle at 10 x 10; easy, medium and beyond can be had\n"},
         {{"3", "11", "--grade", "beyond", "--count", "5", "-o", "x%d"},
          "trazor-pic: generate: no beyond puzzle at 3 x 11; easy can be had\n"},
     };
