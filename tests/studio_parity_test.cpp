@@ -4,6 +4,7 @@
 // with the same options the same puzzle as trazor-pic generate. The API is
 // asked through studio_handle; trazor-pic is the built program.
 #include "studio/studio.h"
+#include "tests/studio_client.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,7 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Api {
-    StudioState state;
-    Api() { state.address = StudioAddress{"127.0.0.1", 8180}; }
-    StudioReply post(const std::string& path, const json& body) {
-        return studio_handle(state, StudioRequest{"POST", path, "127.0.0.1:8180", "",
-                                                  "application/json", body.dump()});
-    }
-    json ask(const std::string& path, const json& body) {
-        StudioReply reply = post(path, body);
-        EXPECT_EQ(reply.status, 200) << path << " " << body.dump() << ": " << reply.body;
-        return json::parse(reply.body);
-    }
-};
+using Api = StudioClient;
 
 // The pictures: one path, several, none shown by the quick reasons, none
 // shown only by trying (a ring entered from its corner), full-width squares.

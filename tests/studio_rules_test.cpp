@@ -5,6 +5,7 @@
 // rules that do not fit the picture are refused with their fault in words,
 // and empty rules answer as a plain picture.
 #include "studio/studio.h"
+#include "tests/studio_client.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -18,34 +19,7 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Studio {
-    StudioState state;
-    Studio() { state.address = StudioAddress{"127.0.0.1", 8180}; }
-
-    StudioReply post(const std::string& path, const json& body) {
-        return studio_handle(state, StudioRequest{"POST", path, "127.0.0.1:8180", "",
-                                                  "application/json", body.dump()});
-    }
-    json ask(const std::string& path, const json& body, int expected_status = 200) {
-        StudioReply reply = post(path, body);
-        EXPECT_EQ(reply.status, expected_status)
-            << path << " " << body.dump() << ": " << reply.body;
-        return json::parse(reply.body);
-    }
-};
-
-std::string base64_of(const std::string& bytes) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t bits = 0;
-        for (size_t k = 0; k < 3; k++)
-            bits = bits << 8 | (i + k < bytes.size() ? static_cast<uint8_t>(bytes[i + k]) : 0u);
-        size_t kept = std::min<size_t>(4, (bytes.size() - i) * 4 / 3 + 1);
-        for (size_t k = 0; k < 4; k++) out += k < kept ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
-    }
-    return out;
-}
+using Studio = StudioClient;
 
 // A 3 x 2 room inside its frame, the start at its top left, 2:2. Its three
 // paths: ddxss, xdedx and xddes.
@@ -172,14 +146,14 @@ TEST(StudioRules, TextAndReadCarryTheRulesAndMakeRefusesThem) {
     StudioReply text = studio.post("/api/text", ruled(three));
     EXPECT_EQ(text.status, 200);
     EXPECT_EQ(text.body, ROOM + "2 at 3:3\n3 at 2:3\nend free\nwall 2:4 3:4\n");
-    json read = studio.ask("/api/read", json{{"bytes", base64_of(text.body)}});
+    json read = studio.ask("/api/read", json{{"bytes", base64(text.body)}});
     EXPECT_EQ(read["kind"], "picture");
     EXPECT_EQ(read["picture"], ROOM);
     EXPECT_EQ(read["rules"], three);
     // No end line with numbers up to 3: the path ends on 3.
-    json ends = studio.ask("/api/read", json{{"bytes", base64_of(ROOM + "2 at 3:3\n3 at 2:3\n")}});
+    json ends = studio.ask("/api/read", json{{"bytes", base64(ROOM + "2 at 3:3\n3 at 2:3\n")}});
     EXPECT_EQ(ends["rules"]["end"], json::array({2, 3}));
-    EXPECT_FALSE(studio.ask("/api/read", json{{"bytes", base64_of(ROOM)}}).contains("rules"));
+    EXPECT_FALSE(studio.ask("/api/read", json{{"bytes", base64(ROOM)}}).contains("rules"));
 
     json refused = studio.ask("/api/make", ruled(three), 422);
     EXPECT_NE(refused["error"].get<std::string>().find("save the picture in text"),

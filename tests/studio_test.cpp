@@ -4,6 +4,7 @@
 // a newer question of a page stopping the older one, and questions asked on
 // many threads at once.
 #include "studio/studio.h"
+#include "tests/studio_client.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,7 @@ using json = nlohmann::json;
 constexpr int PORT = 8180;
 const char* const HOST = "127.0.0.1:8180";
 
-struct Studio {
-    StudioState state;
-    Studio() { state.address = StudioAddress{"127.0.0.1", PORT}; }
-
-    StudioReply request(const std::string& method, const std::string& path,
-                        const std::string& body = "", const std::string& host = HOST,
-                        const std::string& type = "application/json") {
-        return studio_handle(state, StudioRequest{method, path, host, "", type, body});
-    }
-    json ask(const std::string& path, const json& body, int expected_status = 200) {
-        StudioReply reply = request("POST", path, body.dump());
-        EXPECT_EQ(reply.status, expected_status)
-            << path << " " << body.dump() << ": " << reply.body;
-        EXPECT_EQ(reply.content_type, "application/json");
-        return json::parse(reply.body);
-    }
-};
+using Studio = StudioClient;
 
 json picture(const std::string& text) {
     return json{{"picture", text}};
@@ -277,19 +262,6 @@ TEST(StudioAnswers, StepTellsHowFarSomePathFollows) {
         EXPECT_EQ(got["begun"], c.begun) << c.path;
         EXPECT_EQ(got["step"], c.step) << c.path;
     }
-}
-
-std::string base64(const std::string& bytes) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t bits = 0;
-        for (size_t k = 0; k < 3; k++)
-            bits = bits << 8 | (i + k < bytes.size() ? static_cast<uint8_t>(bytes[i + k]) : 0u);
-        size_t kept = std::min<size_t>(4, (bytes.size() - i) * 4 / 3 + 1);
-        for (size_t k = 0; k < 4; k++) out += k < kept ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
-    }
-    return out;
 }
 
 // A file the page opens, sent as its bytes: a puzzle file read by the
