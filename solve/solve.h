@@ -221,3 +221,12 @@ struct RuledUniqueness {
 };
 RuledUniqueness ruled_unique(const Board& board, const Rules& rules, StopRequest* stop,
                              RuledEngine engine = RuledEngine::sat_first);
+
+// Every path of the puzzle in the turning order, each handed to
+// take(context, letters) as the search finds it, so that none is kept: the
+// walk stops early when take returns false (answered, not stopped) or when
+// `stop` is due (true returned: stopped). With empty Rules the paths are
+// those of ruled_paths, in its order.
+using RuledTaker = bool (*)(void* context, const std::string& letters);
+bool ruled_walk(const Board& board, const Rules& rules, RuledTaker take, void* context,
+                StopRequest* stop);
