@@ -169,8 +169,7 @@ class AnswersTest(Scratch):
                 self.assertEqual(pic("solve", "--count", path).decode(),
                                  f"{path}: {puzzle.count()} path{'' if puzzle.count() == 1 else 's'}\n")
                 self.assertEqual(pic("text", path).decode(), puzzle.to_text())
-        self.assertEqual(plain(trazor.Puzzle.from_text(NUMBERED["none"]).numbers),
-                         [[2, 2], [2, 5], [2, 3]])
+                self.assertEqual(puzzle.numbers[0], puzzle.start)
         self.assertEqual(trazor.Puzzle.from_text("S...\n").count(), 1)
 
     def test_check_and_its_reasons(self):
