@@ -185,6 +185,47 @@ bool grade_can_be_had(int width, int height, int16_t grade);
 // puzzle at 4 x 4; easy can be had"); empty when it can.
 std::string grade_refusal(int width, int height, int16_t grade);
 
+// ---- generate a numbered puzzle -----------------------------------------------------
+
+// Where a numbered puzzle's path ends: on its last number (the daily
+// puzzle's way; with fewer than two numbers, anywhere), anywhere after the
+// last number (end free), or on a square the puzzle names (end at).
+constexpr int16_t RULED_END_LAST = 0;
+constexpr int16_t RULED_END_FREE = 1;
+constexpr int16_t RULED_END_GIVEN = 2;
+
+// What a numbered puzzle is to be like: numbers 1..K at the least (0: none;
+// 1 is never asked for), more of them only where the walls between squares
+// allowed have run out; at most walls_between walls between side-by-side
+// squares (-1: as many as it takes); walls_percent of the room's squares
+// walls (0: all floor); and where the path ends.
+struct RuledOptions {
+    int numbers = 0;
+    int walls_between = -1;
+    int walls_percent = 0;
+    int16_t end = RULED_END_LAST;
+};
+
+// A numbered puzzle of width x height squares inside a frame of walls with
+// exactly one path that keeps its rules, the same for the same seed at any
+// number of threads: its rows of squares (as Generated's), its rules (board
+// indices, the walls in board order), and that path's letters (DIR_LETTER)
+// from the start. No wall between squares, nor number past the K asked for,
+// is there that the path would be the only one without (each was tried away,
+// within a budget). Not found for sizes outside
+// MAKER_MIN_SIDE..MAKER_MAX_*, more numbers than the floor has squares, or
+// when no path within walls_between walls was found (without numbers to add)
+// after a few tries.
+struct GeneratedRuled {
+    MakerStatus status;
+    bool found;
+    std::vector<std::string> rows;
+    Rules rules;
+    std::string path;
+};
+GeneratedRuled generate_ruled(int width, int height, uint64_t seed, const MakerOptions& options,
+                              StopRequest* stop, const RuledOptions& ruled);
+
 // ---- Pictures as text -------------------------------------------------------------
 
 // A note about a picture in text: its place (line and column from 1; 0 and 0
@@ -272,6 +313,10 @@ struct DrawnPuzzle {
     std::vector<uint8_t> squares; // SHOWN_* of (row, col) at row * cols + col
     int start_row = 0, start_col = 0;
     std::vector<int16_t> path_rows, path_cols; // the path's squares, the start first
+    // A numbered puzzle's rules (board indices, whose row and column are the
+    // picture's): its numbers, end and walls between squares are drawn; empty
+    // for a plain puzzle.
+    Rules rules;
 };
 
 // The Board drawn in rows x cols squares of its picture, with the path of the

@@ -2,7 +2,11 @@
 // them and the studio saves them: a square of SQUARE_PX a square, walls dark,
 // floor light, the start marked with a dot and the far end with a ring, the
 // path one polyline through the centres of its squares, all on a white
-// ground. Several drawings stack one below the other, each under a label that
+// ground. A numbered puzzle adds its marks (none on a plain puzzle's
+// drawing): each wall between two squares a thick black line on the side
+// they share, an end that the last number does not show a square ring, and
+// the numbers over the path, 1 in white on the start's dot, the others in
+// black on white discs. Several drawings stack one below the other, each under a label that
 // names it; a label is never cut: it is given the length it takes, and the
 // picture is widened to hold the longest. Sizes are 64-bit, so no count of
 // paths overflows them.
@@ -18,6 +22,10 @@ namespace {
 
 constexpr int SQUARE_PX = 20;
 constexpr int LABEL_PX = SQUARE_PX;
+// A numbered puzzle's marks: the width of a wall between squares, the radius
+// of the disc a number stands on.
+constexpr int WALL_BETWEEN_PX = 4;
+constexpr int NUMBER_DISC_PX = 8;
 
 // A label's characters are laid out LABEL_CHAR_PX apart (the text is
 // stretched or squeezed to that length, whatever the font), from LABEL_X on,
@@ -102,6 +110,59 @@ void draw_start(std::string& out, const DrawnPuzzle& puzzle) {
            centre(puzzle.start_col), centre(puzzle.start_row), SQUARE_PX / 3);
 }
 
+// ---- A numbered puzzle's marks -----------------------------------------------------
+
+// Each wall between two squares: a thick line along the side they share.
+void draw_walls_between(std::string& out, const Rules& rules) {
+    for (auto [a, b] : rules.walls) {
+        int row = b / BOARD_WIDTH, col = b % BOARD_WIDTH;
+        bool beside = b == a + 1;
+        int x = col * SQUARE_PX, y = row * SQUARE_PX;
+        append(out,
+               "<line class=\"wall-between\" x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" "
+               "stroke=\"#000000\" stroke-width=\"%d\" stroke-linecap=\"square\"/>\n",
+               x, y, beside ? x : x + SQUARE_PX, beside ? y + SQUARE_PX : y, WALL_BETWEEN_PX);
+    }
+}
+
+// The end when the last number does not show it: a square ring inside its
+// square.
+void draw_end_square(std::string& out, const Rules& rules) {
+    bool shown = !rules.numbers.empty() && rules.end == rules.numbers.back();
+    if (rules.end < 0 || shown) return;
+    int inset = SQUARE_PX / 5;
+    append(out,
+           "<rect class=\"end-square\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+           "fill=\"none\" stroke=\"#000000\" stroke-width=\"2\"/>\n",
+           rules.end % BOARD_WIDTH * SQUARE_PX + inset, rules.end / BOARD_WIDTH * SQUARE_PX + inset,
+           SQUARE_PX - 2 * inset, SQUARE_PX - 2 * inset);
+}
+
+// The font size of a number of so many digits, so that it fits its disc.
+int number_font(size_t digits) {
+    return digits <= 2 ? 11 : digits == 3 ? 8 : 6;
+}
+
+// Each number over the path: 1 in white on the start's dot, the others in
+// black on a white disc.
+void draw_numbers(std::string& out, const Rules& rules) {
+    for (size_t k = 0; k < rules.numbers.size(); k++) {
+        int x = centre(rules.numbers[k] % BOARD_WIDTH), y = centre(rules.numbers[k] / BOARD_WIDTH);
+        std::string text = std::to_string(k + 1);
+        if (k > 0)
+            append(out,
+                   "<circle class=\"number\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
+                   "stroke=\"#000000\" stroke-width=\"1\"/>\n",
+                   x, y, NUMBER_DISC_PX);
+        int size = number_font(text.size());
+        append(out,
+               "<text class=\"number\" x=\"%d\" y=\"%d\" font-family=\"sans-serif\" "
+               "font-size=\"%d\" font-weight=\"bold\" text-anchor=\"middle\" "
+               "fill=\"%s\">%s</text>\n",
+               x, y + size * 7 / 20, size, k ? "#000000" : "#ffffff", text.c_str());
+    }
+}
+
 } // namespace
 
 int64_t svg_width(const DrawnPuzzle& puzzle, const char* label) {
@@ -141,12 +202,15 @@ std::string svg_drawing(const DrawnPuzzle& puzzle, const char* title, const char
         out += "\"/>\n";
     }
     draw_start(out, puzzle);
+    draw_walls_between(out, puzzle.rules);
     if (length > 1)
         append(out,
                "<circle class=\"end\" cx=\"%d\" cy=\"%d\" r=\"%d\" fill=\"#ffffff\" "
                "stroke=\"#cc0000\" stroke-width=\"3\"/>\n",
                centre(puzzle.path_cols[length - 1]), centre(puzzle.path_rows[length - 1]),
                SQUARE_PX / 4);
+    draw_end_square(out, puzzle.rules);
+    draw_numbers(out, puzzle.rules);
     out += "</g>\n";
     return out;
 }
@@ -166,6 +230,9 @@ std::string svg_links_drawing(const DrawnPuzzle& puzzle, const uint8_t* links, c
                    centre(row + DIR_ROW[dir]));
         }
     draw_start(out, puzzle);
+    draw_walls_between(out, puzzle.rules);
+    draw_end_square(out, puzzle.rules);
+    draw_numbers(out, puzzle.rules);
     out += "</g>\n";
     return out;
 }

@@ -1,9 +1,11 @@
 // generate: puzzles with exactly one path from the maker library, made from
 // the words of the command line (the sizes, the seed, the share of walls,
-// where the start stands, how many, how hard) and written where -o says: one
-// file, standard output, or many files named by a folder or a pattern. The
-// puzzles are the library's; this file reads the words, derives each
-// puzzle's seed and builds its file's name.
+// where the start stands, how many, how hard; numbers, walls between squares
+// and the end of a numbered puzzle) and written where -o says: one file,
+// standard output, or many files named by a folder or a pattern. The puzzles
+// are the library's; this file reads the words, derives each puzzle's seed
+// and builds its file's name. A numbered puzzle is written as its text form,
+// which no puzzle file can carry.
 #include "maker/maker.h"
 #include "pic/pic.h"
 #include "platform/platform.h"
@@ -29,8 +31,10 @@ struct GenerateWords {
     int16_t grade = -1; // GRADE_*, -1: any
     const char* start_text = nullptr;
     GenerateOptions shape{};
-    bool json = false;  // a JSON line for every puzzle written
-    bool force = false; // files of --count may replace existing ones
+    bool json = false;     // a JSON line for every puzzle written
+    bool force = false;    // files of --count may replace existing ones
+    bool numbered = false; // --numbers, --walls-between or --end: a numbered puzzle
+    RuledOptions ruled{};
 };
 
 // A size in decimal, from MAKER_MIN_SIDE to most.
@@ -80,10 +84,43 @@ static bool parse_start(const char* text, GenerateOptions& shape) {
     return true;
 }
 
+static bool parse_end(const char* text, int16_t& end) {
+    if (std::strcmp(text, "free") == 0) return end = RULED_END_FREE, true;
+    if (std::strcmp(text, "given") == 0) return end = RULED_END_GIVEN, true;
+    return false;
+}
+
 static bool parse_grade(const char* text, int16_t& grade) {
     for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
         if (std::strcmp(text, grade_name(g)) == 0) return grade = g, true;
     return false;
+}
+
+// The most numbers and walls between squares a puzzle can have.
+constexpr uint64_t MOST_NUMBERS = MAKER_MAX_WIDTH * MAKER_MAX_HEIGHT;
+constexpr uint64_t MOST_WALLS_BETWEEN = 2 * MOST_NUMBERS;
+
+// An option of a numbered puzzle and its value; PIC_OK, or PIC_USAGE after a
+// message.
+static int read_ruled_option(const char* option, const char* value, GenerateWords& words) {
+    uint64_t number = 0;
+    words.numbered = true;
+    if (std::strcmp(option, "--numbers") == 0) {
+        if (parse_whole(value, MOST_NUMBERS, number) && number >= 2)
+            return words.ruled.numbers = static_cast<int>(number), PIC_OK;
+        pic_error("generate: --numbers '%s' is not a whole number from 2 to %llu",
+                  escape_controls(value).c_str(), static_cast<unsigned long long>(MOST_NUMBERS));
+    } else if (std::strcmp(option, "--walls-between") == 0) {
+        if (parse_whole(value, MOST_WALLS_BETWEEN, number))
+            return words.ruled.walls_between = static_cast<int>(number), PIC_OK;
+        pic_error("generate: --walls-between '%s' is not a whole number from 0 to %llu",
+                  escape_controls(value).c_str(),
+                  static_cast<unsigned long long>(MOST_WALLS_BETWEEN));
+    } else if (std::strcmp(option, "--end") == 0) {
+        if (parse_end(value, words.ruled.end)) return PIC_OK;
+        pic_error("generate: --end '%s' is neither free nor given", escape_controls(value).c_str());
+    }
+    return PIC_USAGE;
 }
 
 // One option and its value; PIC_OK, or PIC_USAGE after a message.
@@ -114,12 +151,15 @@ static int read_option(const char* option, const char* value, GenerateWords& wor
         if (parse_grade(value, words.grade)) return PIC_OK;
         pic_error("generate: --grade '%s' is none of easy, medium, hard, beyond",
                   escape_controls(value).c_str());
+    } else {
+        return read_ruled_option(option, value, words);
     }
     return PIC_USAGE;
 }
 
 static bool is_option(const char* word) {
-    for (const char* option : {"--seed", "-o", "--walls", "--start", "--count", "--grade"})
+    for (const char* option : {"--seed", "-o", "--walls", "--start", "--count", "--grade",
+                               "--numbers", "--walls-between", "--end"})
         if (std::strcmp(word, option) == 0) return true;
     return false;
 }
@@ -137,6 +177,36 @@ static int check_start(GenerateWords& words) {
     pic_error("generate: the start %d:%d is %s: the room is rows 2 to %d, columns 2 to %d", row,
               col, on_frame ? "on the frame's wall" : "outside the puzzle", words.height + 1,
               words.width + 1);
+    return PIC_USAGE;
+}
+
+// What a numbered puzzle cannot have: the options of the others, the end
+// free without numbers, more numbers than fit on the floor (the walls asked
+// for taken away, and a square for the end after the last when the end is
+// free or given). PIC_OK, or PIC_USAGE after a message.
+static int check_numbered(const GenerateWords& words) {
+    if (!words.numbered) return PIC_OK;
+    const char* other = words.grade >= 0   ? "--grade"
+                        : words.start_text ? "--start"
+                        : words.json       ? "--json"
+                                           : nullptr;
+    const RuledOptions& ruled = words.ruled;
+    int area = words.width * words.height, percent = std::max(0, words.shape.walls_percent);
+    int most = area - (percent * area + 99) / 100 - (ruled.end != RULED_END_LAST);
+    if (other) {
+        pic_error("generate: %s is for puzzles without numbers (--numbers, --walls-between, "
+                  "--end)",
+                  other);
+    } else if (ruled.end == RULED_END_FREE && ruled.numbers < 2) {
+        pic_error("generate: --end free needs --numbers: without numbers the path ends anywhere");
+    } else if (ruled.numbers > most) {
+        std::string walls = percent ? " with " + std::to_string(percent) + " % walls" : "";
+        pic_error("generate: --numbers %d: %d x %d has room for %d%s%s", ruled.numbers, words.width,
+                  words.height, std::max(0, most), walls.c_str(),
+                  ruled.end != RULED_END_LAST ? " and a square for the end after the last" : "");
+    } else {
+        return PIC_OK;
+    }
     return PIC_USAGE;
 }
 
@@ -171,6 +241,7 @@ static int read_generate_words(int argc, char** argv, GenerateWords& words) {
                   static_cast<unsigned long long>(UINT64_MAX));
         return PIC_USAGE;
     }
+    if (int status = check_numbered(words)) return status;
     return check_start(words);
 }
 
@@ -337,6 +408,31 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
     return PIC_OK;
 }
 
+// Makes the numbered puzzle of a seed; PIC_OK with its text form.
+static int make_ruled_one(const GenerateWords& words, const MakerOptions& options, uint64_t seed,
+                          MadePuzzle& puzzle) {
+    RuledOptions ruled = words.ruled;
+    ruled.walls_percent = std::max(0, words.shape.walls_percent);
+    GeneratedRuled made = generate_ruled(words.width, words.height, seed, options, nullptr, ruled);
+    if (made.status != MAKER_ANSWERED) return no_answer(made.status);
+    if (!made.found) {
+        std::string within =
+            words.ruled.walls_between < 0
+                ? ""
+                : " within " + std::to_string(words.ruled.walls_between) + " walls between squares";
+        pic_error("no numbered puzzle with one path%s found for seed %llu", within.c_str(),
+                  static_cast<unsigned long long>(seed));
+        return PIC_FAULT;
+    }
+    std::vector<const char*> texts;
+    for (const std::string& row : made.rows) texts.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    std::string text = ruled_text_picture(board, made.rules);
+    puzzle = MadePuzzle{text, text, board.floor_count, 0};
+    return PIC_OK;
+}
+
 // A grade that cannot be had at the size is refused before anything is made,
 // naming those that can.
 static int check_grade(const GenerateWords& words) {
@@ -375,7 +471,8 @@ static int check_free_names(const GenerateWords& words, const OutNames& names) {
 }
 
 // One puzzle to where it goes: a file, a pipe, or on a terminal its picture
-// in text, which a person can read (make turns it into the puzzle file).
+// in text, which a person can read (make turns it into the puzzle file). A
+// numbered puzzle's bytes are its text form.
 static int put_puzzle(const char* path, const MadePuzzle& puzzle) {
     bool to_output = !path || std::strcmp(path, "-") == 0;
     if (!to_output || !stream_is_terminal(stdout)) return write_puzzle(path, puzzle.bytes);
@@ -395,9 +492,10 @@ static int make_all(const GenerateWords& words, const OutNames& names) {
     for (long number = 1; number <= words.count; number++) {
         uint64_t seed = words.seed + static_cast<uint64_t>(number - 1);
         MadePuzzle puzzle;
-        if (int status =
-                make_one(words, options, seed, Progress{shown, number, words.count}, puzzle))
-            return status;
+        int made = words.numbered ? make_ruled_one(words, options, seed, puzzle)
+                                  : make_one(words, options, seed,
+                                             Progress{shown, number, words.count}, puzzle);
+        if (made) return made;
         std::string name = names.many ? name_of(names, number) : "";
         const char* path = names.many ? name.c_str() : words.out_path;
         if (int status = put_puzzle(path, puzzle)) return status;

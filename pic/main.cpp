@@ -78,6 +78,7 @@ static const char HINTS_HELP[] =
 static const char GENERATE_HELP[] =
     "trazor-pic generate WIDTH HEIGHT [--seed N] [--walls PCT] [--start WHERE]\n"
     "                   [--count K] [--grade GRADE] [--json] [--force]\n"
+    "                   [--numbers K] [--walls-between N] [--end free|given]\n"
     "                   [-o FILE|FOLDER/|PATTERN]\n"
     "    Makes a puzzle of WIDTH x HEIGHT squares inside its frame with exactly\n"
     "    one path, the same puzzle for the same seed (1 by default, a whole\n"
@@ -91,7 +92,13 @@ static const char GENERATE_HELP[] =
     "    that is there already unless --force replaces it; --grade easy,\n"
     "    medium or hard tries up to 100 seeds for a puzzle of that grade;\n"
     "    --json writes a line of JSON on standard output for each puzzle written\n"
-    "    (its file, seed, size, floor and walls), which then needs -o.\n";
+    "    (its file, seed, size, floor and walls), which then needs -o.\n"
+    "    A numbered puzzle, written as its text form (as solve reads it):\n"
+    "    --numbers K puts numbers 1 to K on the path (more where the walls\n"
+    "    between squares allowed run out), --walls-between N allows at most N\n"
+    "    walls between side-by-side squares (else as many as it takes), --end\n"
+    "    free lets the path end anywhere after K, --end given names its end\n"
+    "    square; --walls PCT makes walls of PCT squares in 100.\n";
 
 static const char GRADE_HELP[] =
     "trazor-pic grade [--explain] [--json] PUZZLE...\n"

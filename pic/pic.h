@@ -103,6 +103,10 @@ int shown_square(const Board& board, int row, int col);
 // caller keeps, and its picture's extent), the squares of the path, the
 // start first, and their number; and for every square of the Board the
 // directions in which the path links it to its neighbours (bit 1 << dir).
+// A numbered puzzle's rules (kept by the caller; null for a plain puzzle)
+// come with their marks on every square, for the checks and the drawings:
+// the number on it (0 none) and the directions in which a wall stands
+// between it and its neighbour (bit 1 << dir).
 struct LaidPath {
     const Board* board;
     int rows, cols;
@@ -110,17 +114,27 @@ struct LaidPath {
     int16_t path_cols[MOVES_SIZE + 1];
     int length;
     uint8_t links[BOARD_CELLS];
+    const Rules* rules;
+    uint16_t numbers[BOARD_CELLS];
+    uint8_t walls[BOARD_CELLS];
 };
 
 // No path laid on the puzzle: the start square alone, no steps (the bare
-// puzzle).
-void lay_no_path(const Board& board, int rows, int cols, LaidPath& path);
+// puzzle), with the rules' marks when there are rules.
+void lay_no_path(const Board& board, int rows, int cols, LaidPath& path,
+                 const Rules* rules = nullptr);
 // Lays the letters (d right, e up, s left, x down) from the start square. 0
-// when they make a path over every floor square; otherwise 1 with the first
-// fault in words.
+// when they make a path over every floor square that keeps the rules (no
+// wall crossed, the numbers in order, the end last); otherwise 1 with the
+// first fault in words.
 int lay_path(const Board& board, int rows, int cols, const std::string& letters, LaidPath& path,
-             std::string& fault);
+             std::string& fault, const Rules* rules = nullptr);
+
+// The square a numbered puzzle's drawings mark as its end: the end when it
+// is not the last number (which shows it), else -1.
+int marked_end(const Rules& rules);
 
 // Writes the picture with the laid path: two terminal columns a square, the
-// path in box-drawing lines (UTF-8).
+// path in box-drawing lines (UTF-8); a numbered puzzle's numbers on their
+// squares, its end mark and its walls between squares (text_drawing.cpp).
 void draw_text(FILE* out, const LaidPath& path);

@@ -31,7 +31,7 @@ static void print_no_path(const std::string& name, const std::vector<Reason>& re
 static void draw_path(const NamedPuzzle& puzzle, int number, const std::string& letters) {
     std::string fault;
     LaidPath path;
-    lay_path(puzzle.board, puzzle.rows, puzzle.cols, letters, path, fault);
+    lay_path(puzzle.board, puzzle.rows, puzzle.cols, letters, path, fault, &puzzle.rules);
     std::printf("path %d: %s\n", number, letters.c_str());
     draw_text(stdout, path);
 }
@@ -79,7 +79,7 @@ struct HintsRun {
 
 // Lays the forced steps on the puzzle for drawing, the start alone besides.
 static void lay_forced(const NamedPuzzle& puzzle, const std::vector<Step>& forced, LaidPath& path) {
-    lay_no_path(puzzle.board, puzzle.rows, puzzle.cols, path);
+    lay_no_path(puzzle.board, puzzle.rows, puzzle.cols, path, &puzzle.rules);
     for (const Step& step : forced) {
         path.links[step.square] |= static_cast<uint8_t>(1 << step.dir);
         path.links[step.square + DIR_OFFSET[step.dir]] |= static_cast<uint8_t>(1 << (step.dir ^ 2));

@@ -3,7 +3,9 @@
 // every puzzle of its size; the solutions, the solver's first paths, follow
 // on pages of their own in the same cells and numbers. A puzzle goes on the
 // sheet only when it has exactly one path, unless several are allowed: then
-// it is marked. This file reads and checks the puzzles and writes the files;
+// it is marked. A numbered picture goes on it with its numbers, end and
+// walls between squares, its one path and its solution those that keep
+// them. This file reads and checks the puzzles and writes the files;
 // sheet_layout.cpp lays out the pages, sheet_draw.cpp draws them.
 #include "pic/sheet.h"
 #include "pic/pic.h"
@@ -34,7 +36,11 @@ struct SheetRun {
 // The solver's first path in the turning order on the puzzle, in letters, or
 // "" when it has none: the one place where the sheet asks the engines. No
 // key stops it: trazor-pic reads no keys.
-static std::string solver_first_path(SheetRun& run, const Board& board) {
+static std::string solver_first_path(SheetRun& run, const Board& board, const Rules& rules) {
+    if (!rules_empty(rules)) {
+        RuledPaths found = ruled_paths(board, rules, 1, true, nullptr);
+        return found.count ? found.paths[0] : "";
+    }
     Verdict verdict = solve_puzzle(board, Question{ASK_FIRST_PATH, SHOW_NOTHING, {}},
                                    question_settings(run.settings), SolveWatch{}, nullptr);
     return verdict.path;
@@ -72,9 +78,11 @@ static std::string grade_line(const Grade& grade) {
 
 // Whether the puzzle may go on the sheet: exactly one path (kept in `only`),
 // or several when they are allowed (the puzzle marked); otherwise reported.
-static int check_paths(const char* path, const SheetOptions& options, const Board& board,
+static int check_paths(const char* path, const SheetOptions& options, const PicPuzzle& read,
                        SheetPuzzle& puzzle, std::string& only) {
-    Uniqueness unique = ask_unique(board, MakerOptions{}, nullptr);
+    MakerOptions maker_options;
+    maker_options.rules = &read.rules;
+    Uniqueness unique = ask_unique(read.board, maker_options, nullptr);
     if (unique.status != MAKER_ANSWERED) {
         pic_error("%s: %s", path,
                   unique.status == MAKER_OUT_OF_MEMORY ? "out of memory"
@@ -116,18 +124,20 @@ static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetP
     }
     SheetPuzzle puzzle;
     std::string letters, fault;
-    if (!check_paths(path, options, read.board, puzzle, letters)) return 0;
+    if (!check_paths(path, options, read, puzzle, letters)) return 0;
     std::string number = std::to_string(puzzles.size() + 1);
     puzzle.name = path;
     puzzle.label = options.names ? number + ". " + shown_name(base_name(path)) : number;
-    if (options.grade_labels) puzzle.under = grade_line(grade_puzzle(read.board, false));
+    // The grading knows the plain puzzle's deductions only: a numbered puzzle has no grade line.
+    if (options.grade_labels && rules_empty(read.rules))
+        puzzle.under = grade_line(grade_puzzle(read.board, false));
     LaidPath laid;
-    lay_no_path(read.board, read.rows, read.cols, laid);
+    lay_no_path(read.board, read.rows, read.cols, laid, &read.rules);
     puzzle.bare = drawn_puzzle(laid);
     // The one path is the solver's first too; of several, the solver shows its first.
-    if (letters.empty()) letters = solver_first_path(run, read.board);
-    puzzle.has_path =
-        !letters.empty() && !lay_path(read.board, read.rows, read.cols, letters, laid, fault);
+    if (letters.empty()) letters = solver_first_path(run, read.board, read.rules);
+    puzzle.has_path = !letters.empty() && !lay_path(read.board, read.rows, read.cols, letters, laid,
+                                                    fault, &read.rules);
     puzzle.solved = puzzle.has_path ? drawn_puzzle(laid) : puzzle.bare;
     if (!puzzle.has_path) puzzle.solution_marks = "no path";
     puzzles.push_back(puzzle);

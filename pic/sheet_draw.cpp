@@ -2,7 +2,11 @@
 // drawing makes a PDF page, an SVG page or a PNG image. Everything that must
 // be told apart prints in black and white: walls dark grey, floor white in a
 // light grid, the start a black ring; only the path on the pages of
-// solutions is red, and it is a line, not a colour to read.
+// solutions is red, and it is a line, not a colour to read. A numbered
+// puzzle's walls between squares are thick black lines on the sides they
+// stand on, its numbers bold black figures on white discs over the path (1
+// inside the start's ring), an end that the last number does not show a
+// small black square ring.
 #include "pic/sheet.h"
 
 #include <algorithm>
@@ -11,6 +15,11 @@
 static const char INSTRUCTIONS_TEXT[] =
     "Draw one line from the start (the ring) through every white square, stepping right, up, "
     "left or down, entering each square once.";
+// The instructions of a sheet that holds a numbered puzzle.
+static const char NUMBERED_INSTRUCTIONS_TEXT[] =
+    "Draw one line from 1 through every white square, stepping right, up, left or down, entering "
+    "each square once, through the numbers in order and across no thick line, ending on the last "
+    "number (or the small square).";
 
 static void set_grey(cairo_t* cr, double grey) {
     cairo_set_source_rgb(cr, grey, grey, grey);
@@ -142,6 +151,64 @@ static void draw_path(cairo_t* cr, const DrawnPuzzle& puzzle, double x, double y
     cairo_stroke(cr);
 }
 
+// ---- A numbered puzzle's marks ----------------------------------------------------
+
+// Each wall between two squares: a thick line along the side they share.
+static void draw_walls_between(cairo_t* cr, const Rules& rules, double x, double y, double side) {
+    for (auto [a, b] : rules.walls) {
+        double left = x + b % BOARD_WIDTH * side, top = y + b / BOARD_WIDTH * side;
+        cairo_move_to(cr, left, top);
+        b == a + 1 ? cairo_line_to(cr, left, top + side) : cairo_line_to(cr, left + side, top);
+    }
+    set_grey(cr, 0);
+    cairo_set_line_width(cr, side * 0.14);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// The end when the last number does not show it: a square ring inside its square.
+static void draw_end_square(cairo_t* cr, const Rules& rules, double x, double y, double side) {
+    bool shown = !rules.numbers.empty() && rules.end == rules.numbers.back();
+    if (rules.end < 0 || shown) return;
+    cairo_rectangle(cr, x + (rules.end % BOARD_WIDTH + 0.25) * side,
+                    y + (rules.end / BOARD_WIDTH + 0.25) * side, side / 2, side / 2);
+    set_grey(cr, 0);
+    cairo_set_line_width(cr, side / 12);
+    cairo_stroke(cr);
+}
+
+// A number in bold, centred on (cx, cy), as large as fits a disc of the
+// radius, on a white disc that covers the path beneath it (1's disc lies
+// inside the start's ring).
+static void draw_number(cairo_t* cr, int number, double cx, double cy, double radius) {
+    std::string text = std::to_string(number);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, radius * 1.4);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    double widest = radius * 1.7;
+    if (extents.width > widest) {
+        cairo_set_font_size(cr, radius * 1.4 * widest / extents.width);
+        cairo_text_extents(cr, text.c_str(), &extents);
+    }
+    set_grey(cr, 0);
+    show_text_at(cr, cx - extents.x_bearing - extents.width / 2,
+                 cy - extents.y_bearing - extents.height / 2, text);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+}
+
+static void draw_numbers(cairo_t* cr, const Rules& rules, double x, double y, double side) {
+    for (size_t k = 0; k < rules.numbers.size(); k++) {
+        int square = rules.numbers[k];
+        draw_number(cr, static_cast<int>(k + 1), x + (square % BOARD_WIDTH + 0.5) * side,
+                    y + (square / BOARD_WIDTH + 0.5) * side, side * (k ? 0.32 : 0.2));
+    }
+}
+
 // ---- A cell and a page ----------------------------------------------------------
 
 // One cell: the label from its top left, the picture below it, centred, at
@@ -164,8 +231,11 @@ static void draw_cell(cairo_t* cr, const Sheet& sheet, Layout layout, const Shee
     double top = y + set.height() + LABEL_SPACE;
     double left = x + (width - side * drawn.cols) / 2;
     draw_squares(cr, drawn, options.solid_frame, left, top, side);
+    draw_walls_between(cr, drawn.rules, left, top, side);
     if (solution) draw_path(cr, drawn, left, top, side);
     draw_start(cr, drawn, left, top, side);
+    draw_end_square(cr, drawn.rules, left, top, side);
+    draw_numbers(cr, drawn.rules, left, top, side);
     if (!puzzle.under.empty()) {
         cairo_set_font_size(cr, UNDER_SIZE);
         set_grey(cr, 0);
@@ -177,7 +247,8 @@ static void draw_cell(cairo_t* cr, const Sheet& sheet, Layout layout, const Shee
 // The heading: the title on the left, and what the page holds ("Puzzles",
 // "Solutions") on the right of it; without a title, that alone on the left.
 // A title too long for its line shrinks to fit it.
-static void draw_heading(cairo_t* cr, const SheetOptions& options, int solution) {
+static void draw_heading(cairo_t* cr, const Sheet& sheet, int solution) {
+    const SheetOptions& options = sheet.options;
     const char* holds = solution ? "Solutions" : "Puzzles";
     double baseline = MARGIN + 14, width = options.paper.width - 2 * MARGIN;
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
@@ -196,10 +267,14 @@ static void draw_heading(cairo_t* cr, const SheetOptions& options, int solution)
     }
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     if (options.instructions && !solution) {
+        bool numbered =
+            std::any_of(sheet.puzzles.begin(), sheet.puzzles.end(),
+                        [](const SheetPuzzle& p) { return !rules_empty(p.bare.rules); });
+        const char* text = numbered ? NUMBERED_INSTRUCTIONS_TEXT : INSTRUCTIONS_TEXT;
         cairo_set_font_size(cr, 9);
-        double instructions_width = text_width(cr, INSTRUCTIONS_TEXT);
+        double instructions_width = text_width(cr, text);
         if (instructions_width > width) cairo_set_font_size(cr, 9 * width / instructions_width);
-        show_text_at(cr, MARGIN, MARGIN + HEADING + 2 * MM, INSTRUCTIONS_TEXT);
+        show_text_at(cr, MARGIN, MARGIN + HEADING + 2 * MM, text);
     }
 }
 
@@ -209,7 +284,7 @@ void draw_page(cairo_t* cr, const Sheet& sheet, int n) {
     cairo_paint(cr);
     int puzzle_pages = static_cast<int>(sheet.pages.size());
     int solution = n >= puzzle_pages;
-    draw_heading(cr, options, solution);
+    draw_heading(cr, sheet, solution);
     cairo_set_font_size(cr, 9);
     set_grey(cr, 0);
     std::string number =

@@ -1,5 +1,6 @@
-// show: a path laid on a puzzle and checked square by square, then drawn in
-// box-drawing lines, or as SVG. The letters come from the command line or
+// show: a path laid on a puzzle and checked square by square (and against a
+// numbered puzzle's rules: no wall crossed, the numbers in turn, the end
+// last), then drawn in box-drawing lines, or as SVG. The letters come from the command line or
 // from the solver's output on standard input, every OK block in turn; without
 // a puzzle named, each block's puzzle is the file its OK line names, so the
 // output of a run over several files is drawn puzzle by puzzle. A puzzle is a
@@ -31,8 +32,27 @@ static std::string square_name(const LaidPath& path, int row, int col) {
     return std::string("enters ") + what + " at " + square_text(row, col);
 }
 
+// How far a path being laid has come: the squares it has entered, and the
+// highest number it has reached in turn (1, the start, at first).
+struct LayWalk {
+    uint8_t on_path[BOARD_CELLS] = {};
+    int reached = 1;
+};
+
+// The fault of a step from `square` in dir that the rules refuse, after
+// `from`: across a wall between squares, or onto a number before its turn.
+static std::string rule_fault(const LaidPath& path, const std::string& from, int square, int d,
+                              int reached) {
+    int next = square + DIR_OFFSET[d];
+    if (path.walls[square] >> d & 1) return from + "crosses the wall into " + square_text(next);
+    int number = path.numbers[next];
+    if (number == 0 || number == reached + 1) return "";
+    return from + "enters number " + std::to_string(number) + " at " + square_text(next) +
+           " before number " + std::to_string(reached + 1);
+}
+
 // The fault of step n in dir from the path's end, or "" when the step is good.
-static std::string step_fault(const LaidPath& path, int n, char letter, const uint8_t* on_path) {
+static std::string step_fault(const LaidPath& path, int n, char letter, const LayWalk& walk) {
     int d = letter_direction(letter);
     char text[160];
     if (d < 0) {
@@ -46,8 +66,9 @@ static std::string step_fault(const LaidPath& path, int n, char letter, const ui
     std::string from = text + square_text(row, col) + " ";
     if (!is_floor(*path.board, next_row, next_col))
         return from + square_name(path, next_row, next_col);
-    if (!on_path[next_row * BOARD_WIDTH + next_col]) return "";
-    return from + "enters " + square_text(next_row, next_col) + " a second time";
+    if (walk.on_path[next_row * BOARD_WIDTH + next_col])
+        return from + "enters " + square_text(next_row, next_col) + " a second time";
+    return rule_fault(path, from, row * BOARD_WIDTH + col, d, walk.reached);
 }
 
 static void add_step(LaidPath& path, int d) {
@@ -78,7 +99,37 @@ static std::string missed_fault(const LaidPath& path, const uint8_t* on_path) {
            left + square_text(first);
 }
 
-void lay_no_path(const Board& board, int rows, int cols, LaidPath& path) {
+// The fault of a path over every floor square that does not end on the
+// rules' end square, or "".
+static std::string end_fault(const LaidPath& path) {
+    if (!path.rules || path.rules->end < 0) return "";
+    int last = path.path_rows[path.length - 1] * BOARD_WIDTH + path.path_cols[path.length - 1];
+    if (last == path.rules->end) return "";
+    return "the path ends at " + square_text(last) + ", not on its end square " +
+           square_text(path.rules->end);
+}
+
+int marked_end(const Rules& rules) {
+    bool shown = !rules.numbers.empty() && rules.end == rules.numbers.back();
+    return shown ? -1 : rules.end;
+}
+
+// The rules' marks on the squares: each number, and each wall on both its sides.
+static void mark_rules(LaidPath& path, const Rules* rules) {
+    path.rules = rules && !rules_empty(*rules) ? rules : nullptr;
+    std::memset(path.numbers, 0, sizeof path.numbers);
+    std::memset(path.walls, 0, sizeof path.walls);
+    if (!path.rules) return;
+    for (size_t k = 0; k < rules->numbers.size(); k++)
+        path.numbers[rules->numbers[k]] = static_cast<uint16_t>(k + 1);
+    for (auto [a, b] : rules->walls) {
+        int d = b == a + 1 ? DIR_RIGHT : DIR_DOWN;
+        path.walls[a] |= static_cast<uint8_t>(1 << d);
+        path.walls[b] |= static_cast<uint8_t>(1 << (d ^ 2));
+    }
+}
+
+void lay_no_path(const Board& board, int rows, int cols, LaidPath& path, const Rules* rules) {
     path.board = &board;
     path.rows = rows;
     path.cols = cols;
@@ -86,23 +137,27 @@ void lay_no_path(const Board& board, int rows, int cols, LaidPath& path) {
     path.path_rows[0] = board.start_row;
     path.path_cols[0] = board.start_col;
     path.length = 1;
+    mark_rules(path, rules);
 }
 
 int lay_path(const Board& board, int rows, int cols, const std::string& letters, LaidPath& path,
-             std::string& fault) {
-    lay_no_path(board, rows, cols, path);
-    uint8_t on_path[BOARD_CELLS] = {};
-    on_path[board.start_row * BOARD_WIDTH + board.start_col] = 1;
+             std::string& fault, const Rules* rules) {
+    lay_no_path(board, rows, cols, path, rules);
+    LayWalk walk;
+    walk.on_path[board.start_row * BOARD_WIDTH + board.start_col] = 1;
     // Every good step enters a floor square not entered before, so the path
     // ends at a fault before it can outgrow its arrays.
     for (size_t i = 0; i < letters.size(); i++) {
-        fault = step_fault(path, static_cast<int>(i + 1), letters[i], on_path);
+        fault = step_fault(path, static_cast<int>(i + 1), letters[i], walk);
         if (!fault.empty()) return 1;
         add_step(path, letter_direction(letters[i]));
-        on_path[path.path_rows[path.length - 1] * BOARD_WIDTH + path.path_cols[path.length - 1]] =
-            1;
+        int entered =
+            path.path_rows[path.length - 1] * BOARD_WIDTH + path.path_cols[path.length - 1];
+        walk.on_path[entered] = 1;
+        if (path.numbers[entered]) walk.reached = path.numbers[entered];
     }
-    fault = missed_fault(path, on_path);
+    fault = missed_fault(path, walk.on_path);
+    if (fault.empty()) fault = end_fault(path);
     return !fault.empty();
 }
 
@@ -117,29 +172,8 @@ DrawnPuzzle drawn_puzzle(const LaidPath& path) {
     puzzle.start_col = path.board->start_col;
     puzzle.path_rows.assign(path.path_rows, path.path_rows + path.length);
     puzzle.path_cols.assign(path.path_cols, path.path_cols + path.length);
+    if (path.rules) puzzle.rules = *path.rules;
     return puzzle;
-}
-
-// The glyph of the left half of a path square by its links (right 1, up 2,
-// left 4, down 8); the right half is a line when the path goes right.
-constexpr const char* LINK_GLYPH[16] = {" ", "╶", "╵", "└", "╴", "─", "┘", "┴",
-                                        "╷", "┌", "│", "├", "┐", "┬", "┤", "┼"};
-
-void draw_text(FILE* out, const LaidPath& path) {
-    for (int r = 0; r < path.rows; r++) {
-        std::string line;
-        for (int c = 0; c < path.cols; c++) {
-            uint8_t links = path.links[r * BOARD_WIDTH + c];
-            int shown = shown_square(*path.board, r, c);
-            if (shown == SHOWN_WALL) {
-                line += "██";
-                continue;
-            }
-            line += shown == SHOWN_START ? "◆" : LINK_GLYPH[links];
-            line += links & (1 << DIR_RIGHT) ? "─" : " ";
-        }
-        std::fprintf(out, "%s\n", line.c_str());
-    }
 }
 
 // ---- The command ----------------------------------------------------------
@@ -227,8 +261,8 @@ static int show_path(ShowRun& show, const std::string& header, const std::string
     std::string fault;
     const PicPuzzle& read = show.read;
     if (bare) {
-        lay_no_path(read.board, read.rows, read.cols, show.laid);
-    } else if (lay_path(read.board, read.rows, read.cols, letters, show.laid, fault)) {
+        lay_no_path(read.board, read.rows, read.cols, show.laid, &read.rules);
+    } else if (lay_path(read.board, read.rows, read.cols, letters, show.laid, fault, &read.rules)) {
         const char* sep = header.empty() ? "" : ": ";
         pic_error("%s: %s%s%s", show.puzzle.c_str(), header.c_str(), sep, fault.c_str());
         show.bad = 1;

@@ -67,6 +67,22 @@ MakerOptions options_of(const QuestionBound& bound) {
     return options;
 }
 
+// The same with the rules of a numbered picture (none for a plain one: its
+// questions are asked as they always were).
+MakerOptions options_of(const QuestionBound& bound, const Rules& rules) {
+    MakerOptions options = options_of(bound);
+    if (!rules_empty(rules)) options.rules = &rules;
+    return options;
+}
+
+// The Board with the walls between squares shut: what the quick reasons and
+// the grade read of a numbered picture.
+Board walled(const Board& board, const Rules& rules) {
+    Board shut = board;
+    shut_walls(shut, rules);
+    return shut;
+}
+
 // The word of a question that gave no answer.
 const char* unanswered(MakerStatus status, const QuestionRun& run) {
     if (status == MAKER_STOPPED && run.superseded) return "stopped";
@@ -106,33 +122,72 @@ Settings solve_settings(const QuestionBound& bound) {
 
 } // namespace
 
-json check_answer(const Board& board, const MadePicture& picture) {
+json check_answer(const Board& board, const Rules& rules, const MadePicture& picture) {
     json notes = json::array();
     for (const PictureNote& note : picture.notes) notes.push_back(note.text);
     json out{{"answer", "read"},
              {"picture", text_picture(board)},
              {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
              {"height", picture.rows.size()}};
-    out.update(picture_json(board, no_path_reasons(board, true)));
+    out.update(picture_json(board, no_path_reasons(walled(board, rules), true)));
     out["notes"] = notes;
+    if (!rules_empty(rules)) out["rules"] = rules_json(rules);
     return out;
 }
 
-json unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+json unique_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                   QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
-    Uniqueness u = ask_unique(board, options_of(bound), &run.stop);
+    Uniqueness u = ask_unique(board, options_of(bound, rules), &run.stop);
     if (u.status != MAKER_ANSWERED) return json{{"answer", unanswered(u.status, run)}};
     return unique_json(board, u);
 }
 
-json hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+json hints_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                  QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
-    Hints h = ask_hints(board, options_of(bound), &run.stop);
+    Hints h = ask_hints(board, options_of(bound, rules), &run.stop);
     if (h.status != MAKER_ANSWERED) return json{{"answer", unanswered(h.status, run)}};
     return hints_json(h);
 }
 
-json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run) {
+// No path: the quick reasons, on the Board with its walls between squares.
+static json no_path_answer(const Board& board, const Rules& rules) {
+    return json{{"answer", "none"},
+                {"path", nullptr},
+                {"count", "0"},
+                {"reasons", reasons_json(no_path_reasons(walled(board, rules), true))}};
+}
+
+// The first path and the count of a numbered picture, both by ruled_paths:
+// the count on a thread of its own, as a plain picture's.
+static json ruled_solve_answer(const Board& board, const Rules& rules, QuestionRun& run) {
+    RuledPaths counted{true, 0, {}}, first{true, 0, {}};
+    {
+        std::jthread counter([&] {
+            try {
+                counted = ruled_paths(board, rules, 0, false, &run.stop);
+            } catch (const std::bad_alloc&) {
+                counted.stopped = true;
+            }
+        });
+        first = ruled_paths(board, rules, 1, true, &run.stop);
+    }
+    if (run.superseded) return json{{"answer", "stopped"}};
+    bool path_known = !first.stopped, count_known = !counted.stopped;
+    if ((path_known && first.count == 0) || (count_known && counted.count == 0))
+        return no_path_answer(board, rules);
+    return json{{"answer", path_known ? "path" : "open"},
+                {"path", path_known ? json(first.paths[0]) : json(nullptr)},
+                {"count", count_known ? json(std::to_string(counted.count)) : json(nullptr)}};
+}
+
+json solve_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                  QuestionRun& run) {
+    if (!rules_empty(rules)) {
+        TimeWatch watch(run, bound.milliseconds);
+        return ruled_solve_answer(board, rules, run);
+    }
     Settings settings = solve_settings(bound);
     TimeWatch watch(run, bound.milliseconds);
     // The count on a thread of its own beside the first path: both within
@@ -154,18 +209,20 @@ json solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& r
     if (run.superseded) return json{{"answer", "stopped"}};
     bool path_known = !first.verdict.stopped, count_known = !counted.verdict.stopped;
     if ((path_known && first.verdict.paths == 0) || (count_known && counted.verdict.paths == 0))
-        return json{{"answer", "none"},
-                    {"path", nullptr},
-                    {"count", "0"},
-                    {"reasons", reasons_json(no_path_reasons(board, true))}};
+        return no_path_answer(board, rules);
     return json{{"answer", path_known ? "path" : "open"},
                 {"path", path_known ? json(first.path) : json(nullptr)},
                 {"count", count_known ? json(counted.verdict.paths_text) : json(nullptr)}};
 }
 
-json grade_answer(const Board& board, bool explain) {
+json grade_answer(const Board& board, const Rules& rules, bool explain) {
     json out{{"answer", "graded"}};
-    out.update(grade_json(board, grade_puzzle(board, explain), explain));
+    if (rules_empty(rules)) {
+        out.update(grade_json(board, grade_puzzle(board, explain), explain));
+        return out;
+    }
+    Board shut = walled(board, rules);
+    out.update(grade_json(shut, grade_puzzle(shut, explain), explain));
     return out;
 }
 
@@ -185,10 +242,11 @@ static json step_after(const Board& board, const std::string& letters, int count
     return nullptr;
 }
 
-json step_answer(const Board& board, const std::string& letters, const QuestionBound& bound,
-                 QuestionRun& run) {
+json step_answer(const Board& board, const Rules& rules, const std::string& letters,
+                 const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
-    PathBeginning beginning = ask_path_beginning(board, letters, options_of(bound), &run.stop);
+    PathBeginning beginning =
+        ask_path_beginning(board, letters, options_of(bound, rules), &run.stop);
     if (beginning.status != MAKER_ANSWERED)
         return json{{"answer", unanswered(beginning.status, run)}};
     if (beginning.begun < 0) return json{{"answer", "none"}, {"begun", nullptr}, {"step", nullptr}};
@@ -196,6 +254,35 @@ json step_answer(const Board& board, const std::string& letters, const QuestionB
         {"answer", beginning.followed ? "followed" : "turned"},
         {"begun", beginning.begun},
         {"step", beginning.followed ? json(nullptr) : step_after(board, letters, beginning.begun)}};
+}
+
+// A square as the answers name it in words, row:column from 1.
+static std::string square_words(int index) {
+    return std::to_string(index / BOARD_WIDTH + 1) + ":" + std::to_string(index % BOARD_WIDTH + 1);
+}
+
+std::string ruled_path_fault(const Board& board, const Rules& rules, const std::string& letters) {
+    Board shut = walled(board, rules);
+    int square = start_index(board);
+    size_t next = 1; // the number to come, as an index of rules.numbers
+    for (char letter : letters) {
+        int dir = letter_direction(letter);
+        if (dir < 0) return "";
+        if (walled_between(shut, square, dir))
+            return "a step across the wall between " + square_words(square) + " and " +
+                   square_words(square + DIR_OFFSET[dir]);
+        square += DIR_OFFSET[dir];
+        auto number = std::find(rules.numbers.begin(), rules.numbers.end(), square);
+        if (number == rules.numbers.end()) continue;
+        if (static_cast<size_t>(number - rules.numbers.begin()) != next)
+            return "number " + std::to_string(number - rules.numbers.begin() + 1) + " at " +
+                   square_words(square) + " before number " + std::to_string(next + 1);
+        next++;
+    }
+    if (rules.end >= 0 && square != rules.end)
+        return "the path ends at " + square_words(square) + ", not at the end " +
+               square_words(rules.end);
+    return "";
 }
 
 json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {

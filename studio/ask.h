@@ -19,26 +19,43 @@ struct QuestionRun {
     std::atomic<bool> timed_out{false};
 };
 
-// The board the solver reads; its quick reasons why no path exists.
-AnswerJson check_answer(const Board& board, const MadePicture& picture);
+// Every question but generate's is asked of a Board and the rules of a
+// numbered picture (empty Rules for a plain one, whose answers are those of
+// the Board alone), checked with rules_fault before.
 
-AnswerJson unique_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
-AnswerJson hints_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+// The board the solver reads; its quick reasons why no path exists; a
+// numbered picture's rules as rules_json writes them.
+AnswerJson check_answer(const Board& board, const Rules& rules, const MadePicture& picture);
+
+AnswerJson unique_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                         QuestionRun& run);
+AnswerJson hints_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                        QuestionRun& run);
 
 // The solver's first path in the turning order and the number of paths,
-// side by side within the bound; each part not done in time is open.
-AnswerJson solve_answer(const Board& board, const QuestionBound& bound, QuestionRun& run);
+// side by side within the bound; each part not done in time is open. A
+// numbered picture's are ruled_paths' (the paths that keep the rules).
+AnswerJson solve_answer(const Board& board, const Rules& rules, const QuestionBound& bound,
+                        QuestionRun& run);
 
 // How hard the puzzle is for a person: grade_puzzle's grade, its counts,
-// and with explain its deductions in order.
-AnswerJson grade_answer(const Board& board, bool explain);
+// and with explain its deductions in order. grade_puzzle knows no numbers
+// or end: a numbered picture is graded with its walls between squares
+// shut, whose deductions hold for every path that keeps all its rules.
+AnswerJson grade_answer(const Board& board, const Rules& rules, bool explain);
 
 // How far some path follows the player's letters from the start: "followed"
 // (some path begins with them all), "turned" (begun steps of them begin a
 // path, and step is the next one, which no path takes after them) or "none"
 // (the picture has no path).
-AnswerJson step_answer(const Board& board, const std::string& letters, const QuestionBound& bound,
-                       QuestionRun& run);
+AnswerJson step_answer(const Board& board, const Rules& rules, const std::string& letters,
+                       const QuestionBound& bound, QuestionRun& run);
+
+// What is wrong with a path of letters from the start (one that enters
+// every floor square once, as draw_puzzle checks) for a numbered picture's
+// rules: a step across a wall between squares, a number out of order, the
+// end elsewhere; "" when it keeps them.
+std::string ruled_path_fault(const Board& board, const Rules& rules, const std::string& letters);
 
 // What generate is asked, as trazor-pic generate's words ask it.
 struct GenerateAsked {

@@ -176,9 +176,34 @@ bool read_integer(const json& body, const char* name, int64_t low, int64_t high,
     return false;
 }
 
+// The picture of a request: make's reading of it, the Board the solver
+// reads, and the rules of a numbered picture (empty for a plain one).
+struct LaidPicture {
+    MadePicture picture;
+    Board board;
+    Rules rules;
+};
+
+// The request's "rules", rules_json's object with squares of the Board
+// (absent or null: none), read and checked against the Board: a 400 reply
+// with the fault in words when they do not fit it.
+bool read_rules(const json& body, LaidPicture& laid, StudioReply& reply) {
+    auto field = body.find("rules");
+    if (field == body.end() || field->is_null()) return true;
+    std::string why;
+    if (!rules_from_json(AnswerJson::parse(field->dump()), laid.rules, why)) {
+        reply = fault(400, "\"rules\": " + why);
+        return false;
+    }
+    why = rules_fault(laid.board, laid.rules);
+    if (why.empty()) return true;
+    reply = fault(400, "\"rules\": " + why);
+    return false;
+}
+
 // The picture of the request, read by make's rules and laid on the Board as
 // the solver reads it; a 422 reply with make's faults when it is no puzzle.
-bool lay_request_picture(const json& body, MadePicture& picture, Board& board, StudioReply& reply) {
+bool lay_picture(const json& body, MadePicture& picture, Board& board, StudioReply& reply) {
     std::string text;
     if (!read_string(body, "picture", text, reply)) return false;
     picture = make_picture(text);
@@ -194,6 +219,10 @@ bool lay_request_picture(const json& body, MadePicture& picture, Board& board, S
     reply = StudioReply{422, "application/json",
                         dump(json{{"error", faults[0]["message"]}, {"faults", faults}})};
     return false;
+}
+
+bool lay_request_picture(const json& body, LaidPicture& laid, StudioReply& reply) {
+    return lay_picture(body, laid.picture, laid.board, reply) && read_rules(body, laid, reply);
 }
 
 // ---- Questions --------------------------------------------------------------
@@ -345,64 +374,77 @@ struct Asker {
 // A question of a route: the state, the request's JSON object and who asks.
 using RouteAnswer = StudioReply (*)(StudioState& state, const json& body, const Asker& asker);
 
-// A question about the request's picture, laid on a Board of its own.
+// A question about the request's picture, laid on a Board of its own with
+// its rules.
 template <typename Question> StudioReply on_picture(const json& body, Question question) {
-    MadePicture picture;
-    Board board;
+    LaidPicture laid;
     StudioReply reply;
-    if (!lay_request_picture(body, picture, board, reply)) return reply;
-    return question(board, picture);
+    if (!lay_request_picture(body, laid, reply)) return reply;
+    return question(laid);
 }
 
 // An engine's question about the picture, under the page's session.
 template <typename Question>
 StudioReply in_session(StudioState& state, const json& body, const Asker& asker,
                        Question question) {
-    return on_picture(body, [&](const Board& board, const MadePicture&) {
+    return on_picture(body, [&](const LaidPicture& laid) {
         SessionSlot slot(state, asker.session, asker.gone);
-        return answer(question(board, state.bounds, slot.run));
+        return answer(question(laid.board, laid.rules, state.bounds, slot.run));
     });
 }
 
 StudioReply check_route(StudioState&, const json& body, const Asker&) {
-    return on_picture(body, [](const Board& board, const MadePicture& picture) {
-        return answer(check_answer(board, picture));
+    return on_picture(body, [](const LaidPicture& laid) {
+        return answer(check_answer(laid.board, laid.rules, laid.picture));
     });
 }
 
 StudioReply unique_route(StudioState& state, const json& body, const Asker& asker) {
-    return in_session(state, body, asker,
-                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
-                          return unique_answer(board, bounds.unique, run);
-                      });
+    return in_session(
+        state, body, asker,
+        [](const Board& board, const Rules& rules, const StudioBounds& bounds, QuestionRun& run) {
+            return unique_answer(board, rules, bounds.unique, run);
+        });
 }
 
 StudioReply hints_route(StudioState& state, const json& body, const Asker& asker) {
-    return in_session(state, body, asker,
-                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
-                          return hints_answer(board, bounds.hints, run);
-                      });
+    return in_session(
+        state, body, asker,
+        [](const Board& board, const Rules& rules, const StudioBounds& bounds, QuestionRun& run) {
+            return hints_answer(board, rules, bounds.hints, run);
+        });
 }
 
 StudioReply solve_route(StudioState& state, const json& body, const Asker& asker) {
-    return in_session(state, body, asker,
-                      [](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
-                          return solve_answer(board, bounds.solve, run);
-                      });
+    return in_session(
+        state, body, asker,
+        [](const Board& board, const Rules& rules, const StudioBounds& bounds, QuestionRun& run) {
+            return solve_answer(board, rules, bounds.solve, run);
+        });
 }
 
 StudioReply grade_route(StudioState&, const json& body, const Asker&) {
     StudioReply reply;
     bool explain = false;
     if (!read_bool(body, "explain", explain, reply)) return reply;
-    return on_picture(body, [&](const Board& board, const MadePicture&) {
-        return answer(grade_answer(board, explain));
+    return on_picture(body, [&](const LaidPicture& laid) {
+        return answer(grade_answer(laid.board, laid.rules, explain));
     });
 }
 
+// generate makes plain puzzles: rules in its request (other than empty
+// ones), which has no picture for them to stand on, are refused rather than
+// left out unseen.
 StudioReply generate_route(StudioState& state, const json& body, const Asker& asker) {
     StudioReply reply;
     GenerateAsked asked;
+    auto field = body.find("rules");
+    Rules rules;
+    std::string why;
+    if (field != body.end() && !field->is_null() &&
+        (!rules_from_json(AnswerJson::parse(field->dump()), rules, why) || !rules_empty(rules)))
+        return fault(400, "\"rules\": generate makes puzzles without numbers, end or walls "
+                          "between squares");
     if (!read_generate(body, asked, reply)) return reply;
     SessionSlot slot(state, asker.session, asker.gone);
     return answer(generate_answer(asked, state.bounds.generate, slot.run));
@@ -423,10 +465,11 @@ StudioReply step_route(StudioState& state, const json& body, const Asker& asker)
     StudioReply reply;
     std::string letters;
     if (!read_letters_field(body, letters, reply)) return reply;
-    return in_session(state, body, asker,
-                      [&](const Board& board, const StudioBounds& bounds, QuestionRun& run) {
-                          return step_answer(board, letters, bounds.step, run);
-                      });
+    return in_session(
+        state, body, asker,
+        [&](const Board& board, const Rules& rules, const StudioBounds& bounds, QuestionRun& run) {
+            return step_answer(board, rules, letters, bounds.step, run);
+        });
 }
 
 // The bytes of a base64 text (RFC 4648, with or without its padding); false
@@ -470,12 +513,15 @@ StudioReply read_route(StudioState&, const json& body, const Asker&) {
     if (read_puzzle_bytes(bytes, board, record) == 0)
         return answer(
             AnswerJson{{"answer", "read"}, {"kind", "puzzle"}, {"picture", text_picture(board)}});
-    MadePicture picture = make_picture(bytes);
+    RuledPicture ruled = make_ruled_picture(bytes);
+    const MadePicture& picture = ruled.picture;
     std::vector<const char*> rows;
     for (const std::string& row : picture.rows) rows.push_back(row.c_str());
-    if (picture.made && !lay_puzzle(static_cast<int>(rows.size()), rows.data(), board))
-        return answer(
-            AnswerJson{{"answer", "read"}, {"kind", "picture"}, {"picture", text_picture(board)}});
+    if (picture.made && !lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) {
+        AnswerJson out{{"answer", "read"}, {"kind", "picture"}, {"picture", text_picture(board)}};
+        if (!rules_empty(ruled.rules)) out["rules"] = rules_json(ruled.rules);
+        return answer(out);
+    }
     // Bytes with a square's lead byte were meant as a puzzle file: the
     // solver's refusal; others as a text picture: make's first fault.
     bool squares = bytes.find(static_cast<char>(SQUARE_LEAD)) != std::string::npos;
@@ -488,21 +534,30 @@ StudioReply read_route(StudioState&, const json& body, const Asker&) {
     return fault(422, why.empty() ? "refused by the solver" : why);
 }
 
+// The picture in text, a numbered one with its lines of rules after it.
 StudioReply text_route(StudioState&, const json& body, const Asker&) {
-    return on_picture(body, [](const Board& board, const MadePicture&) {
-        return StudioReply{200, "text/plain; charset=utf-8", text_picture(board)};
+    return on_picture(body, [](const LaidPicture& laid) {
+        std::string text = rules_empty(laid.rules) ? text_picture(laid.board)
+                                                   : ruled_text_picture(laid.board, laid.rules);
+        return StudioReply{200, "text/plain; charset=utf-8", text};
     });
 }
 
-// The puzzle file of the picture, as trazor-pic make writes it.
+// The puzzle file of the picture, as trazor-pic make writes it. A puzzle
+// file holds squares only: a numbered picture is refused, not saved
+// without its rules.
 StudioReply make_route(StudioState&, const json& body, const Asker&) {
-    return on_picture(body, [](const Board&, const MadePicture& picture) {
-        return StudioReply{200, "application/octet-stream", puzzle_bytes(picture.rows)};
+    return on_picture(body, [](const LaidPicture& laid) {
+        if (!rules_empty(laid.rules))
+            return fault(422, "a puzzle file holds no numbers, end or walls between squares: "
+                              "save the picture in text instead");
+        return StudioReply{200, "application/octet-stream", puzzle_bytes(laid.picture.rows)};
     });
 }
 
 // The picture and a path as SVG, as trazor-pic show --svg draws the puzzle
-// file that make writes of it; no path: the bare puzzle.
+// file that make writes of it; no path: the bare puzzle. A numbered
+// picture's path must keep its rules; the drawing is of its squares alone.
 StudioReply svg_route(StudioState&, const json& body, const Asker&) {
     StudioReply reply;
     std::string letters, title = "puzzle";
@@ -510,14 +565,16 @@ StudioReply svg_route(StudioState&, const json& body, const Asker&) {
          !read_string(body, "path", letters, reply)) ||
         (body.contains("title") && !read_string(body, "title", title, reply)))
         return reply;
-    return on_picture(body, [&](const Board& board, const MadePicture& picture) {
+    return on_picture(body, [&](const LaidPicture& laid) {
         size_t cols = 0;
-        for (const std::string& row : picture.rows) cols = std::max(cols, row.size());
+        for (const std::string& row : laid.picture.rows) cols = std::max(cols, row.size());
         DrawnPuzzle drawn;
         std::string why;
-        if (!draw_puzzle(board, static_cast<int>(picture.rows.size()), static_cast<int>(cols),
-                         letters, drawn, why))
+        if (!draw_puzzle(laid.board, static_cast<int>(laid.picture.rows.size()),
+                         static_cast<int>(cols), letters, drawn, why))
             return fault(422, "the path: " + why);
+        if (!letters.empty()) why = ruled_path_fault(laid.board, laid.rules, letters);
+        if (!why.empty()) return fault(422, "the path: " + why);
         return StudioReply{200, "image/svg+xml; charset=utf-8", puzzle_svg(drawn, title.c_str())};
     });
 }

@@ -881,4 +881,92 @@ TEST(Sheet, FilesThatMakeNoSheet) {
     EXPECT_EQ(dir.read("S.PDF").substr(0, 5), "%PDF-");
 }
 
+// ---- Numbered puzzles -----------------------------------------------------------
+
+// A numbered picture of one path that keeps its rules: numbers 2 to 4 (4 the
+// end), a wall between two squares side by side and one between two squares
+// one above the other. The puzzle make writes of it, with its frame, and
+// where its marks are on that (row, column).
+const char NUMBERED_TEXT[] = "S...\n....\n....\n....\n"
+                             "2 at 1:4\n3 at 3:3\n4 at 4:1\n"
+                             "wall 2:1 2:2\nwall 3:3 4:3\n";
+const char NUMBERED_PATH[] = "xxdeeddxsxdxsss";
+const Picture NUMBERED_PICTURE = {"######", "#S...#", "#....#", "#....#", "#....#", "######"};
+const std::set<std::pair<int, int>> NUMBERED_SQUARES = {{1, 4}, {3, 3}, {4, 1}};
+using SquareSide = std::pair<std::pair<int, int>, std::pair<int, int>>;
+const std::set<SquareSide> NUMBERED_WALLS = {{{2, 1}, {2, 2}}, {{3, 3}, {4, 3}}};
+
+// Checks a numbered puzzle's marks square by square: ink at the middle of a
+// square exactly where a number stands (the start's 1 aside), a dark line on
+// the side of two squares exactly where a wall stands between them, and on
+// the page of solutions red between two squares exactly where the path steps.
+void expect_numbered(const Image& image, const Box& frame, const Expected& expected) {
+    Grid grid = grid_of(frame, expected);
+    auto pixel = [&](double col, double row) {
+        return image.at(static_cast<int>(grid.left + col * grid.side),
+                        static_cast<int>(grid.top + row * grid.side));
+    };
+    auto middle = [&](int r, int c) {
+        double half = 0.15 * grid.side;
+        int x = static_cast<int>(grid.left + (c + 0.5) * grid.side);
+        int y = static_cast<int>(grid.top + (r + 0.5) * grid.side);
+        return Box{x - static_cast<int>(half), y - static_cast<int>(half),
+                   x + static_cast<int>(half), y + static_cast<int>(half)};
+    };
+    std::set<SquareSide> steps;
+    std::vector<std::pair<int, int>> path = expected.path;
+    for (size_t i = 1; i < path.size(); i++) {
+        auto [c0, r0] = path[i - 1];
+        auto [c1, r1] = path[i];
+        steps.insert(std::minmax(std::pair{r0, c0}, std::pair{r1, c1}));
+    }
+    for (int r = 1; r <= 4; r++)
+        for (int c = 1; c <= 4; c++) {
+            SCOPED_TRACE(std::to_string(r) + ":" + std::to_string(c));
+            if (r + c > 2) {
+                EXPECT_EQ(ink_in(image, middle(r, c)) > 10, NUMBERED_SQUARES.count({r, c}) > 0)
+                    << ink_in(image, middle(r, c));
+            }
+            for (auto [dr, dc] : {std::pair{0, 1}, std::pair{1, 0}}) {
+                if (r + dr > 4 || c + dc > 4) continue;
+                SquareSide side = {{r, c}, {r + dr, c + dc}};
+                uint32_t between = pixel(c + 0.5 + dc * 0.5, r + 0.5 + dr * 0.5);
+                EXPECT_EQ(is_ink(between), NUMBERED_WALLS.count(side) > 0) << std::hex << between;
+                EXPECT_EQ(is_red(between), steps.count(side) > 0) << std::hex << between;
+            }
+        }
+}
+
+// The sheet of a numbered picture, as PNG pages and as the PDF that poppler
+// renders: its numbers and walls on both pages, its one path on the second.
+TEST(Sheet, NumberedPuzzleItsMarksAndItsPath) {
+    TempDir dir;
+    dir.write("n.txt", NUMBERED_TEXT);
+    RunResult r = run_pic({"sheet", "n.txt", "-o", "s.png"}, {.cwd = dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> pages = {dir.path() + "/s-1.png", dir.path() + "/s-2.png"};
+    if (tool_found("pdftoppm")) {
+        ASSERT_EQ(run_pic({"sheet", "n.txt", "-o", "s.pdf"}, {.cwd = dir.path()}).status, 0);
+        std::string prefix = dir.path() + "/pdf";
+        ASSERT_EQ(std::system(("pdftoppm -r 150 -png " + dir.path() + "/s.pdf " + prefix).c_str()),
+                  0);
+        pages.insert(pages.end(), {prefix + "-1.png", prefix + "-2.png"});
+    }
+    for (size_t page = 0; page < pages.size(); page++) {
+        SCOPED_TRACE(pages[page]);
+        Image image = read_png(pages[page]);
+        std::vector<Box> frames = puzzle_frames(image);
+        ASSERT_EQ(frames.size(), 1u);
+        Expected expected{NUMBERED_PICTURE, {}};
+        if (page % 2) expected.path = path_squares(NUMBERED_PICTURE, NUMBERED_PATH);
+        expect_numbered(image, frames[0], expected);
+    }
+    // The one path checked is the one that keeps the rules: without them the
+    // picture has several.
+    dir.write("several.txt", "S...\n....\n....\n....\n");
+    RunResult several = run_pic({"sheet", "several.txt", "-o", "t.png"}, {.cwd = dir.path()});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_NE(several.err.find("at least two paths"), std::string::npos) << several.err;
+}
+
 } // namespace

@@ -8,7 +8,9 @@ marks the squares of a picture without a path, generates a puzzle (and the
 next seed's with New), opens a
 text picture from disk, plays the puzzle blind (the path hidden, as the
 screenshot's pixels show; a wrong step marked; a deduction explained; the
-path revealed and walked to the end), keeps the grid in place while the
+path revealed and walked to the end), draws a numbered puzzle (numbers
+placed and renumbered, a wall between squares, played, saved and opened with
+its rules), keeps the grid in place while the
 panel's text changes, shows a verdict of an older picture as pending, and saves the puzzle file, which the solver then
 counts (`trazor -c -a`: one path), the text picture (which trazor-pic make
 makes into the same puzzle file) and the SVG with the path, and fills the
@@ -577,6 +579,113 @@ def new_moves_the_seed(studio):
     expect(grade.startswith("Grade: easy"), f"the grade beside the verdict: {grade!r}")
 
 
+def side_click(studio, a, b):
+    """A click on the side between two side-by-side squares: the middle of
+    the first square's side toward the second."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    square = studio.browser.find_element("id", f"c-{a[0]}-{a[1]}")
+    width, height = studio.js("const r = arguments[0].getBoundingClientRect();"
+                              " return [r.width, r.height];", square)
+    dx, dy = (b[1] - a[1]) * width / 2, (b[0] - a[0]) * height / 2
+    ActionChains(studio.browser).move_to_element_with_offset(square, round(dx), round(dy)) \
+        .click().perform()
+
+
+def numbers_drawn(studio):
+    return studio.js("return Object.fromEntries([...document.querySelectorAll('#rules text')]"
+                     ".map((t) => [t.id, t.textContent]))")
+
+
+def verdict_and_count(studio):
+    answer, _ = studio.wait_for_verdict()
+    return answer, studio.wait_for_count()
+
+
+def numbered_puzzle(studio, pic):
+    """A numbered puzzle drawn with the tools: numbers placed, one taken off
+    and the rest renumbered, a wall between squares that leaves exactly one
+    path; played, where a step against the numbers' order is marked and a step
+    across the wall refused; saved as a text picture with its rules (which
+    trazor-pic solve finds one path in), refused as a puzzle file, and opened
+    again with its rules."""
+    # The 3 x 2 room from its corner has three paths: ddxss, xdedx, xddes.
+    studio.new_grid(3, 2)
+    expect(verdict_and_count(studio) == ("several", "Paths in all: 3"), "the plain room")
+    studio.click("tool-number")
+    studio.click_square(1, 1)
+    studio.click_square(0, 1)
+    expect(numbers_drawn(studio) == {"n-0-0": "1", "n-1-1": "2", "n-0-1": "3"},
+           f"the numbers drawn: {numbers_drawn(studio)}")
+    # 2 below 3: xdedx and xddes keep them.
+    expect(verdict_and_count(studio) == ("several", "Paths in all: 2"), "two paths keep the numbers")
+    studio.click_square(1, 1)
+    expect(numbers_drawn(studio) == {"n-0-0": "1", "n-0-1": "2"},
+           f"number 2 taken off, 3 renumbered: {numbers_drawn(studio)}")
+    expect(verdict_and_count(studio) == ("several", "Paths in all: 3"), "number 2 alone")
+    studio.key("z", control=True)
+    expect(numbers_drawn(studio) == {"n-0-0": "1", "n-1-1": "2", "n-0-1": "3"},
+           "undo puts the number back")
+    expect(verdict_and_count(studio) == ("several", "Paths in all: 2"), "undo's verdict")
+    # A wall between 1:1 and 1:2 leaves xdedx alone.
+    studio.click("tool-between")
+    side_click(studio, (1, 1), (1, 2))
+    expect(studio.js("return !!document.getElementById('w-1-1-1-2')"), "the wall drawn")
+    answer, words = studio.wait_for_verdict()
+    expect(answer == "one" and words.startswith("Exactly one path"), f"the wall's verdict: {words}")
+    expect(studio.wait_for_count() == "Paths in all: 1", "one path counted")
+    expect(studio.model("model.verdict.answer.paths[0]") == "xdedx", "the one path")
+    studio.screenshot("numbered")
+
+    studio.click("mode")
+    # Onto number 3 first: no path keeps the numbers so; the server says it.
+    drag(studio, [(0, 0), (0, 1)])
+    studio.wait(lambda: studio.js("return !!document.getElementById('wrong-step')"),
+                "the step to 3 before 2 marked")
+    drag(studio, [(0, 1), (0, 0)])
+    studio.wait(lambda: walk_length(studio) == 1, "the step taken back")
+    # Across the wall from 1:1 to 1:2 is refused; the step after it, to
+    # 0:1, is taken.
+    drag(studio, [(0, 0), (1, 0), (1, 1), (1, 2), (0, 1)])
+    walk = studio.model("model.walk")
+    expect(walk == [[0, 0], [1, 0], [1, 1], [0, 1]], f"the step across the wall refused: {walk}")
+    studio.wait(lambda: studio.model("model.stepCheck && model.stepCheck.letters === 'xde'"
+                                     " && model.stepCheck.answer.answer"), "the walk checked")
+    expect(studio.model("model.stepCheck.answer.answer") == "followed", "the walk keeps the rules")
+    drag(studio, [(0, 1), (0, 2), (1, 2)])
+    studio.wait(lambda: studio.browser.find_element("id", "walk-summary").text.startswith("Solved"),
+                "the numbered puzzle solved")
+    studio.click("mode")
+
+    picture = os.path.join(studio.downloads, "picture.txt")
+    if os.path.exists(picture):
+        os.remove(picture)
+    studio.click("save-picture")
+    studio.wait(lambda: os.path.exists(picture) and os.path.getsize(picture) > 0,
+                "the saved numbered picture")
+    text = open(picture).read()
+    expect(text == "#####\n#S..#\n#...#\n#####\n2 at 3:3\n3 at 2:3\nend free\nwall 3:3 3:4\n",
+           f"the saved numbered picture: {text!r}")
+    run = subprocess.run([pic, "solve", "--unique", picture], capture_output=True, text=True,
+                         timeout=60)
+    expect(run.returncode == 0 and "exactly one path" in run.stdout and "xdedx" in run.stdout,
+           f"trazor-pic solve of the saved picture: {run.stdout!r} {run.stderr!r}")
+    studio.click("save-puzzle")
+    studio.wait(lambda: "Not saved" in studio.browser.find_element("id", "status").text,
+                "the puzzle file refused")
+    status = studio.browser.find_element("id", "status").text
+    expect("save the picture in text" in status, f"why no puzzle file: {status!r}")
+
+    studio.click("clear")
+    studio.wait(lambda: not numbers_drawn(studio), "Clear takes the rules off")
+    studio.browser.find_element("id", "open-file").send_keys(picture)
+    studio.wait(lambda: numbers_drawn(studio) == {"n-0-0": "1", "n-1-1": "2", "n-0-1": "3"},
+                "the opened picture's numbers")
+    expect(studio.js("return !!document.getElementById('w-1-1-1-2')"), "the opened picture's wall")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"the opened numbered picture's verdict: {answer}")
+    studio.click("tool-floor")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -602,6 +711,8 @@ def main():
         for check in [play_blind, new_moves_the_seed, panel_width_and_pending]:
             check(studio)
             print(f"ok: {check.__name__}")
+        numbered_puzzle(studio, pic)
+        print("ok: numbered_puzzle")
         print(f"ok: the 31 x 38 grid answered an edit in {large_edit_time(studio):.3f} s")
     finally:
         studio.close()

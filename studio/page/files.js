@@ -3,9 +3,11 @@
 // solver's reader or as a text picture with make's rules; the puzzle file,
 // the text picture and the SVG picture saved are the server's (make, text
 // and show --svg of trazor-pic), asked of it for the picture as drawn; so is
-// the print view's.
+// the print view's. A numbered picture goes with its rules: its text
+// picture carries them, and the server refuses it a puzzle file, which
+// cannot.
 import { ask, fetchFile } from "./api.js";
-import { model, pictureText, shownPath } from "./model.js";
+import { model, pictureRequest, shownPath } from "./model.js";
 import { verdictWords } from "./panel.js";
 
 function base64(bytes) {
@@ -15,7 +17,8 @@ function base64(bytes) {
 }
 
 // The server's reading of a file: {edit, status, answer} with the framed
-// text picture in answer.picture, or null (onFailure told why).
+// text picture in answer.picture (and a numbered one's rules in
+// answer.rules), or null (onFailure told why).
 export async function readFile(file, onFailure) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   return ask("read", { bytes: base64(bytes) }, onFailure);
@@ -33,9 +36,9 @@ function download(name, blob) {
 
 // What each save button writes: its file's name and the server's question.
 const SAVES = {
-  puzzle: ["puzzle.txt", () => fetchFile("make", { picture: pictureText() })],
-  picture: ["picture.txt", () => fetchFile("text", { picture: pictureText() })],
-  svg: ["puzzle.svg", () => fetchFile("svg", { picture: pictureText(), path: shownPath(), title: "puzzle" })],
+  puzzle: ["puzzle.txt", () => fetchFile("make", pictureRequest())],
+  picture: ["picture.txt", () => fetchFile("text", pictureRequest())],
+  svg: ["puzzle.svg", () => fetchFile("svg", pictureRequest({ path: shownPath(), title: "puzzle" }))],
 };
 
 // Saves as puzzle, picture or svg; throws with the server's reason.
@@ -49,10 +52,10 @@ export async function fillPrintView() {
   const { width, height } = model.picture;
   const verdict = model.verdict;
   const one = verdict && verdict.status === 200 && verdict.answer.answer === "one";
-  const picture = pictureText();
   const [bare, solved] = await Promise.all([
-    fetchFile("svg", { picture, title: "puzzle" }).then((blob) => blob.text()),
-    one ? fetchFile("svg", { picture, path: verdict.answer.paths[0], title: "solution" }).then((blob) => blob.text()) : null,
+    fetchFile("svg", pictureRequest({ title: "puzzle" })).then((blob) => blob.text()),
+    one ? fetchFile("svg", pictureRequest({ path: verdict.answer.paths[0], title: "solution" }))
+      .then((blob) => blob.text()) : null,
   ]);
   document.getElementById("print-title").textContent = `Puzzle, ${width} × ${height}`;
   document.getElementById("print-puzzle").innerHTML = bare;

@@ -1,9 +1,10 @@
-// The grid in one SVG, drawn from the model: the squares, the start, the
+// The grid in one SVG, drawn from the model: the squares, the start, a
+// numbered picture's numbers, end and walls between squares, the
 // marks of the verdict (the squares the reasons name, the square where two
 // paths part), the paths, the forced steps of the hints and the path being
 // played; in play mode only the player's walk, its wrong step, the squares of
 // the deduction explained, and the path once revealed.
-import { model, shownPath, squareAt, wrongStep } from "./model.js";
+import { model, numberAt, shownPath, squareAt, wrongStep } from "./model.js";
 
 const SQUARE = 24, FRAME = 10; // a square's side and the frame's, in SVG units
 const SVG_NS = "http://www.w3.org/2000/svg";
@@ -42,7 +43,7 @@ function buildSquares() {
     for (let col = 0; col < columns; col++)
       element("rect", { id: `c-${row}-${col}`, x: FRAME + col * SQUARE, y: FRAME + row * SQUARE,
                         width: SQUARE, height: SQUARE, class: "cell" }, cells);
-  for (const id of ["marks", "paths", "hint-steps", "walk", "start"]) element("g", { id }, grid);
+  for (const id of ["marks", "paths", "hint-steps", "walk", "start", "rules"]) element("g", { id }, grid);
 }
 
 // The squares of a path of letters from the start, as SVG points.
@@ -151,24 +152,75 @@ function drawHints() {
   }
 }
 
+// The rules of a numbered picture, in edit and in play mode alike: each
+// wall between squares a bar on their side, each number in its square (1 on
+// the start once there are numbers), the end a ring.
+function drawRules() {
+  const rules = layer("rules");
+  rules.textContent = "";
+  const { walls, numbers, end, start } = model.picture;
+  for (const [[r1, c1], [r2, c2]] of walls) {
+    const x = FRAME + c2 * SQUARE, y = FRAME + r2 * SQUARE;
+    const [x2, y2] = r1 === r2 ? [x, y + SQUARE] : [x + SQUARE, y];
+    element("line", { x1: x, y1: y, x2, y2, class: "side-wall", id: `w-${r1}-${c1}-${r2}-${c2}` }, rules);
+  }
+  if (end) {
+    const [x, y] = centre(...end);
+    element("circle", { cx: x, cy: y, r: SQUARE * 0.4, class: "end-mark", id: "end-mark" }, rules);
+  }
+  for (const [row, col] of numbers.length ? [start, ...numbers] : []) {
+    const [x, y] = centre(row, col);
+    const text = element("text", { x, y, class: "number", id: `n-${row}-${col}` }, rules);
+    text.textContent = String(numberAt(row, col));
+  }
+}
+
 // Draws everything from the model; in play mode with the deduction explained.
 export function drawGrid(explained) {
   const size = `${model.picture.width}x${model.picture.height}`;
   if (size !== drawnSize) buildSquares();
   drawnSize = size;
   drawSquares();
+  drawRules();
   drawVerdict();
   drawHints();
   drawWalk(explained);
 }
 
-// The square (row, col) under a pointer event, or null outside the squares.
-export function squareUnder(event) {
+// A pointer event's place in squares: fractional columns and rows from the
+// grid's top left.
+function placeOf(event) {
   const point = grid.createSVGPoint();
   point.x = event.clientX; point.y = event.clientY;
   const p = point.matrixTransform(grid.getScreenCTM().inverse());
-  const col = Math.floor((p.x - FRAME) / SQUARE), row = Math.floor((p.y - FRAME) / SQUARE);
+  return [(p.y - FRAME) / SQUARE, (p.x - FRAME) / SQUARE];
+}
+
+// The square (row, col) under a pointer event, or null outside the squares.
+export function squareUnder(event) {
+  const [y, x] = placeOf(event);
+  const col = Math.floor(x), row = Math.floor(y);
   const { width, height } = model.picture;
   return row >= 0 && col >= 0 && row < height && col < width ? [row, col] : null;
+}
+
+// How near a side of a square the pointer must be to mean it, in squares.
+const SIDE_REACH = 0.3;
+
+// The side under a pointer event, as the two squares it lies between, or
+// null when the pointer is nearer a square's middle or the side is the
+// grid's edge.
+export function sideUnder(event) {
+  const [y, x] = placeOf(event);
+  const row = Math.floor(y), col = Math.floor(x);
+  const sides = [
+    [x - col, [row, col - 1]], [col + 1 - x, [row, col + 1]],
+    [y - row, [row - 1, col]], [row + 1 - y, [row + 1, col]],
+  ];
+  const [distance, beyond] = sides.reduce((a, b) => (b[0] < a[0] ? b : a));
+  const { width, height } = model.picture;
+  const inGrid = ([r, c]) => r >= 0 && c >= 0 && r < height && c < width;
+  if (distance > SIDE_REACH || !inGrid([row, col]) || !inGrid(beyond)) return null;
+  return [[row, col], beyond];
 }
 

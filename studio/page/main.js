@@ -1,5 +1,6 @@
 // The studio's page: a grid of floor, walls and one start square that the
-// puzzle maker paints with the mouse or the keys, and after every edit the
+// puzzle maker paints with the mouse or the keys, with numbers, an end and
+// walls between squares for a numbered puzzle, and after every edit the
 // questions to the server (/api/unique, /api/solve for the number of paths,
 // and /api/hints when hints are shown; /api/grade once it has one path)
 // about the picture as the solver reads it. A new edit aborts the questions
@@ -8,7 +9,7 @@
 // controls to the model and draws the page again after every change.
 import { ask } from "./api.js";
 import { fillPrintView, readFile, save } from "./files.js";
-import { drawGrid, squareUnder } from "./grid.js";
+import { drawGrid, sideUnder, squareUnder } from "./grid.js";
 import * as picture from "./model.js";
 import { model } from "./model.js";
 import { drawPanel, showSize, showStatus } from "./panel.js";
@@ -31,7 +32,7 @@ const serverGone = (why) => showStatus("The server does not answer: " + why, tru
 // Asks a question about the picture and keeps its answer in the model; an
 // answer the server stopped (a newer one replaced it) is dropped.
 async function askAbout(question, part) {
-  const got = await ask(question, { picture: picture.pictureText() }, serverGone);
+  const got = await ask(question, picture.pictureRequest(), serverGone);
   if (!got || (got.status === 200 && got.answer.answer === "stopped")) return;
   model[part] = got;
   draw();
@@ -59,10 +60,36 @@ function edited(delay = 10) {
 
 // ---- Painting with the mouse ------------------------------------------------
 
-let stroke = null; // the drag under way: {kind, before, changed}
+let stroke = null; // the drag under way: {kind, before, changed}, kind "between" with on
+
+// The number and end tools act on the square pressed, once.
+const SQUARE_TOOLS = { number: picture.toggleNumber, end: picture.toggleEnd };
+
+function clickSquare(event, toggle) {
+  const at = squareUnder(event);
+  if (!at) return;
+  event.preventDefault();
+  const before = picture.snapshot();
+  if (!toggle(at[0], at[1])) return;
+  picture.remember(before);
+  edited();
+}
+
+// A drag of the wall-between tool puts up walls on the sides it passes when
+// the first side had none, and takes them down when it had one.
+function sideStart(event) {
+  const at = sideUnder(event);
+  if (!at) return;
+  event.preventDefault();
+  byId("grid").setPointerCapture(event.pointerId);
+  stroke = { kind: "between", on: !picture.wallBetween(...at), before: picture.snapshot(), changed: false };
+  strokeMove(event);
+}
 
 function strokeStart(event) {
   if (model.mode === "play") return walkStart(event);
+  if (event.button !== 2 && SQUARE_TOOLS[model.tool]) return clickSquare(event, SQUARE_TOOLS[model.tool]);
+  if (event.button !== 2 && model.tool === "between") return sideStart(event);
   const at = squareUnder(event);
   if (!at) return;
   event.preventDefault();
@@ -75,8 +102,15 @@ function strokeStart(event) {
 function strokeMove(event) {
   if (model.mode === "play") return walkMove(event);
   if (!stroke) return;
-  const at = squareUnder(event);
-  if (at && picture.paint(at[0], at[1], stroke.kind)) {
+  let changed = false;
+  if (stroke.kind === "between") {
+    const at = sideUnder(event);
+    changed = !!at && picture.setWallBetween(at[0], at[1], stroke.on);
+  } else {
+    const at = squareUnder(event);
+    changed = !!at && picture.paint(at[0], at[1], stroke.kind);
+  }
+  if (changed) {
     stroke.changed = true;
     edited(150);
   }
@@ -164,6 +198,7 @@ async function openFile(file) {
   if (!got) return;
   if (got.status !== 200) return showStatus(`${file.name}: ${got.answer.error}`, true);
   picture.loadPictureText(got.answer.picture);
+  if (got.answer.rules) picture.loadRules(got.answer.rules);
   showSize();
   edited();
   showStatus(`Opened ${file.name}.`);
@@ -197,6 +232,7 @@ function onKey(event) {
     f: () => setTool("floor"), 1: () => setTool("floor"),
     w: () => setTool("wall"), 2: () => setTool("wall"),
     s: () => setTool("start"), 3: () => setTool("start"),
+    4: () => setTool("number"), 5: () => setTool("end"), 6: () => setTool("between"),
     h: () => showHints(!model.hintsShown),
     " ": togglePlay, "[": () => setSpeed(model.speed - 3), "]": () => setSpeed(model.speed + 3),
     g: generate, n: generateNew,

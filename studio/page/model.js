@@ -1,5 +1,6 @@
-// The page's one state: the picture being drawn, its history for undo and
-// redo, the answers of the server's questions (each with the edit it
+// The page's one state: the picture being drawn (with the rules of a
+// numbered picture: numbers, an end, walls between squares), its history
+// for undo and redo, the answers of the server's questions (each with the edit it
 // answers, so that an answer to an older picture is known as such), whether
 // hints are shown, the position of the path being played, and in play mode
 // the player's walk, what the server said of it, the deduction explained and
@@ -14,8 +15,15 @@ function blankCells(width, height, square = ".") {
   return Array.from({ length: height }, () => Array(width).fill(square));
 }
 
+// A numbered picture's rules, kept with its squares: numbers holds the
+// squares of numbers 2, 3, ... in order (the start is number 1), end the
+// square the path ends on (null: anywhere), walls each wall between two
+// side-by-side squares, the left or upper one first. A plain picture has
+// none of them.
+const noRules = () => ({ numbers: [], end: null, walls: [] });
+
 export const model = {
-  picture: { width: 6, height: 5, cells: blankCells(6, 5), start: [0, 0] },
+  picture: { width: 6, height: 5, cells: blankCells(6, 5), start: [0, 0], ...noRules() },
   tool: "floor",
   undoList: [],
   redoList: [],
@@ -71,12 +79,119 @@ export function pictureText() {
 }
 
 export function snapshot() {
-  const { width, height, cells, start } = model.picture;
-  return { width, height, cells: cells.map((row) => row.slice()), start: start.slice() };
+  const { width, height, cells, start, numbers, end, walls } = model.picture;
+  return { width, height, cells: cells.map((row) => row.slice()), start: start.slice(),
+           numbers: numbers.map((square) => square.slice()), end: end && end.slice(),
+           walls: walls.map(([a, b]) => [a.slice(), b.slice()]) };
 }
 
+// A snapshot back as the picture: undo and redo hand over the one they pop.
 function restore(shot) {
-  model.picture = { ...shot, cells: shot.cells.map((row) => row.slice()), start: shot.start.slice() };
+  model.picture = shot;
+}
+
+// ---- The rules of a numbered picture ------------------------------------------
+
+const same = (a, b) => a !== null && b !== null && a[0] === b[0] && a[1] === b[1];
+// The server names squares by row and column of the framed picture, from 1.
+const framed = ([row, col]) => [row + 2, col + 2];
+const inside = ([row, col]) => [row - 2, col - 2];
+
+export function isNumbered() {
+  const { numbers, end, walls } = model.picture;
+  return numbers.length > 0 || end !== null || walls.length > 0;
+}
+
+// The rules as the server reads them (rules_json's shape), or null for a
+// plain picture, whose questions go without them.
+export function rulesJson() {
+  if (!isNumbered()) return null;
+  const { start, numbers, end, walls } = model.picture;
+  return {
+    numbers: numbers.length ? [start, ...numbers].map(framed) : [],
+    end: end && framed(end),
+    walls: walls.map(([a, b]) => [framed(a), framed(b)]),
+  };
+}
+
+// The body of a question about the picture: its text, its rules when it is
+// numbered, and whatever else the question takes.
+export function pictureRequest(extra = {}) {
+  const rules = rulesJson();
+  return { picture: pictureText(), ...(rules ? { rules } : {}), ...extra };
+}
+
+// The rules the server read from a numbered text picture.
+export function loadRules(rules) {
+  const picture = model.picture;
+  picture.numbers = rules.numbers.slice(1).map(inside);
+  picture.end = rules.end && inside(rules.end);
+  picture.walls = rules.walls.map(([a, b]) => [inside(a), inside(b)]);
+}
+
+// The number on a square (the start is 1 once there are numbers), or 0.
+export function numberAt(row, col) {
+  const { start, numbers } = model.picture;
+  if (numbers.length && same(start, [row, col])) return 1;
+  const index = numbers.findIndex((square) => same(square, [row, col]));
+  return index < 0 ? 0 : index + 2;
+}
+
+// The number tool: a floor square gets the next number; a numbered one
+// loses its number, and the numbers after it move down by one. False when
+// nothing changed (the start, a wall).
+export function toggleNumber(row, col) {
+  if (squareAt(row, col) !== "floor") return false;
+  const numbers = model.picture.numbers;
+  const index = numbers.findIndex((square) => same(square, [row, col]));
+  if (index >= 0) numbers.splice(index, 1);
+  else numbers.push([row, col]);
+  return true;
+}
+
+// The end tool: the end on a floor square, or off it again.
+export function toggleEnd(row, col) {
+  if (squareAt(row, col) !== "floor") return false;
+  const picture = model.picture;
+  picture.end = same(picture.end, [row, col]) ? null : [row, col];
+  return true;
+}
+
+// The two squares of a side in order (left or upper first), or null when
+// they are not side by side inside the grid.
+function side(a, b) {
+  const { width, height } = model.picture;
+  if (Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) !== 1) return null;
+  for (const [row, col] of [a, b]) if (row < 0 || col < 0 || row >= height || col >= width) return null;
+  return a[0] < b[0] || a[1] < b[1] ? [a, b] : [b, a];
+}
+
+export function wallBetween(a, b) {
+  const pair = side(a, b);
+  return !!pair && model.picture.walls.some(([p, q]) => same(p, pair[0]) && same(q, pair[1]));
+}
+
+// A wall between two side-by-side path squares put up (on) or taken down;
+// false when nothing changed or the squares cannot have one.
+export function setWallBetween(a, b, on) {
+  const pair = side(a, b);
+  if (!pair || pair.some(([row, col]) => squareAt(row, col) === "wall")) return false;
+  if (wallBetween(a, b) === on) return false;
+  const picture = model.picture;
+  if (on) picture.walls.push(pair);
+  else picture.walls = picture.walls.filter(([p, q]) => !(same(p, pair[0]) && same(q, pair[1])));
+  return true;
+}
+
+// The rules that stand on a square no longer a path square, or outside the
+// grid, or (numbers and the end) on the start, go.
+function keepRulesFitting() {
+  const picture = model.picture;
+  const fits = ([row, col]) => row < picture.height && col < picture.width && squareAt(row, col) !== "wall";
+  const floor = (square) => fits(square) && !same(square, picture.start);
+  picture.numbers = picture.numbers.filter(floor);
+  if (picture.end && !floor(picture.end)) picture.end = null;
+  picture.walls = picture.walls.filter(([a, b]) => fits(a) && fits(b));
 }
 
 // Keeps the picture before an edit for undo; the redo list goes.
@@ -145,6 +260,7 @@ export function walkTo(row, col) {
   if (Math.abs(row - lastRow) + Math.abs(col - lastCol) !== 1) return false;
   if (squareAt(row, col) !== "floor") return false;
   if (walk.some(([r, c]) => r === row && c === col)) return false;
+  if (wallBetween([lastRow, lastCol], [row, col])) return false;
   walk.push([row, col]);
   return true;
 }
@@ -177,11 +293,13 @@ export function paint(row, col, kind) {
     if (squareAt(row, col) === "start") return false;
     picture.start = [row, col];
     picture.cells[row][col] = ".";
+    keepRulesFitting();
     return true;
   }
   const square = kind === "floor" ? "." : "#";
   if (squareAt(row, col) === "start" || picture.cells[row][col] === square) return false;
   picture.cells[row][col] = square;
+  keepRulesFitting();
   return true;
 }
 
@@ -206,13 +324,16 @@ export function resize(width, height, clear) {
   let start = old.start;
   if (clear || start[0] >= height || start[1] >= width) start = [0, 0];
   cells[start[0]][start[1]] = ".";
-  model.picture = { width, height, cells, start };
+  const rules = clear ? noRules() : { numbers: old.numbers, end: old.end, walls: old.walls };
+  model.picture = { width, height, cells, start, ...rules };
+  keepRulesFitting();
   remember(before);
 }
 
 // A picture from the server's framed text (every square read as the solver
 // reads it): the frame's first line and column dropped, and the walls after
-// the last floor square, unless the size is given.
+// the last floor square, unless the size is given. No rules: loadRules adds
+// a numbered picture's.
 export function loadPictureText(text, width, height) {
   let lines = text.split("\n").filter((line) => line.length).slice(1).map((line) => line.slice(1));
   const widest = Math.max(...lines.map((line) => line.length));
@@ -235,7 +356,7 @@ export function loadPictureText(text, width, height) {
     }
   start = start || [0, 0];
   cells[start[0]][start[1]] = ".";
-  model.picture = { width, height, cells, start };
+  model.picture = { width, height, cells, start, ...noRules() };
   remember(before);
 }
 

@@ -1,5 +1,6 @@
 // Play mode, where the maker (or any player) tries the puzzle blind: the
-// path hidden, the player walks from the start by dragging over the squares;
+// path hidden, the player walks from the start by dragging over the squares
+// (never across a wall between squares, which the walk refuses);
 // after every step the server says whether some path begins with the walk
 // (/api/step), and the step that none takes is marked. "Explain" shows the
 // next deduction of the grade's trail (/api/grade with explain) in words and
@@ -30,7 +31,7 @@ export function setMode(mode) {
 // letters it was asked for.
 async function checkWalk() {
   const letters = picture.walkLetters();
-  const got = await ask("step", { picture: picture.pictureText(), path: letters }, failed);
+  const got = await ask("step", picture.pictureRequest({ path: letters }), failed);
   if (!got || (got.status === 200 && got.answer.answer === "stopped")) return;
   if (letters !== picture.walkLetters()) return; // a newer walk asks its own
   model.stepCheck = { ...got, letters };
@@ -65,7 +66,7 @@ export function walkEnd() {
 // The grade's trail of the picture as it is now, asked once.
 async function trail() {
   if (isCurrent(model.trail)) return model.trail;
-  const got = await ask("grade", { picture: picture.pictureText(), explain: true }, failed);
+  const got = await ask("grade", picture.pictureRequest({ explain: true }), failed);
   if (!got) return null;
   model.trail = got;
   // The grade's own answer is in it too (a question of the same kind under

@@ -1,0 +1,414 @@
+// generate_ruled: a numbered puzzle with exactly one path, the same one for
+// the same seed.
+//
+// 1. A random path over every square of the room: a serpentine scrambled by
+//    backbite moves (an end of the path is joined to a square beside it and
+//    the part behind that square reversed). Asked for walls, U-turns of it
+//    (the middle two of four squares of a 2 x 2 block in a row) give up
+//    their squares, at random, until the share is reached.
+// 2. Numbers on it: 1 on its first square, the rest on squares drawn at
+//    random along it, K on its last unless the end is free or given.
+// 3. While the SAT engine, steered toward the path and keeping the rules,
+//    finds another, the two part at some square: a wall between squares goes
+//    across the other's step there (it is on no step of the path), or, once
+//    the walls allowed are spent, a number goes on a square the two visit in
+//    another order. A wall is a step fixed as not taken, so the engine goes
+//    on with what it learnt; a number changes the rules and takes a new one.
+// 4. Every wall, then every number added in step 3, is tried away in a random
+//    order on an engine of its own; it stays only where another path shows.
+// Without numbers to add, a path that needs more walls than allowed is given
+// up and another drawn from the seed, a few times at most. Everything runs
+// on the caller's thread, so the puzzle is the same at any number of them.
+#include "maker/maker.h"
+#include "sat/sat.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <random>
+
+// Backbite moves per square of the room: enough to forget the serpentine.
+constexpr int RULED_SCRAMBLE_MOVES = 20;
+// Paths drawn at most when the walls between squares allowed are too few.
+constexpr int RULED_ATTEMPTS = 8;
+// Conflicts the engine may spend to show that a rule tried away leaves the
+// path the only one; past them the rule stays.
+constexpr int64_t DROP_CONFLICTS = 20000;
+
+// The puzzle being made: the room's path and squares, the numbers (places
+// along the path, increasing, the first 0) and which of them step 3 added,
+// the walls between squares; the question's options and stop request.
+// status stays MAKER_ANSWERED while every engine answers.
+struct Making {
+    int width, height;
+    std::vector<int> path;     // board indices, the start first
+    std::vector<uint8_t> open; // by board index: on the path
+    std::vector<int> numbered; // places along the path
+    std::vector<uint8_t> added;
+    std::vector<std::pair<int16_t, int16_t>> walls;
+    std::mt19937_64 rng;
+    const MakerOptions& options;
+    const RuledOptions& ruled;
+    StopRequest* stop;
+    MakerStatus status;
+};
+
+static int below(Making& m, int count) {
+    return static_cast<int>(m.rng() % static_cast<uint64_t>(count));
+}
+
+static bool is_open(const Making& m, int index) {
+    int row = index / BOARD_WIDTH, col = index % BOARD_WIDTH;
+    return row >= 1 && row <= m.height && col >= 1 && col <= m.width &&
+           m.open[static_cast<size_t>(index)];
+}
+
+static int distance(int a, int b) {
+    return std::abs(a / BOARD_WIDTH - b / BOARD_WIDTH) +
+           std::abs(a % BOARD_WIDTH - b % BOARD_WIDTH);
+}
+
+// ---- The path --------------------------------------------------------------------
+
+static void serpentine(Making& m) {
+    m.path.clear();
+    for (int row = 1; row <= m.height; row++)
+        for (int k = 1; k <= m.width; k++)
+            m.path.push_back(row * BOARD_WIDTH + (row % 2 ? k : m.width + 1 - k));
+    m.open.assign(BOARD_CELLS, 0);
+    for (int square : m.path) m.open[static_cast<size_t>(square)] = 1;
+}
+
+// One backbite move at the head or the tail; position holds each square's
+// place in the path.
+static void backbite(Making& m, std::vector<int>& position, bool at_tail) {
+    size_t n = m.path.size();
+    int beside = (at_tail ? m.path[n - 1] : m.path[0]) + DIR_OFFSET[below(m, 4)];
+    if (!is_open(m, beside)) return;
+    size_t j = static_cast<size_t>(position[static_cast<size_t>(beside)]);
+    if (at_tail ? j + 2 >= n : j <= 1) return;
+    size_t from = at_tail ? j + 1 : 0, to = at_tail ? n : j;
+    std::reverse(m.path.begin() + static_cast<long>(from), m.path.begin() + static_cast<long>(to));
+    for (size_t k = from; k < to; k++)
+        position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+}
+
+static void scramble(Making& m) {
+    std::vector<int> position(BOARD_CELLS, -1);
+    for (size_t k = 0; k < m.path.size(); k++)
+        position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+    for (size_t move = 0; move < RULED_SCRAMBLE_MOVES * m.path.size(); move++)
+        backbite(m, position, m.rng() & 1);
+}
+
+// U-turns give up their middle squares at random until the share of walls is
+// reached or the path has none left.
+static void cut_walls(Making& m) {
+    int area = m.width * m.height;
+    while ((area - static_cast<int>(m.path.size())) * 100 < m.ruled.walls_percent * area) {
+        std::vector<size_t> turns;
+        for (size_t k = 1; k + 2 < m.path.size(); k++)
+            if (distance(m.path[k - 1], m.path[k + 2]) == 1) turns.push_back(k);
+        if (turns.empty()) return;
+        size_t k = turns[static_cast<size_t>(below(m, static_cast<int>(turns.size())))];
+        for (size_t i = k; i < k + 2; i++) m.open[static_cast<size_t>(m.path[i])] = 0;
+        m.path.erase(m.path.begin() + static_cast<long>(k),
+                     m.path.begin() + static_cast<long>(k + 2));
+    }
+}
+
+// ---- Numbers, rules, the room as a Board --------------------------------------------
+
+// K numbers: 1 on the first square, K on the last unless the end is free or
+// given, the others on distinct places drawn between.
+static void place_numbers(Making& m) {
+    m.numbered.clear();
+    int k = m.ruled.numbers, n = static_cast<int>(m.path.size());
+    if (k < 2) return;
+    bool last = m.ruled.end == RULED_END_LAST;
+    std::vector<int> places;
+    for (int place = 1; place + 1 < n; place++) places.push_back(place);
+    for (size_t i = 0; i < places.size(); i++)
+        std::swap(places[i],
+                  places[i + static_cast<size_t>(below(m, static_cast<int>(places.size() - i)))]);
+    places.resize(static_cast<size_t>(k - 1 - last));
+    places.push_back(0);
+    if (last) places.push_back(n - 1);
+    std::sort(places.begin(), places.end());
+    m.numbered = places;
+    m.added.assign(places.size(), 0);
+}
+
+static Rules rules_of(const Making& m) {
+    Rules rules;
+    for (int place : m.numbered)
+        rules.numbers.push_back(static_cast<int16_t>(m.path[static_cast<size_t>(place)]));
+    if (m.ruled.end == RULED_END_GIVEN ||
+        (m.ruled.end == RULED_END_LAST && rules.numbers.size() >= 2))
+        rules.end = static_cast<int16_t>(m.path.back());
+    rules.walls = m.walls;
+    std::sort(rules.walls.begin(), rules.walls.end());
+    return rules;
+}
+
+// The picture of the room: a frame of walls, left open on the right or at
+// the bottom where the largest picture has no room for it (as make does).
+static std::vector<std::string> picture_of(const Making& m) {
+    int right = m.width + 1 < PICTURE_MAX_COLS, bottom = m.height + 1 < PICTURE_MAX_ROWS;
+    std::vector<std::string> rows(static_cast<size_t>(m.height + 1 + bottom));
+    for (size_t row = 0; row < rows.size(); row++)
+        for (int col = 0; col <= m.width + right; col++) {
+            int index = static_cast<int>(row) * BOARD_WIDTH + col;
+            uint8_t square = index == m.path[0]  ? SQUARE_START
+                             : is_open(m, index) ? SQUARE_FLOOR
+                                                 : SQUARE_WALL;
+            rows[row] += static_cast<char>(square);
+        }
+    return rows;
+}
+
+static Board board_of(const Making& m) {
+    std::vector<std::string> rows = picture_of(m);
+    std::vector<const char*> texts;
+    for (const std::string& row : rows) texts.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    return board;
+}
+
+static std::vector<int8_t> steps_of(const std::vector<int>& path) {
+    std::vector<int8_t> steps(BOARD_CELLS, -1);
+    for (size_t k = 0; k + 1 < path.size(); k++)
+        for (int8_t dir = 0; dir < 4; dir++)
+            if (path[k] + DIR_OFFSET[dir] == path[k + 1]) steps[static_cast<size_t>(path[k])] = dir;
+    return steps;
+}
+
+// ---- Another path -----------------------------------------------------------------
+
+struct EngineFree {
+    void operator()(SatEngine* e) const { sat_free(e); }
+};
+using EnginePtr = std::unique_ptr<SatEngine, EngineFree>;
+
+// An engine of the room with the rules, asked for a path other than the
+// room's, steered toward it; the answer in `answer`.
+static EnginePtr ask_other(const Making& m, const Rules& rules, int64_t conflicts, int& answer) {
+    EnginePtr e(sat_new(board_of(m), SatOptions{conflicts}, m.stop));
+    if (!e) throw std::bad_alloc();
+    sat_set_rules(e.get(), rules);
+    answer = sat_begin_other(e.get(), steps_of(m.path).data());
+    return e;
+}
+
+// What an answer that is no verdict says: stopped, out of memory, or past the
+// conflicts it was given.
+static MakerStatus status_of(const SatEngine* e, int answer) {
+    if (answer == SAT_STOPPED) return MAKER_STOPPED;
+    return sat_broken(e) ? MAKER_OUT_OF_MEMORY : MAKER_UNDECIDED;
+}
+
+// The engine's other path, square by square from the start.
+static std::vector<int> other_path(const Making& m, const SatEngine* e) {
+    std::vector<int> other{m.path[0]};
+    for (int dir; other.size() < m.path.size() && (dir = sat_model_step(e, other.back())) >= 0;)
+        other.push_back(other.back() + DIR_OFFSET[dir]);
+    return other;
+}
+
+// The place along the room's path where the other path first steps
+// elsewhere.
+static size_t parting_place(const Making& m, const std::vector<int>& other) {
+    size_t k = 0;
+    while (k + 1 < other.size() && other[k + 1] == m.path[k + 1]) k++;
+    return k;
+}
+
+// ---- Rules until one path ------------------------------------------------------------
+
+// Without numbers to add, walls go on past the bound: step 4 may take the
+// puzzle back within it.
+static bool may_add_wall(const Making& m) {
+    return m.ruled.walls_between < 0 || m.ruled.numbers < 2 ||
+           static_cast<int>(m.walls.size()) < m.ruled.walls_between;
+}
+
+// Whether the other path visits the numbers in the order of the places, with
+// a number put on place `extra` too.
+static bool keeps_numbers(const Making& m, const std::vector<int>& other_at, int extra) {
+    std::vector<int> places = m.numbered;
+    places.insert(std::upper_bound(places.begin(), places.end(), extra), extra);
+    for (size_t i = 1; i < places.size(); i++)
+        if (other_at[static_cast<size_t>(m.path[static_cast<size_t>(places[i])])] <
+            other_at[static_cast<size_t>(m.path[static_cast<size_t>(places[i - 1])])])
+            return false;
+    return true;
+}
+
+// A number for the place after the parting or for the other path's next
+// square: one the other path would visit out of order if there is one, else
+// the first without a number. False when both have one already (then the
+// other path breaks the order, so it cannot be: not reached).
+static bool add_number(Making& m, const std::vector<int>& other, size_t parting) {
+    std::vector<int> place_of(BOARD_CELLS, -1), other_at(BOARD_CELLS, -1);
+    for (size_t k = 0; k < m.path.size(); k++)
+        place_of[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+    for (size_t k = 0; k < other.size(); k++)
+        other_at[static_cast<size_t>(other[k])] = static_cast<int>(k);
+    int last = static_cast<int>(m.path.size()) - 1;
+    std::vector<int> free;
+    for (int square : {m.path[parting + 1], other[parting + 1]}) {
+        int place = place_of[static_cast<size_t>(square)];
+        if (place < last && !std::binary_search(m.numbered.begin(), m.numbered.end(), place))
+            free.push_back(place);
+    }
+    if (free.empty()) return false;
+    int chosen = free[0];
+    for (int place : free)
+        if (!keeps_numbers(m, other_at, place)) chosen = place;
+    auto at = std::upper_bound(m.numbered.begin(), m.numbered.end(), chosen);
+    m.added.insert(m.added.begin() + (at - m.numbered.begin()), 1);
+    m.numbered.insert(at, chosen);
+    return true;
+}
+
+static std::pair<int16_t, int16_t> wall_between(int a, int b) {
+    return {static_cast<int16_t>(std::min(a, b)), static_cast<int16_t>(std::max(a, b))};
+}
+
+// Step 3; false when walls are spent and no number may be added (or an
+// engine gave no answer: the status says so).
+static bool rules_until_one(Making& m) {
+    int answer = SAT_UNKNOWN;
+    EnginePtr e = ask_other(m, rules_of(m), m.options.conflicts, answer);
+    while (answer == SAT_PATH) {
+        std::vector<int> other = other_path(m, e.get());
+        size_t parting = parting_place(m, other);
+        int square = m.path[parting], dir = sat_model_step(e.get(), square);
+        if (may_add_wall(m)) {
+            // A step of the other path only: the wall leaves the room's path whole.
+            m.walls.push_back(wall_between(square, square + DIR_OFFSET[dir]));
+            sat_fix_step(e.get(), square, dir, 0);
+            answer = sat_resume(e.get(), m.options.conflicts);
+        } else if (m.ruled.numbers >= 2 && add_number(m, other, parting)) {
+            e = ask_other(m, rules_of(m), m.options.conflicts, answer);
+        } else {
+            return false;
+        }
+    }
+    if (answer != SAT_NO_PATH) m.status = status_of(e.get(), answer);
+    return answer == SAT_NO_PATH;
+}
+
+// ---- Rules tried away ---------------------------------------------------------------
+
+// Whether the path is still the only one under the rules; a rule whose try
+// is not answered within the budget stays (the status says why, when the
+// engine was stopped or ran out of memory).
+static bool still_one(Making& m) {
+    int answer = SAT_UNKNOWN;
+    EnginePtr e = ask_other(m, rules_of(m), DROP_CONFLICTS, answer);
+    if (answer == SAT_STOPPED || sat_broken(e.get())) m.status = status_of(e.get(), answer);
+    return answer == SAT_NO_PATH;
+}
+
+static std::vector<size_t> shuffled(Making& m, size_t count) {
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; i++) order[i] = i;
+    for (size_t i = count; i > 1; i--)
+        std::swap(order[i - 1], order[static_cast<size_t>(below(m, static_cast<int>(i)))]);
+    return order;
+}
+
+static void drop_walls(Making& m) {
+    std::vector<std::pair<int16_t, int16_t>> walls = m.walls;
+    std::vector<uint8_t> kept(walls.size(), 1);
+    for (size_t i : shuffled(m, walls.size())) {
+        kept[i] = 0;
+        m.walls.clear();
+        for (size_t k = 0; k < walls.size(); k++)
+            if (kept[k]) m.walls.push_back(walls[k]);
+        if (!still_one(m)) kept[i] = 1;
+        if (m.status != MAKER_ANSWERED) break;
+    }
+    m.walls.clear();
+    for (size_t k = 0; k < walls.size(); k++)
+        if (kept[k]) m.walls.push_back(walls[k]);
+}
+
+// The numbers step 3 added, each tried away; those asked for stay.
+static void drop_numbers(Making& m) {
+    std::vector<int> added;
+    for (size_t k = 0; k < m.numbered.size(); k++)
+        if (m.added[k]) added.push_back(m.numbered[k]);
+    for (size_t i : shuffled(m, added.size())) {
+        auto at = std::find(m.numbered.begin(), m.numbered.end(), added[i]) - m.numbered.begin();
+        m.numbered.erase(m.numbered.begin() + at);
+        m.added.erase(m.added.begin() + at);
+        if (still_one(m)) continue;
+        m.numbered.insert(m.numbered.begin() + at, added[i]);
+        m.added.insert(m.added.begin() + at, 1);
+        if (m.status != MAKER_ANSWERED) return;
+    }
+}
+
+// ---- One puzzle ---------------------------------------------------------------------
+
+// Whether the path has room for the numbers: K on its last square, or K
+// before the square the path ends on.
+static bool numbers_fit(const Making& m) {
+    int room = static_cast<int>(m.path.size()) - (m.ruled.end != RULED_END_LAST);
+    return m.ruled.numbers < 2 || m.ruled.numbers <= room;
+}
+
+static bool within_walls(const Making& m) {
+    return m.ruled.walls_between < 0 || static_cast<int>(m.walls.size()) <= m.ruled.walls_between;
+}
+
+static bool make_ruled(Making& m, uint64_t seed) {
+    m.rng.seed(seed);
+    m.walls.clear();
+    serpentine(m);
+    scramble(m);
+    cut_walls(m);
+    if (!numbers_fit(m)) return false;
+    place_numbers(m);
+    if (!rules_until_one(m)) return false;
+    drop_walls(m);
+    if (m.status == MAKER_ANSWERED) drop_numbers(m);
+    return m.status == MAKER_ANSWERED && within_walls(m);
+}
+
+static GeneratedRuled not_found(MakerStatus status) {
+    return GeneratedRuled{status, false, {}, Rules{}, {}};
+}
+
+// The attempts' seeds: the seed itself, then others drawn from it.
+static GeneratedRuled make_attempts(Making& m, uint64_t seed) {
+    std::mt19937_64 seeds(seed);
+    for (int attempt = 0; attempt < RULED_ATTEMPTS; attempt++) {
+        bool made = make_ruled(m, attempt ? seeds() : seed);
+        if (m.status != MAKER_ANSWERED) return not_found(m.status);
+        if (!numbers_fit(m)) break;
+        if (!made) continue;
+        std::string letters;
+        std::vector<int8_t> steps = steps_of(m.path);
+        for (size_t k = 0; k + 1 < m.path.size(); k++)
+            letters += DIR_LETTER[steps[static_cast<size_t>(m.path[k])]];
+        return GeneratedRuled{MAKER_ANSWERED, true, picture_of(m), rules_of(m), letters};
+    }
+    return not_found(MAKER_ANSWERED);
+}
+
+GeneratedRuled generate_ruled(int width, int height, uint64_t seed, const MakerOptions& options,
+                              StopRequest* stop, const RuledOptions& ruled) {
+    if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
+        height > MAKER_MAX_HEIGHT || ruled.numbers > width * height)
+        return not_found(MAKER_ANSWERED);
+    Making m{width, height, {}, {}, {}, {}, {}, {}, options, ruled, stop, MAKER_ANSWERED};
+    try {
+        return make_attempts(m, seed);
+    } catch (const std::bad_alloc&) {
+        return not_found(MAKER_OUT_OF_MEMORY);
+    }
+}

@@ -1,0 +1,267 @@
+// The studio's questions about a numbered picture: the rules sent beside
+// the picture (numbers in order, an end, walls between squares) change the
+// answer of every question to the one for the paths that keep them, a
+// numbered text picture opens with its rules and is written back with them,
+// rules that do not fit the picture are refused with their fault in words,
+// and empty rules answer as a plain picture.
+#include "studio/studio.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using json = nlohmann::json;
+
+struct Studio {
+    StudioState state;
+    Studio() { state.address = StudioAddress{"127.0.0.1", 8180}; }
+
+    StudioReply post(const std::string& path, const json& body) {
+        return studio_handle(state, StudioRequest{"POST", path, "127.0.0.1:8180", "",
+                                                  "application/json", body.dump()});
+    }
+    json ask(const std::string& path, const json& body, int expected_status = 200) {
+        StudioReply reply = post(path, body);
+        EXPECT_EQ(reply.status, expected_status)
+            << path << " " << body.dump() << ": " << reply.body;
+        return json::parse(reply.body);
+    }
+};
+
+std::string base64_of(const std::string& bytes) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 3; k++)
+            bits = bits << 8 | (i + k < bytes.size() ? static_cast<uint8_t>(bytes[i + k]) : 0u);
+        size_t kept = std::min<size_t>(4, (bytes.size() - i) * 4 / 3 + 1);
+        for (size_t k = 0; k < 4; k++) out += k < kept ? digits[(bits >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+// A 3 x 2 room inside its frame, the start at its top left, 2:2. Its three
+// paths: ddxss, xdedx and xddes.
+const std::string ROOM = "#####\n#S..#\n#...#\n#####\n";
+
+json rules(json numbers, json end, json walls) {
+    return json{
+        {"numbers", std::move(numbers)}, {"end", std::move(end)}, {"walls", std::move(walls)}};
+}
+
+json ruled(const json& rule_set, const std::string& picture = ROOM) {
+    return json{{"picture", picture}, {"rules", rule_set}};
+}
+
+struct RuledCase {
+    const char* what;
+    json rules;
+    const char* verdict;            // /api/unique's answer
+    std::vector<std::string> paths; // the paths that keep the rules
+};
+
+const json null;
+
+std::vector<RuledCase> ruled_cases() {
+    return {
+        {"a wall below the start",
+         rules(json::array(), null, json::parse("[[[2,2],[3,2]]]")),
+         "one",
+         {"ddxss"}},
+        {"the end on the far corner",
+         rules(json::array(), json::array({3, 4}), json::array()),
+         "one",
+         {"xdedx"}},
+        {"number 2 below 3: two paths",
+         rules(json::parse("[[2,2],[3,3],[2,3]]"), null, json::array()),
+         "several",
+         {"xdedx", "xddes"}},
+        {"the same ending on 3",
+         rules(json::parse("[[2,2],[3,3],[2,3]]"), json::array({2, 3}), json::array()),
+         "one",
+         {"xddes"}},
+        {"walls that leave no path",
+         rules(json::array(), null, json::parse("[[[2,2],[3,2]],[[2,2],[2,3]]]")),
+         "none",
+         {}},
+    };
+}
+
+TEST(StudioRules, EveryQuestionAnswersForThePathsThatKeepTheRules) {
+    Studio studio;
+    for (const RuledCase& c : ruled_cases()) {
+        json body = ruled(c.rules);
+        json unique = studio.ask("/api/unique", body);
+        EXPECT_EQ(unique["answer"], c.verdict) << c.what;
+        if (c.paths.size() == 1) {
+            EXPECT_EQ(unique["paths"], json(c.paths)) << c.what;
+        }
+        for (const json& path : unique["paths"])
+            EXPECT_NE(std::find(c.paths.begin(), c.paths.end(), path), c.paths.end())
+                << c.what << ": " << path;
+
+        json solved = studio.ask("/api/solve", body);
+        EXPECT_EQ(solved["count"], std::to_string(c.paths.size())) << c.what;
+        if (c.paths.empty()) {
+            EXPECT_EQ(solved["answer"], "none") << c.what;
+            EXPECT_TRUE(solved["path"].is_null()) << c.what;
+        } else {
+            EXPECT_EQ(solved["answer"], "path") << c.what;
+            EXPECT_NE(std::find(c.paths.begin(), c.paths.end(), solved["path"]), c.paths.end())
+                << c.what << ": " << solved;
+        }
+
+        json hints = studio.ask("/api/hints", body);
+        EXPECT_EQ(hints["answer"], c.verdict) << c.what;
+        if (c.paths.size() == 1) {
+            EXPECT_EQ(hints["forced"].size(), 5u) << c.what << ": " << hints;
+        }
+
+        // Each path that keeps the rules is followed to its end; a step of
+        // the room's other paths is one no such path takes.
+        for (std::string path : {"ddxss", "xdedx", "xddes"}) {
+            json step = studio.ask("/api/step",
+                                   json{{"picture", ROOM}, {"rules", c.rules}, {"path", path}});
+            bool kept = std::find(c.paths.begin(), c.paths.end(), path) != c.paths.end();
+            const char* expected = c.paths.empty() ? "none" : kept ? "followed" : "turned";
+            EXPECT_EQ(step["answer"], expected) << c.what << ": " << path;
+        }
+    }
+}
+
+TEST(StudioRules, EmptyRulesAnswerAsThePlainPicture) {
+    Studio studio;
+    const json empty = rules(json::array(), null, json::array());
+    for (const char* route : {"/api/check", "/api/unique", "/api/hints", "/api/solve", "/api/grade",
+                              "/api/text", "/api/make", "/api/svg"}) {
+        StudioReply plain = studio.post(route, json{{"picture", ROOM}});
+        StudioReply with_empty = studio.post(route, ruled(empty));
+        StudioReply with_null = studio.post(route, ruled(null));
+        EXPECT_EQ(plain.status, 200) << route;
+        EXPECT_EQ(with_empty.body, plain.body) << route;
+        EXPECT_EQ(with_null.body, plain.body) << route;
+    }
+    EXPECT_FALSE(studio.ask("/api/check", json{{"picture", ROOM}}).contains("rules"));
+}
+
+TEST(StudioRules, CheckGivesTheRulesBackAndStepRefusesAStepAcrossAWall) {
+    Studio studio;
+    json wall_rules =
+        rules(json::parse("[[2,2],[3,3]]"), json::array({3, 3}), json::parse("[[[2,2],[3,2]]]"));
+    EXPECT_EQ(studio.ask("/api/check", ruled(wall_rules))["rules"], wall_rules);
+    json body = ruled(rules(json::array(), null, json::parse("[[[2,2],[3,2]]]")));
+    body["path"] = "x";
+    json across = studio.ask("/api/step", body);
+    EXPECT_EQ(across["answer"], "turned");
+    EXPECT_EQ(across["begun"], 0);
+    EXPECT_EQ(across["step"], json::parse("[[2,2],[3,2]]"));
+}
+
+// The text of a numbered picture carries its rules; /api/read gives them
+// back from it, and a puzzle file, which holds squares only, is refused.
+TEST(StudioRules, TextAndReadCarryTheRulesAndMakeRefusesThem) {
+    Studio studio;
+    json three = rules(json::parse("[[2,2],[3,3],[2,3]]"), null, json::parse("[[[2,4],[3,4]]]"));
+    StudioReply text = studio.post("/api/text", ruled(three));
+    EXPECT_EQ(text.status, 200);
+    EXPECT_EQ(text.body, ROOM + "2 at 3:3\n3 at 2:3\nend free\nwall 2:4 3:4\n");
+    json read = studio.ask("/api/read", json{{"bytes", base64_of(text.body)}});
+    EXPECT_EQ(read["kind"], "picture");
+    EXPECT_EQ(read["picture"], ROOM);
+    EXPECT_EQ(read["rules"], three);
+    // No end line with numbers up to 3: the path ends on 3.
+    json ends = studio.ask("/api/read", json{{"bytes", base64_of(ROOM + "2 at 3:3\n3 at 2:3\n")}});
+    EXPECT_EQ(ends["rules"]["end"], json::array({2, 3}));
+    EXPECT_FALSE(studio.ask("/api/read", json{{"bytes", base64_of(ROOM)}}).contains("rules"));
+
+    json refused = studio.ask("/api/make", ruled(three), 422);
+    EXPECT_NE(refused["error"].get<std::string>().find("save the picture in text"),
+              std::string::npos);
+}
+
+TEST(StudioRules, SvgTakesOnlyAPathThatKeepsTheRules) {
+    Studio studio;
+    json end_far = rules(json::array(), json::array({3, 4}), json::array());
+    json body = ruled(end_far);
+    body["path"] = "xdedx";
+    EXPECT_EQ(studio.post("/api/svg", body).status, 200);
+    struct Case {
+        const char* path;
+        json rules;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"ddxss", end_far, "ends at 3:2, not at the end 3:4"},
+        {"ddxss", rules(json::array(), null, json::parse("[[[2,3],[2,4]]]")),
+         "across the wall between 2:3 and 2:4"},
+        {"ddxss", rules(json::parse("[[2,2],[3,3],[2,3]]"), null, json::array()),
+         "number 3 at 2:3 before number 2"},
+    };
+    for (const Case& c : cases) {
+        json asked = ruled(c.rules);
+        asked["path"] = c.path;
+        json got = studio.ask("/api/svg", asked, 422);
+        EXPECT_NE(got["error"].get<std::string>().find(c.fault), std::string::npos) << got;
+    }
+}
+
+// The walls between squares are kept by the grade: the room with a wall
+// below the start has one path, which the grade's rules find alone.
+TEST(StudioRules, GradeKeepsTheWallsBetweenSquares) {
+    Studio studio;
+    EXPECT_EQ(studio.ask("/api/grade", json{{"picture", ROOM}})["grade"], "beyond");
+    json walled =
+        studio.ask("/api/grade", ruled(rules(json::array(), null, json::parse("[[[2,2],[3,2]]]"))));
+    EXPECT_EQ(walled["grade"], "easy") << walled;
+    EXPECT_EQ(walled["path"], "ddxss");
+}
+
+TEST(StudioRules, RulesThatDoNotFitThePictureAreRefusedInWords) {
+    struct Case {
+        const char* what;
+        json rules;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"no object", json(5), "not an object"},
+        {"a square outside the grid", rules(json::parse("[[99,2]]"), null, json::array()),
+         "inside the grid"},
+        {"number 1 off the start", rules(json::parse("[[2,3]]"), null, json::array()),
+         "number 1 is not on the start"},
+        {"a number on the frame", rules(json::parse("[[2,2],[1,2]]"), null, json::array()), "1:2"},
+        {"the end on the start", rules(json::array(), json::array({2, 2}), json::array()), "start"},
+        {"a wall between squares apart", rules(json::array(), null, json::parse("[[[2,2],[3,3]]]")),
+         "does not lie between two side-by-side floor squares"},
+        {"a wall against the frame", rules(json::array(), null, json::parse("[[[1,2],[2,2]]]")),
+         "does not lie between two side-by-side floor squares"},
+    };
+    Studio studio;
+    for (const Case& c : cases) {
+        json got = studio.ask("/api/unique", ruled(c.rules), 400);
+        std::string error = got["error"].get<std::string>();
+        EXPECT_EQ(error.rfind("\"rules\": ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.fault), std::string::npos) << c.what << ": " << error;
+    }
+    // Every question about a picture reads the rules before it answers.
+    for (const char* route : {"/api/check", "/api/hints", "/api/solve", "/api/grade", "/api/step",
+                              "/api/text", "/api/make", "/api/svg"}) {
+        json body = ruled(cases[2].rules);
+        body["path"] = "";
+        EXPECT_EQ(studio.post(route, body).status, 400) << route;
+    }
+    // generate makes plain puzzles: it takes no rules but empty ones.
+    json generate{
+        {"width", 3}, {"height", 3}, {"rules", rules(json::parse("[[2,2]]"), null, json::array())}};
+    EXPECT_EQ(studio.post("/api/generate", generate).status, 400);
+    generate["rules"] = rules(json::array(), null, json::array());
+    EXPECT_EQ(studio.ask("/api/generate", generate)["answer"], "done");
+}
+
+} // namespace
