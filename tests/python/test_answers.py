@@ -8,8 +8,9 @@ field by field: the same names, the same squares counted from 1, the same
 empty values. What each front end adds of its own is left out: trazor-pic's
 "file", the API's "answer" word of grade and generate and its "picture";
 Python's Grade always has a trail; Python's generate gives a Puzzle. A
-numbered picture is asked of trazor-pic and Python: trazor-pic's line ends
-with the rules it kept, which Python's Puzzle has as its properties.
+numbered picture is asked of the three too: trazor-pic's line ends with the
+rules it kept, which Python's Puzzle has as its properties and the API is
+sent beside the picture.
 CTest runs this file with the module's other tests (test_trazor.py).
 """
 
@@ -157,11 +158,15 @@ class AnswersTest(Scratch):
                 puzzle = trazor.Puzzle.from_text(picture)
                 rules = {"numbers": plain(puzzle.numbers), "end": plain(puzzle.end),
                          "walls": plain(puzzle.walls)}
+                framed = "".join(line + "\n" for line in puzzle.to_text().splitlines()
+                                 if line[:1] in "#.S")
+                body = {"picture": framed, "rules": rules}
                 for question, ours in (("unique", puzzle.unique()), ("hints", puzzle.hints())):
                     cli = pic_json(question, "--json", path)
                     self.assertEqual(list(cli)[-1], "rules")
                     self.assertEqual(cli["rules"], rules)
                     self.assertEqual(without(cli, "file", "rules"), plain(ours))
+                    self.assertEqual(self.studio.ask("/api/" + question, body), plain(ours))
                 self.assertEqual(puzzle.unique().answer, name)
                 first = pic("solve", path).decode()
                 self.assertEqual(first, f"{path}: first path: {puzzle.first_path()}\n"
