@@ -71,6 +71,13 @@ void print_json_answer(const char* given, const AnswerJson& answer) {
     std::printf("%s\n", json_line(line).c_str());
 }
 
+void print_puzzle_json(const NamedPuzzle& puzzle, const AnswerJson& answer) {
+    if (rules_empty(puzzle.rules)) return print_json_answer(puzzle.given, answer);
+    AnswerJson ruled = answer;
+    ruled["rules"] = rules_json(puzzle.rules);
+    print_json_answer(puzzle.given, ruled);
+}
+
 // The statuses from the best to the worst.
 static int status_rank(int status) {
     return status == PIC_OK ? 0 : status == PIC_MANY_PATHS ? 1 : status == PIC_NO_PATH ? 2 : 3;

@@ -31,6 +31,10 @@ int puzzle_fault(const NamedPuzzle& puzzle, bool json, const std::string& messag
 // Writes the line of JSON of one file's answer: {"file": given, then the
 // answer's fields}.
 void print_json_answer(const char* given, const AnswerJson& answer);
+// The same for an answer about the puzzle that kept its rules: a numbered
+// picture's line ends with "rules" (rules_json), so that the line tells
+// which puzzle was answered; a puzzle file's line is print_json_answer's.
+void print_puzzle_json(const NamedPuzzle& puzzle, const AnswerJson& answer);
 
 // A question's answer on one puzzle read, written as text or JSON; its status.
 using PuzzleAnswer = int (*)(const NamedPuzzle& puzzle, bool json, const void* options);

@@ -46,7 +46,7 @@ static int unique_answer(const NamedPuzzle& puzzle, bool json, const void*) {
     Uniqueness unique = ask_unique(puzzle.board, options, nullptr);
     if (unique.status != MAKER_ANSWERED) return no_answer(puzzle, json, unique.status);
     if (json) {
-        print_json_answer(puzzle.given, unique_json(puzzle.board, unique));
+        print_puzzle_json(puzzle, unique_json(puzzle.board, unique));
     } else if (unique.answer == ANSWER_NONE) {
         print_no_path(puzzle.name, unique.reasons);
     } else {
@@ -110,7 +110,7 @@ static int hints_answer(const NamedPuzzle& puzzle, bool json, const void* option
     Hints hints = ask_hints(puzzle.board, maker_options, nullptr);
     if (hints.status != MAKER_ANSWERED) return no_answer(puzzle, json, hints.status);
     if (json)
-        print_json_answer(puzzle.given, hints_json(hints));
+        print_puzzle_json(puzzle, hints_json(hints));
     else if (hints.answer == ANSWER_NONE)
         print_no_path(puzzle.name, hints.reasons);
     else

@@ -9,6 +9,7 @@
 // whose search hands its paths over through a small queue, so that no more
 // than a few hundred paths are ever held; closing it stops the search.
 // questions.cpp asks the solver and the maker; nothing here calls them.
+#include "python/puzzle.h"
 #include "python/questions.h"
 #include "python/results.h"
 
@@ -189,17 +190,6 @@ template <typename Answer, typename Ask> static Answer run_question(Ask ask) {
     throw py::error_already_set();
 }
 
-// The module's own exceptions, thrown as these and raised as the classes
-// of the same names (PYBIND11_MODULE): a puzzle, picture or request the
-// module refuses (PuzzleError, a ValueError), and a question that ended
-// without an answer (UndecidedError, a RuntimeError).
-struct PuzzleError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct UndecidedError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // A maker's question that ended without an answer; a stop was raised already.
 static void check_maker_status(MakerStatus status) {
     if (status == MAKER_OUT_OF_MEMORY) throw std::bad_alloc();
@@ -212,10 +202,6 @@ static void check_solver_end(SolverEnd end) {
 }
 
 // ---- The Puzzle ---------------------------------------------------------------
-
-struct Puzzle {
-    Board board;
-};
 
 // Text that holds a file's name, decoded as Python decodes names of files
 // (a byte that is not UTF-8 kept as a lone surrogate, as os.fsdecode does).
@@ -249,7 +235,7 @@ static Puzzle read_file(const py::object& path) {
 
 static Puzzle from_text(const std::string& text) {
     Puzzle puzzle;
-    PictureOutcome made = board_of_picture(text, "picture", puzzle.board);
+    PictureOutcome made = board_of_picture(text, "picture", puzzle.board, puzzle.rules);
     if (!made.ok) throw PuzzleError(made.message);
     for (const std::string& note : made.notes)
         if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
@@ -269,9 +255,9 @@ static Settings environment_settings() {
 }
 
 static py::object first_path(const Puzzle& puzzle) {
-    FirstPath first = run_question<FirstPath>(
-        [board = puzzle.board, settings = environment_settings()](StopRequest* stop) {
-            return ask_first_path(board, settings, stop);
+    FirstPath first =
+        run_question<FirstPath>([puzzle, settings = environment_settings()](StopRequest* stop) {
+            return ask_first_path(puzzle.board, puzzle.rules, settings, stop);
         });
     check_solver_end(first.end);
     if (!first.found) return py::none();
@@ -279,9 +265,9 @@ static py::object first_path(const Puzzle& puzzle) {
 }
 
 static bool exists(const Puzzle& puzzle) {
-    Existence answer = run_question<Existence>(
-        [board = puzzle.board, settings = environment_settings()](StopRequest* stop) {
-            return ask_exists(board, settings, stop);
+    Existence answer =
+        run_question<Existence>([puzzle, settings = environment_settings()](StopRequest* stop) {
+            return ask_exists(puzzle.board, puzzle.rules, settings, stop);
         });
     check_solver_end(answer.end);
     return answer.exists;
@@ -311,8 +297,8 @@ static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::
     if (auto given = whole_number(threads, "threads", 1, MAX_COUNT_THREADS))
         limits.threads = static_cast<int>(*given);
     PathCount answer = run_question<PathCount>(
-        [board = puzzle.board, settings = environment_settings(), limits](StopRequest* stop) {
-            return ask_count(board, settings, limits, stop);
+        [puzzle, settings = environment_settings(), limits](StopRequest* stop) {
+            return ask_count(puzzle.board, puzzle.rules, settings, limits, stop);
         });
     check_solver_end(answer.end);
     PyObject* number = PyLong_FromString(answer.decimal.c_str(), nullptr, 10);
@@ -324,14 +310,14 @@ static py::int_ count(const Puzzle& puzzle, const py::object& memory, const py::
 // fields as trazor-pic's --json and the studio's API.
 static py::object check(const Puzzle& puzzle, const ResultTypes& types) {
     std::vector<Reason> reasons = run_question<std::vector<Reason>>(
-        [board = puzzle.board](StopRequest*) { return ask_reasons(board); });
+        [puzzle](StopRequest*) { return ask_reasons(puzzle.board, puzzle.rules); });
     return result_of(types.check, picture_json(puzzle.board, reasons), types);
 }
 
 static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
     Uniqueness answer = run_question<Uniqueness>(
-        [board = puzzle.board, threads = environment_settings().count.threads](StopRequest* stop) {
-            return ask_uniqueness(board, threads, stop);
+        [puzzle, threads = environment_settings().count.threads](StopRequest* stop) {
+            return ask_uniqueness(puzzle.board, puzzle.rules, threads, stop);
         });
     check_maker_status(answer.status);
     return result_of(types.unique, unique_json(puzzle.board, answer), types);
@@ -339,8 +325,8 @@ static py::object unique(const Puzzle& puzzle, const ResultTypes& types) {
 
 static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
     Hints answer = run_question<Hints>(
-        [board = puzzle.board, threads = environment_settings().count.threads](StopRequest* stop) {
-            return ask_forced_steps(board, threads, stop);
+        [puzzle, threads = environment_settings().count.threads](StopRequest* stop) {
+            return ask_forced_steps(puzzle.board, puzzle.rules, threads, stop);
         });
     check_maker_status(answer.status);
     return result_of(types.hints, hints_json(answer), types);
@@ -433,7 +419,7 @@ static Puzzle generate_one(GenerateAsk& ask) {
         throw PuzzleError(std::string("no ") + grade_name(ask.grade) + " puzzle found from seed " +
                           std::to_string(ask.seed) + " within the steering's budget");
     ask.seed++;
-    return Puzzle{board_of_rows(made.rows)};
+    return Puzzle{board_of_rows(made.rows), {}};
 }
 
 // A Puzzle, or with count a list of count puzzles: puzzle k (from 1) of the
@@ -460,6 +446,7 @@ static py::object generate(int64_t width, int64_t height, const py::object& seed
 // an object) stops the search and waits for its thread.
 struct PathWalk {
     Board board;
+    Rules rules;
     StopRequest stop;
     std::mutex mutex;
     std::condition_variable changed;
@@ -471,7 +458,7 @@ struct PathWalk {
     bool in_next = false;          // a thread is in next_path (under the interpreter's lock)
     std::thread worker;
 
-    explicit PathWalk(const Board& puzzle_board) : board(puzzle_board) {}
+    explicit PathWalk(const Puzzle& puzzle) : board(puzzle.board), rules(puzzle.rules) {}
     ~PathWalk() { close(); }
     PathWalk(const PathWalk&) = delete;
     PathWalk& operator=(const PathWalk&) = delete;
@@ -510,7 +497,7 @@ static void end_walk(PathWalk& walk) {
 
 static void run_walk(PathWalk& walk) {
     try {
-        walk_paths(walk.board, hand_over, &walk, &walk.stop);
+        walk_paths(walk.board, walk.rules, hand_over, &walk, &walk.stop);
     } catch (...) {
         walk.error = std::current_exception();
     }
@@ -599,7 +586,7 @@ static int picture_height(const Puzzle& p) {
 }
 
 static std::string puzzle_repr(const Puzzle& p) {
-    std::string text = picture_of_board(p.board);
+    std::string text = puzzle_text(p.board, p.rules);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return "trazor.Puzzle.from_text(" + py::repr(py::str(text)).cast<std::string>() + ")";
 }
@@ -618,11 +605,21 @@ static void define_values(py::class_<Puzzle>& puzzle) {
              [](const Puzzle& a, const py::object& b) -> py::object {
                  if (!py::isinstance<Puzzle>(b))
                      return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(bytes_of_board(a.board) ==
-                                  bytes_of_board(b.cast<const Puzzle&>().board));
+                 const Puzzle& other = b.cast<const Puzzle&>();
+                 return py::bool_(bytes_of_board(a.board) == bytes_of_board(other.board) &&
+                                  rules_key(a.rules) == rules_key(other.rules));
              })
-        .def("__hash__",
-             [](const Puzzle& p) { return py::hash(py::bytes(bytes_of_board(p.board))); });
+        .def("__hash__", [](const Puzzle& p) {
+            return py::hash(py::bytes(bytes_of_board(p.board) + rules_key(p.rules)));
+        });
+}
+
+// A puzzle file holds no rules: a numbered puzzle has no bytes.
+static py::bytes to_bytes(const Puzzle& p) {
+    if (!rules_empty(p.rules))
+        throw PuzzleError("a puzzle file cannot hold a numbered puzzle's rules: to_text() keeps "
+                          "them");
+    return py::bytes(bytes_of_board(p.board));
 }
 
 static void define_puzzle(py::module_& m, const Types& types) {
@@ -631,10 +628,11 @@ static void define_puzzle(py::module_& m, const Types& types) {
     refuse_instances(puzzle);
     puzzle.def_static("read", &read_file, py::arg("path"), "Reads a puzzle file.")
         .def_static("from_text", &from_text, py::arg("text"),
-                    "Makes a puzzle of a text picture: '#' wall, '.' floor, 'S' start.")
+                    "Makes a puzzle of a text picture: '#' wall, '.' floor, 'S' start; a numbered "
+                    "picture's rules after it, a line each.")
         .def("first_path", &first_path, "The letters of the first path, or None.")
         .def(
-            "paths", [](const Puzzle& p) { return new PathWalk(p.board); },
+            "paths", [](const Puzzle& p) { return new PathWalk(p); },
             "A Paths iterator over every path's letters, in the solver's order.")
         .def("count", &count, py::arg("memory") = py::none(), py::arg("threads") = py::none(),
              "The number of paths; memory: the counting sweep's bound in bytes (0: walk every "
@@ -655,12 +653,11 @@ static void define_puzzle(py::module_& m, const Types& types) {
             "Grade: how hard the puzzle is for a person; with explain its trail of "
             "deductions.")
         .def(
-            "to_text", [](const Puzzle& p) { return picture_of_board(p.board); },
-            "The text picture, '#' wall, '.' floor, 'S' start.")
-        .def(
-            "to_bytes", [](const Puzzle& p) { return py::bytes(bytes_of_board(p.board)); },
-            "The bytes of the puzzle file (Shift-JIS).");
+            "to_text", [](const Puzzle& p) { return puzzle_text(p.board, p.rules); },
+            "The text picture, '#' wall, '.' floor, 'S' start, and a numbered puzzle's rules.")
+        .def("to_bytes", &to_bytes, "The bytes of the puzzle file (Shift-JIS).");
     define_values(puzzle);
+    define_numbered(puzzle);
 }
 
 static void define_walk(py::module_& m) {

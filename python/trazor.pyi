@@ -5,11 +5,13 @@ from 1 with its frame of walls: the row:column of the reasons' words, of
 trazor-pic's JSON and of the studio's API. A step is (square, square), from
 the square the path leaves. Paths are letters from the start: d right, e up,
 s left, x down. The results are named tuples with the fields of trazor-pic's
---json objects; an answer without a path has path and steps None.
+--json objects; an answer without a path has path and steps None. A
+numbered puzzle (squares numbered 1..K that the path visits in order, an
+end, walls between squares) keeps its rules in every question.
 """
 
 import os
-from typing import List, NamedTuple, Optional, Tuple, Union, final, overload
+from typing import List, NamedTuple, Optional, Sequence, Tuple, Union, final, overload
 
 __version__: str
 
@@ -96,12 +98,23 @@ class Paths:
 
 @final
 class Puzzle:
-    """A one-stroke puzzle: floor squares, walls and a start."""
+    """A one-stroke puzzle: floor squares, walls and a start; a numbered one's rules."""
 
     @staticmethod
     def read(path: Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]) -> Puzzle: ...
     @staticmethod
     def from_text(text: str) -> Puzzle: ...
+    @staticmethod
+    def numbered(width: int, height: int, numbers: Sequence[_Square], *,
+                 walls: Sequence[Tuple[_Square, _Square]] = ...,
+                 end: Union[None, str, _Square] = None,
+                 blocked: Sequence[_Square] = ...) -> Puzzle: ...
+    @property
+    def numbers(self) -> List[_Square]: ...
+    @property
+    def end(self) -> Optional[_Square]: ...
+    @property
+    def walls(self) -> List[Tuple[_Square, _Square]]: ...
     @property
     def width(self) -> int: ...
     @property

@@ -241,3 +241,12 @@ RuledCount ruled_count(const Board& board, const Rules& rules, const Settings& s
 // covering path from the start keeps the order of two numbers; from three on
 // the order ties pieces of path the sweep keeps apart, and the search counts.
 bool sweep_holds_rules(const Board& board, const Rules& rules);
+
+// Every path of the puzzle in the turning order, each handed to
+// take(context, letters) as the search finds it, so that none is kept: the
+// walk stops early when take returns false (answered, not stopped) or when
+// `stop` is due (true returned: stopped). With empty Rules the paths are
+// those of ruled_paths, in its order.
+using RuledTaker = bool (*)(void* context, const std::string& letters);
+bool ruled_walk(const Board& board, const Rules& rules, RuledTaker take, void* context,
+                StopRequest* stop);

@@ -568,7 +568,10 @@ TEST(RuledSolve, MakersQuestionsReadTheRules) {
     EXPECT_EQ(unique.status, 0);
     EXPECT_EQ(unique.out, "{\"file\": \"" + one +
                               "\", \"answer\": \"one\", \"paths\": [\"xddes\"], \"apart\": [], "
-                              "\"reasons\": [], \"shown_by_engine\": false}\n");
+                              "\"reasons\": [], \"shown_by_engine\": false, \"rules\": "
+                              "{\"numbers\": [[2, 2], [2, 3]], \"end\": [2, 3], \"walls\": "
+                              "[[[2, 3], [3, 3]]]}}\n");
+    EXPECT_EQ(run_pic({"unique", "--json", bare}).out.find("rules"), std::string::npos);
     EXPECT_EQ(run_pic({"unique", bare}).status, 3);
     RunResult hints = run_pic({"hints", "--json", one});
     EXPECT_EQ(hints.status, 0);

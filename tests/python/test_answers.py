@@ -7,7 +7,10 @@ none by colours, none shown only by the engine. Their objects are compared
 field by field: the same names, the same squares counted from 1, the same
 empty values. What each front end adds of its own is left out: trazor-pic's
 "file", the API's "answer" word of grade and generate and its "picture";
-Python's Grade always has a trail; Python's generate gives a Puzzle.
+Python's Grade always has a trail; Python's generate gives a Puzzle. A
+numbered picture is asked of the three too: trazor-pic's line ends with the
+rules it kept, which Python's Puzzle has as its properties and the API is
+sent beside the picture.
 CTest runs this file with the module's other tests (test_trazor.py).
 """
 
@@ -29,6 +32,13 @@ PICTURES = {
     "none by a reason": "S.#.\n",
     "none by colours": "#.S.\n",
     "none by the engine": "S....\n.##..\n.....\n",
+}
+
+# Numbered pictures: several paths, and none for the order of the numbers.
+NUMBERED = {
+    "several": ("S.....\n......\n......\n......\n......\n......\n"
+                "2 at 3:4\n3 at 5:2\n4 at 6:5\nwall 2:2 2:3\nwall 4:1 5:1\nwall 3:5 4:5\n"),
+    "none": "S...\n2 at 1:4\n3 at 1:2\n",
 }
 
 GENERATE = [
@@ -139,6 +149,33 @@ class AnswersTest(Scratch):
                 plain_grade = without(pic_json("grade", "--json", path), "file")
                 self.assertEqual(plain_grade, without(plain(puzzle.grade()), "trail"))
                 self.assertEqual(puzzle.grade().trail, [])
+
+    def test_a_numbered_picture_keeps_its_rules(self):
+        for name, picture in NUMBERED.items():
+            with self.subTest(name):
+                path = self.folder / (name + ".txt")
+                path.write_text(picture)
+                puzzle = trazor.Puzzle.from_text(picture)
+                rules = {"numbers": plain(puzzle.numbers), "end": plain(puzzle.end),
+                         "walls": plain(puzzle.walls)}
+                framed = "".join(line + "\n" for line in puzzle.to_text().splitlines()
+                                 if line[:1] in "#.S")
+                body = {"picture": framed, "rules": rules}
+                for question, ours in (("unique", puzzle.unique()), ("hints", puzzle.hints())):
+                    cli = pic_json(question, "--json", path)
+                    self.assertEqual(list(cli)[-1], "rules")
+                    self.assertEqual(cli["rules"], rules)
+                    self.assertEqual(without(cli, "file", "rules"), plain(ours))
+                    self.assertEqual(self.studio.ask("/api/" + question, body), plain(ours))
+                self.assertEqual(puzzle.unique().answer, name)
+                first = pic("solve", path).decode()
+                self.assertEqual(first, f"{path}: first path: {puzzle.first_path()}\n"
+                                 if puzzle.exists() else f"{path}: 0 paths\n")
+                self.assertEqual(pic("solve", "--count", path).decode(),
+                                 f"{path}: {puzzle.count()} path{'' if puzzle.count() == 1 else 's'}\n")
+                self.assertEqual(pic("text", path).decode(), puzzle.to_text())
+                self.assertEqual(puzzle.numbers[0], puzzle.start)
+        self.assertEqual(trazor.Puzzle.from_text("S...\n").count(), 1)
 
     def test_check_and_its_reasons(self):
         fields = ("floor", "start", "colours", "reasons")
