@@ -122,8 +122,7 @@ bool far_end_in_order(GradeContext& ctx, GradeState& st, int square) {
     if (ctx.numbers == 0 || st.used[size_t(square)] >= 2) return true;
     int near = st.near[size_t(square)];
     if (!near || near == ctx.numbers) return true;
-    return fail_with(st,
-                     Wrong{WRONG_END_ORDER, square, number_node(ctx, near), near, ctx.numbers});
+    return fail_with(st, Wrong{WRONG_END_ORDER, square, number_node(ctx, near), near, ctx.numbers});
 }
 
 static void say_order(GradeContext& ctx, int a, int b, const Wrong& breach) {
@@ -210,8 +209,8 @@ static int distance_between(GradeContext& ctx, const GradeState& st, int from, i
             int next = link_other(graph, step, square);
             size_t k = size_t(next);
             if (ctx.distance[k] >= 0) continue;
-            bool passable = ctx.number_at[k] == 0 && next != ctx.end_node &&
-                            next != st.far_end && ctx.covered[k] != ctx.covered_stamp;
+            bool passable = ctx.number_at[k] == 0 && next != ctx.end_node && next != st.far_end &&
+                            ctx.covered[k] != ctx.covered_stamp;
             if (next != to && !passable) continue;
             ctx.distance[k] = ctx.distance[size_t(square)] + 1;
             ctx.frontier.push_back(next);

@@ -384,8 +384,7 @@ Grade grade_puzzle(const Board& board, bool explain, const Rules* rules = nullpt
 // grade_puzzle's whenever the steps tried stay within both budgets (the
 // steps are tried in the same order), and beyond, given up, when they pass
 // this one. Cheaper for a question that needs no grade above some.
-Grade grade_within(const Board& board, bool explain, int64_t trials,
-                   const Rules* rules = nullptr);
+Grade grade_within(const Board& board, bool explain, int64_t trials, const Rules* rules = nullptr);
 
 // The name of a grade: "easy", "medium", "hard", "beyond", "no path".
 const char* grade_name(int16_t grade);
