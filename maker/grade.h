@@ -43,11 +43,12 @@ constexpr int16_t WRONG_COLOURS = 13;      // the floor's colour counts allow no
 constexpr int16_t WRONG_SIDE_COLOURS = 14; // the count squares before a, by their colours
 
 // The contradictions of a numbered puzzle's rules (grade_numbers.cpp).
-constexpr int16_t WRONG_ORDER = 15;     // numbers count (at a) and other (at b) on one run
-constexpr int16_t WRONG_END_ORDER = 16; // the far end a after number count at b, not the last
-constexpr int16_t WRONG_CUT_ORDER = 17; // number count at b after number other at c, a passed once
-constexpr int16_t WRONG_UNREACHED = 18; // number count at a, not reached from b
-constexpr int16_t WRONG_TOO_FAR = 19;   // the numbers in turn take count steps, of other
+constexpr int16_t WRONG_ORDER = 15;      // numbers count (at a) and other (at b) on one run
+constexpr int16_t WRONG_END_ORDER = 16;  // the far end a after number count at b, not the last
+constexpr int16_t WRONG_CUT_ORDER = 17;  // number count at b after number other at c, a passed once
+constexpr int16_t WRONG_UNREACHED = 18;  // number count at a, not reached from b
+constexpr int16_t WRONG_TOO_FAR = 19;    // the numbers in turn take count steps, of other
+constexpr int16_t WRONG_END_COLOUR = 20; // the end a is not of the far end's colour
 
 struct Wrong {
     int16_t code;

@@ -89,6 +89,7 @@ bool end_rule(GradeContext& ctx, GradeState& st) {
             "the path ends at " + (number ? number_name(graph, number, end) : name(graph, end)) +
                 ": it is the far end, with one step",
             {end});
+    if (st.end[size_t(end)] == END_NOT) return fail_with(st, Wrong{WRONG_END_COLOUR, end, -1, 0});
     return make_far_end(ctx, st, end);
 }
 
@@ -274,6 +275,9 @@ std::string number_wrong_text(const SquareGraph& graph, const Wrong& wrong) {
                (wrong.count ? number_name(graph, wrong.count, wrong.a)
                             : "the end " + name(graph, wrong.a)) +
                " without crossing another number, the end or a square it has covered";
+    case WRONG_END_COLOUR:
+        return "the path would end at " + name(graph, wrong.a) +
+               ", which has not the far end's colour";
     case WRONG_TOO_FAR:
         return "the path needs at least " + std::to_string(wrong.count) +
                " steps to reach the numbers in turn around the walls and the squares it has "

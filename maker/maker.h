@@ -73,6 +73,14 @@ struct SquareNamer {
 // when no test finds one: the picture may still have no path.
 std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
                                     const SquareNamer* namer = nullptr);
+// The reasons of a numbered puzzle (the Board and its rules, its walls shut
+// here): those above, then, when none is found, the end square on the wrong
+// colour for the far end, a square with a single neighbour that cannot be
+// the far end, a number that cannot be reached from the one before without
+// passing another number or the end, and numbers too far apart for the
+// path's steps; the colours when asked for.
+std::vector<Reason> no_path_reasons(const Board& board, const Rules& rules, bool with_colours,
+                                    const SquareNamer* namer = nullptr);
 
 // ---- unique ---------------------------------------------------------------------
 

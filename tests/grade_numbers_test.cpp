@@ -207,18 +207,25 @@ Numbered random_numbered(std::mt19937& rng, int width, int height, int most_numb
 TEST(GradeNumbers, EveryDeductionHoldsOnSmallRandomBoards) {
     std::mt19937 rng(20270301);
     Seen seen;
-    int one = 0, several = 0;
+    int one = 0, several = 0, reasoned = 0;
     for (int trial = 0; trial < 4000; trial++) {
         Numbered b = random_numbered(rng, 2 + trial % 4, 2 + (trial / 4) % 4, 6);
         std::vector<std::string> paths = every_path(b);
         one += paths.size() == 1, several += paths.size() > 1;
         check_grade(b, paths, seen);
+        std::vector<Reason> reasons = no_path_reasons(b.board, b.rules, true);
+        if (!paths.empty()) {
+            ASSERT_TRUE(reasons.empty()) << b.text << reasons[0].text;
+        }
+        reasoned += !reasons.empty();
         if (HasFatalFailure()) return;
     }
     std::printf("one %d several %d solved %d no path %d tried %d end %d order %d\n", one, several,
                 seen.solved, seen.no_path, seen.tried, seen.by_rule[RULE_END],
                 seen.by_rule[RULE_ORDER]);
+    std::printf("reasons %d\n", reasoned);
     EXPECT_GT(one, 400);
+    EXPECT_GT(reasoned, 1500);
     EXPECT_GT(several, 250);
     EXPECT_GT(seen.solved, 400);
     EXPECT_GT(seen.no_path, 2000);
@@ -291,18 +298,31 @@ Numbered room_along_path(std::mt19937& rng, int width, int height, int gap, int 
 
 // Rooms too large to walk every way: where the solver finds one path, every
 // deduction agrees with it; where it finds more, with the two it gives.
+// Numbers make a room of many paths one path graded easy or medium.
 TEST(GradeNumbers, EveryDeductionHoldsOnNumberedRooms) {
     std::mt19937 rng(20270302);
     Seen seen;
+    int made_easier[GRADE_HARD + 1] = {};
     for (int trial = 0; trial < 120; trial++) {
         int side = 5 + trial % 4;
         Numbered b = room_along_path(rng, side, side, 3 + trial % 5, trial % 3 * side);
         RuledUniqueness unique = ruled_unique(b.board, b.rules, nullptr);
         ASSERT_NE(unique.answer, RULED_NONE) << b.text;
+        int solved = seen.solved;
         check_grade(b, unique.paths, seen);
+        // The bare room has many paths; the numbers make it one a person
+        // solves.
+        EXPECT_EQ(grade_puzzle(b.board, false).grade, GRADE_BEYOND);
+        if (seen.solved > solved) {
+            int16_t grade = grade_puzzle(b.board, false, &b.rules).grade;
+            made_easier[grade] += grade <= GRADE_MEDIUM;
+        }
         if (HasFatalFailure()) return;
     }
-    std::printf("solved %d tried %d\n", seen.solved, seen.tried);
+    std::printf("solved %d tried %d easy %d medium %d\n", seen.solved, seen.tried, made_easier[0],
+                made_easier[1]);
+    EXPECT_GT(made_easier[GRADE_EASY], 5);
+    EXPECT_GT(made_easier[GRADE_MEDIUM], 5);
     EXPECT_GT(seen.solved, 30);
     EXPECT_GT(seen.tried, 200);
 }
@@ -340,6 +360,69 @@ TEST(GradeNumbers, EachRuleInWords) {
         Seen seen;
         check_grade(b, every_path(b), seen);
     }
+}
+
+// ---- Contradictions and the quick reasons -------------------------------------------
+
+struct NoPathCase {
+    const char* text;
+    std::string contradiction; // the grading's
+    std::string reason;        // the first quick reason, or "" for none
+};
+
+const NoPathCase NO_PATH_CASES[] = {
+    {"S.#\n...\n#..\n2 at 1:2\n3 at 3:3\nend free\n", "", ""},
+    {"S..\n...\nend at 1:3\n", "the path would end at 2:4, which has not the far end's colour",
+     "the path ends at 2:4, but a path of 6 squares ends on the other colour, and 2:4 has the "
+     "start's"},
+    {"S..\n#..\n...\nend at 3:3\n", "",
+     "4:2 has a single neighbour, so the path can only end there, but it ends at 4:4"},
+    {"S...\n....\n2 at 1:3\n3 at 2:4\n4 at 1:2\n", "",
+     "the numbers lie too far apart: from each to the next takes at least 9 steps in all, more "
+     "than the path's 7"},
+    {"S.#..\n.....\n..#..\n2 at 2:3\n3 at 1:4\n4 at 1:2\n", "",
+     "number 4 at 2:3 cannot be reached from number 3 at 2:5 without passing another number or "
+     "the end"},
+    {"S...\n....\n2 at 1:3\n3 at 2:4\n4 at 1:2\n", "", ""},
+    {"S.#...\n..#...\n......\n2 at 1:5\n3 at 3:1\nend free\n",
+     "number 1 at 2:2 and number 3 at 4:2 would be on one run of steps without number 2 between "
+     "them",
+     ""},
+};
+
+// Each board has no path; the grading shows it, and the quick reasons name
+// the one expected, where one is.
+TEST(GradeNumbers, NoPathInWords) {
+    for (const NoPathCase& c : NO_PATH_CASES) {
+        SCOPED_TRACE(c.text);
+        Numbered b = numbered(c.text);
+        ASSERT_TRUE(every_path(b).empty());
+        Grade grade = grade_puzzle(b.board, false, &b.rules);
+        EXPECT_EQ(grade.grade, GRADE_NO_PATH);
+        if (!c.contradiction.empty()) {
+            EXPECT_EQ(grade.contradiction, c.contradiction);
+        }
+        std::vector<Reason> reasons = no_path_reasons(b.board, b.rules, false);
+        if (!c.reason.empty()) {
+            ASSERT_FALSE(reasons.empty());
+            EXPECT_EQ(reasons[0].text, c.reason);
+        }
+    }
+}
+
+// unique passes the rules to the reasons: a numbered picture's reason is
+// its answer, and a plain picture's reasons are as before.
+TEST(GradeNumbers, UniqueGivesTheNumbersReasons) {
+    Numbered b = numbered("S..\n#..\n...\nend at 3:3\n");
+    MakerOptions options;
+    options.rules = &b.rules;
+    Uniqueness unique = ask_unique(b.board, options, nullptr);
+    EXPECT_EQ(unique.answer, ANSWER_NONE);
+    ASSERT_FALSE(unique.reasons.empty());
+    EXPECT_EQ(unique.reasons[0].text,
+              "4:2 has a single neighbour, so the path can only end there, but it ends at 4:4");
+    EXPECT_EQ(unique.reasons[0].squares, std::vector<int>{3 * BOARD_WIDTH + 1});
+    EXPECT_EQ(ask_unique(b.board, MakerOptions{}, nullptr).answer, ANSWER_SEVERAL);
 }
 
 } // namespace
