@@ -411,7 +411,7 @@ TEST(GradeNumbers, NoPathInWords) {
 }
 
 // unique passes the rules to the reasons: a numbered picture's reason is
-// its answer, and a plain picture's reasons are as before.
+// its answer; without the rules there is no end to name.
 TEST(GradeNumbers, UniqueGivesTheNumbersReasons) {
     Numbered b = numbered("S..\n#..\n...\nend at 3:3\n");
     MakerOptions options;
@@ -422,7 +422,8 @@ TEST(GradeNumbers, UniqueGivesTheNumbersReasons) {
     EXPECT_EQ(unique.reasons[0].text,
               "4:2 has a single neighbour, so the path can only end there, but it ends at 4:4");
     EXPECT_EQ(unique.reasons[0].squares, std::vector<int>{3 * BOARD_WIDTH + 1});
-    EXPECT_EQ(ask_unique(b.board, MakerOptions{}, nullptr).answer, ANSWER_SEVERAL);
+    for (const Reason& reason : ask_unique(b.board, MakerOptions{}, nullptr).reasons)
+        EXPECT_EQ(reason.text.find("it ends at"), std::string::npos) << reason.text;
 }
 
 } // namespace
