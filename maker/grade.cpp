@@ -6,7 +6,8 @@
 // one; no step closes a loop or ends the path before it covers the floor;
 // the floor stays in one piece, a link that is the only one between two
 // parts is used, a square the path passes once has the far end beyond it;
-// the colours fix the far end's. Applied until nothing changes, they solve
+// the colours fix the far end's; a numbered puzzle's walls, order and end
+// (grade_numbers.cpp). Applied until nothing changes, they solve
 // an easy puzzle. Then a step is tried (used, or not): when the rules run
 // into a contradiction, the step is settled the other way (level 1); then
 // the same with level 1 inside the trial (level 2, within a budget).
@@ -84,15 +85,25 @@ static void list_steps(const SquareGraph& graph, const GradeState& st, Grade& gr
     }
 }
 
-Grade grade_puzzle(const Board& board, bool explain) {
-    return grade_within(board, explain, GRADE_TRIAL_BUDGET);
+Grade grade_puzzle(const Board& board, bool explain, const Rules* rules) {
+    return grade_within(board, explain, GRADE_TRIAL_BUDGET, rules);
 }
 
-Grade grade_within(const Board& board, bool explain, int64_t trials) {
-    SquareGraph graph = square_graph(board);
+// The graph of the Board's path squares, with a numbered puzzle's walls shut.
+static SquareGraph walled_graph(const Board& board, const Rules* rules) {
+    if (!rules || rules->walls.empty()) return square_graph(board);
+    Board shut = board;
+    shut_walls(shut, *rules);
+    return square_graph(shut);
+}
+
+Grade grade_within(const Board& board, bool explain, int64_t trials, const Rules* rules) {
+    SquareGraph graph = walled_graph(board, rules);
     GradeContext ctx{.graph = graph, .explain = explain, .budget = trials};
+    number_context(ctx, rules);
     GradeState st = first_state(graph);
-    bool holds = colour_rule(ctx, st) && apply_rules(ctx, st);
+    number_state(ctx, st);
+    bool holds = colour_rule(ctx, st) && end_rule(ctx, st) && apply_rules(ctx, st);
     if (holds && st.unknown > 0) holds = settle_by_level_one(ctx, st) >= 0;
     while (holds && st.unknown > 0 && !ctx.gave_up) {
         int found = try_pass(ctx, st, 2);

@@ -42,9 +42,18 @@ constexpr int16_t WRONG_TWO_SIDES = 12;    // the far end both beyond a and beyo
 constexpr int16_t WRONG_COLOURS = 13;      // the floor's colour counts allow no path
 constexpr int16_t WRONG_SIDE_COLOURS = 14; // the count squares before a, by their colours
 
+// The contradictions of a numbered puzzle's rules (grade_numbers.cpp).
+constexpr int16_t WRONG_ORDER = 15;      // numbers count (at a) and other (at b) on one run
+constexpr int16_t WRONG_END_ORDER = 16;  // the far end a after number count at b, not the last
+constexpr int16_t WRONG_CUT_ORDER = 17;  // number count at b after number other at c, a passed once
+constexpr int16_t WRONG_UNREACHED = 18;  // number count at a, not reached from b
+constexpr int16_t WRONG_TOO_FAR = 19;    // the numbers in turn take count steps, of other
+constexpr int16_t WRONG_END_COLOUR = 20; // the end a is not of the far end's colour
+
 struct Wrong {
     int16_t code;
     int a, b, count;
+    int other = 0, c = -1;
 };
 
 // The squares and steps of the picture, fixed for the grading, are a
@@ -62,6 +71,9 @@ struct GradeState {
     std::vector<int16_t> queue;
     size_t queue_head = 0;
     std::vector<int> settled; // steps settled since the state was copied
+    // A numbered puzzle's: at each end of a run, the number nearest it on
+    // the run (0 for none); empty for a plain puzzle.
+    std::vector<int16_t> near;
     int far_end = -1;
     int candidates = 0; // squares that can be the far end, while it is unknown
     int unknown = 0;
@@ -86,6 +98,17 @@ struct GradeContext {
     LowLinks walk{};
     std::vector<int> colour_before{}, near_stamp{};
     int stamp = 0;
+    // A numbered puzzle's rules on the graph's nodes: whether there are any,
+    // the numbers K, the number on each node (0 for none), the node of
+    // number k at number_node[k - 1], the end's node (-1: any); the
+    // distance rule's scratch. Empty for a plain puzzle.
+    bool numbered = false;
+    int numbers = 0;
+    std::vector<int16_t> number_at{};
+    std::vector<int> number_node{};
+    int end_node = -1;
+    std::vector<int> distance{}, covered{}, frontier{};
+    int covered_stamp = 0;
 };
 
 // ---- grade_words.cpp -------------------------------------------------------------
@@ -111,11 +134,42 @@ void enqueue(GradeState& st, int square);
 // holds.
 bool use_step(GradeContext& ctx, GradeState& st, int step);
 bool rule_out_step(GradeContext& ctx, GradeState& st, int step);
+// Rules a square out as the far end, or makes it the far end: false at a
+// contradiction.
+bool mark_not_end(GradeContext& ctx, GradeState& st, int square);
+bool make_far_end(GradeContext& ctx, GradeState& st, int square);
 // The rules until nothing changes: false at a contradiction.
 bool apply_rules(GradeContext& ctx, GradeState& st);
 // The far end's colour, fixed by the colour counts: false when they allow
 // no path.
 bool colour_rule(GradeContext& ctx, GradeState& st);
+
+// ---- grade_numbers.cpp: the rules of a numbered puzzle ------------------------------
+
+// The rules as nodes of the graph, into the context, and the numbers into
+// the first state: nothing for null or empty rules.
+void number_context(GradeContext& ctx, const Rules* rules);
+void number_state(const GradeContext& ctx, GradeState& st);
+// The end before any step: the end square is the far end; with the end
+// free, no number before the last is. False at a contradiction.
+bool end_rule(GradeContext& ctx, GradeState& st);
+// What a step between the run ends a and b would break of the order: a
+// contradiction, or code WRONG_NONE.
+Wrong order_breach(const GradeContext& ctx, const GradeState& st, int a, int b);
+// The runs of a and b joined by a step, into x's and y's (their other ends).
+void join_numbers(GradeState& st, int a, int b, int x, int y);
+// The far end's run ends on the last number, or has none: false (st.wrong)
+// when it does not.
+bool far_end_in_order(GradeContext& ctx, GradeState& st, int square);
+// The steps from a run's end that would break the order are not used.
+bool order_rule(GradeContext& ctx, GradeState& st, int square);
+// A square the path passes once has the smaller numbers on the start's side;
+// the numbers in turn reach one another within the floor's squares. False
+// at a contradiction.
+bool cut_order_ok(GradeContext& ctx, GradeState& st, int square, int first, int last);
+bool distance_rule(GradeContext& ctx, GradeState& st);
+// A contradiction of the numbers in words.
+std::string number_wrong_text(const SquareGraph& graph, const Wrong& wrong);
 
 // ---- grade_trials.cpp ------------------------------------------------------------
 

@@ -21,6 +21,11 @@ static bool fail(GradeState& st, int16_t code, int a, int b = -1, int count = 0)
     return false;
 }
 
+static bool fail(GradeState& st, const Wrong& wrong) {
+    if (st.wrong.code == WRONG_NONE) st.wrong = wrong;
+    return false;
+}
+
 void enqueue(GradeState& st, int square) {
     size_t k = static_cast<size_t>(square);
     if (st.queued[k]) return;
@@ -55,7 +60,7 @@ static void note_settled(GradeContext& ctx, GradeState& st, int step, bool used)
     (used ? ctx.current->used : ctx.current->ruled_out).push_back(named);
 }
 
-static bool mark_not_end(GradeContext& ctx, GradeState& st, int square) {
+bool mark_not_end(GradeContext& ctx, GradeState& st, int square) {
     size_t k = static_cast<size_t>(square);
     if (st.end[k] == END_NOT) return true;
     if (st.end[k] == END_YES) return fail(st, WRONG_NOT_END, square);
@@ -67,7 +72,7 @@ static bool mark_not_end(GradeContext& ctx, GradeState& st, int square) {
     return true;
 }
 
-static bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
+bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
     const SquareGraph& graph = ctx.graph;
     size_t k = static_cast<size_t>(square);
     if (st.far_end == square) return true;
@@ -76,6 +81,7 @@ static bool make_far_end(GradeContext& ctx, GradeState& st, int square) {
     st.end[k] = END_YES;
     st.far_end = square;
     st.changes++;
+    if (ctx.numbered && !far_end_in_order(ctx, st, square)) return false;
     // Every square but this one now passes: two ways left are both used.
     for (int other = 0; other < graph.n; other++) enqueue(st, other);
     return true;
@@ -91,10 +97,15 @@ bool use_step(GradeContext& ctx, GradeState& st, int step) {
     if (st.used[ka] >= most_steps(graph, st, a)) return fail(st, WRONG_TOO_MANY, a);
     if (st.used[kb] >= most_steps(graph, st, b)) return fail(st, WRONG_TOO_MANY, b);
     if (st.run_end[ka] == b) return fail(st, WRONG_LOOP, a, b);
+    if (ctx.numbered) {
+        Wrong breach = order_breach(ctx, st, a, b);
+        if (breach.code != WRONG_NONE) return fail(st, breach);
+    }
     st.step[k] = STEP_USED;
     st.used[ka]++, st.used[kb]++;
     note_settled(ctx, st, step, true);
     int x = st.run_end[ka], y = st.run_end[kb];
+    if (ctx.numbered) join_numbers(st, a, b, x, y);
     int16_t size = static_cast<int16_t>(st.run_size[ka] + st.run_size[kb]);
     st.run_end[size_t(x)] = static_cast<int16_t>(y),
     st.run_end[size_t(y)] = static_cast<int16_t>(x);
@@ -215,8 +226,9 @@ static bool square_rules(GradeContext& ctx, GradeState& st, int square) {
     if (used == most_steps(graph, st, square) && ways > used) return done_rule(ctx, st, square);
     if (ways == 2 && used < 2 && !can_be_end(graph, st, square))
         return ways_rule(ctx, st, square, RULE_TWO_WAYS);
-    if (used == 1) return loop_rule(ctx, st, square);
-    return true;
+    if (!ctx.numbered) return used != 1 || loop_rule(ctx, st, square);
+    if (used == 1 && !loop_rule(ctx, st, square)) return false;
+    return used >= 2 || order_rule(ctx, st, square);
 }
 
 // ---- The rules of the whole floor ---------------------------------------------
@@ -324,7 +336,9 @@ static bool cut_rules(GradeContext& ctx, GradeState& st) {
         cuts.push_back(Cut{square, first, ctx.walk.subtree_end[size_t(child)]});
     }
     for (const Cut& cut : cuts)
-        if (!side_colours_ok(ctx, st, cut)) return false;
+        if (!side_colours_ok(ctx, st, cut) ||
+            (ctx.numbered && !cut_order_ok(ctx, st, cut.square, cut.first, cut.last)))
+            return false;
     // The separated sides nest or lie apart: narrowed from the largest in.
     std::sort(cuts.begin(), cuts.end(),
               [](const Cut& x, const Cut& y) { return x.last - x.first > y.last - y.first; });
@@ -363,7 +377,7 @@ static bool floor_rules(GradeContext& ctx, GradeState& st) {
     ctx.colour_before.assign(size_t(graph.n) + 1, 0);
     for (size_t k = 0; k < size_t(graph.n); k++)
         ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.walk.order[k])];
-    return cut_rules(ctx, st) && bridge_rule(ctx, st);
+    return cut_rules(ctx, st) && bridge_rule(ctx, st) && (!ctx.numbered || distance_rule(ctx, st));
 }
 
 // The rules until nothing changes: the squares whose steps changed first,

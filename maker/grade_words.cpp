@@ -60,7 +60,7 @@ std::string wrong_text(const SquareGraph& graph, const Wrong& wrong) {
         return "the " + count + " squares before " + a +
                " cannot be covered from the start alternating colours and end beside it";
     }
-    return "";
+    return number_wrong_text(graph, wrong);
 }
 
 // Opens a deduction of the main line (counted, and kept when explaining);

@@ -73,6 +73,14 @@ struct SquareNamer {
 // when no test finds one: the picture may still have no path.
 std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
                                     const SquareNamer* namer = nullptr);
+// The reasons of a numbered puzzle (the Board and its rules, its walls shut
+// here): those above, then, when none is found, the end square on the wrong
+// colour for the far end, a square with a single neighbour that cannot be
+// the far end, a number that cannot be reached from the one before without
+// passing another number or the end, and numbers too far apart for the
+// path's steps; the colours when asked for.
+std::vector<Reason> no_path_reasons(const Board& board, const Rules& rules, bool with_colours,
+                                    const SquareNamer* namer = nullptr);
 
 // ---- unique ---------------------------------------------------------------------
 
@@ -380,7 +388,10 @@ constexpr int16_t RULE_ONLY_LINK = 6;  // the only way between two parts of the 
 constexpr int16_t RULE_CUT_SQUARE = 7; // the far end lies beyond a square the path passes once
 constexpr int16_t RULE_COLOURS = 8;    // the far end's colour, fixed by the colour counts
 constexpr int16_t RULE_TRY = 9;        // a step tried leads to a contradiction
-constexpr int16_t RULE_COUNT = 10;
+// The rules of a numbered puzzle (numbers in order, an end).
+constexpr int16_t RULE_END = 10;   // the end square is the far end; no earlier number is
+constexpr int16_t RULE_ORDER = 11; // a step that would put the numbers out of order is not used
+constexpr int16_t RULE_COUNT = 12;
 
 // One deduction of the trail: the rule, the level (0 the rules, 1 a step
 // tried, 2 a step tried with steps tried within it), the words, the squares
@@ -424,13 +435,15 @@ constexpr int GRADE_DEEP_WEIGHT = 4;
 
 // Grades the puzzle on the Board; with explain the trail is kept and every
 // deduction's words written. Reads the Board only.
-Grade grade_puzzle(const Board& board, bool explain);
+// With a numbered puzzle's rules (null or empty for none), the walls shut
+// and the rules of the numbers and the end among the deductions.
+Grade grade_puzzle(const Board& board, bool explain, const Rules* rules = nullptr);
 
 // grade_puzzle with a budget of steps tried other than its own: the grade is
 // grade_puzzle's whenever the steps tried stay within both budgets (the
 // steps are tried in the same order), and beyond, given up, when they pass
 // this one. Cheaper for a question that needs no grade above some.
-Grade grade_within(const Board& board, bool explain, int64_t trials);
+Grade grade_within(const Board& board, bool explain, int64_t trials, const Rules* rules = nullptr);
 
 // The name of a grade: "easy", "medium", "hard", "beyond", "no path".
 const char* grade_name(int16_t grade);

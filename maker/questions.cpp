@@ -23,6 +23,7 @@ struct EngineQuestion {
     const Board& board;
     SatEngine* engine;
     MakerStatus status;
+    const Rules* rules; // a numbered puzzle's, or null
 };
 
 // What an engine's answer that is neither SAT_PATH nor SAT_NO_PATH means.
@@ -56,9 +57,13 @@ struct AnyPath {
     bool shown_by_engine;
 };
 
-// Looks for quick reasons first, then asks the engine for a path.
+// Looks for quick reasons first (of the numbers too), then asks the engine
+// for a path.
 static AnyPath find_any_path(EngineQuestion& question) {
-    AnyPath any{false, no_path_reasons(question.board, true), false};
+    AnyPath any{false,
+                question.rules ? no_path_reasons(question.board, *question.rules, true)
+                               : no_path_reasons(question.board, true),
+                false};
     if (!any.reasons.empty()) return any;
     int answer = sat_begin(question.engine, INT64_MAX);
     if (!answered(question, answer)) return any;
@@ -102,7 +107,7 @@ Uniqueness ask_unique(const Board& picture, const MakerOptions& options, StopReq
     Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, unique.status);
     if (!engine) return unique;
-    EngineQuestion question{board, engine, MAKER_ANSWERED};
+    EngineQuestion question{board, engine, MAKER_ANSWERED, options.rules};
     try {
         unique_answer(question, unique);
     } catch (const std::bad_alloc&) {
@@ -230,7 +235,7 @@ Hints ask_hints(const Board& picture, const MakerOptions& options, StopRequest* 
     Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, hints.status);
     if (!engine) return hints;
-    EngineQuestion question{board, engine, MAKER_ANSWERED};
+    EngineQuestion question{board, engine, MAKER_ANSWERED, options.rules};
     try {
         hints_answer(question, options, stop, hints);
     } catch (const std::bad_alloc&) {
@@ -332,7 +337,7 @@ PathBeginning ask_path_beginning(const Board& picture, const std::string& letter
     Board board = shut_board(picture, options);
     SatEngine* engine = new_engine(board, options, stop, beginning.status);
     if (!engine) return beginning;
-    EngineQuestion question{board, engine, MAKER_ANSWERED};
+    EngineQuestion question{board, engine, MAKER_ANSWERED, options.rules};
     try {
         beginning_answer(question, letters, options.conflicts, beginning);
     } catch (const std::bad_alloc&) {

@@ -4,7 +4,8 @@
 // than a path can visit in turn, the only dead end on the wrong colour for
 // the far end, the start's side of a square passed once on the wrong colours,
 // a square that more squares must step to than a path takes steps there, and
-// the colours of a checkerboard, which a path alternates. Each reason names its squares by
+// the colours of a checkerboard, which a path alternates; for a numbered
+// puzzle, the end and the numbers too. Each reason names its squares by
 // row:column of the grid, or as the caller's namer names them, and lists them by board index.
 #include "graph/graph.h"
 #include "maker/maker.h"
@@ -280,9 +281,8 @@ static void colours_reason(ReasonContext& context) {
                {});
 }
 
-std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
-                                    const SquareNamer* namer) {
-    ReasonContext context{board, square_graph(board), namer, {}};
+// The reasons every picture may have, in their order.
+static void picture_reasons(ReasonContext& context) {
     pieces_reason(context);
     lone_squares_reason(context);
     dead_ends_reason(context);
@@ -296,6 +296,119 @@ std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
         if (context.reasons.empty()) cut_side_reason(context, walk);
         if (context.reasons.empty()) too_many_steps_reason(context);
     }
+}
+
+std::vector<Reason> no_path_reasons(const Board& board, bool with_colours,
+                                    const SquareNamer* namer) {
+    ReasonContext context{board, square_graph(board), namer, {}};
+    picture_reasons(context);
+    if (with_colours) colours_reason(context);
+    return context.reasons;
+}
+
+// ---- The reasons of a numbered puzzle ---------------------------------------------
+
+// The path ends on the far end's colour: an end square of the other has none.
+static void end_colour_reason(ReasonContext& context, const Rules& rules) {
+    int colour = far_end_colour(context.board);
+    if (rules.end < 0 || colour < 0 || square_colour(rules.end) == colour) return;
+    std::string end = square_name(context, rules.end);
+    bool start_colour = colour == square_colour(start_index(context.board));
+    add_reason(context,
+               "the path ends at " + end + ", but a path of " +
+                   std::to_string(context.board.floor_count + 1) + " squares ends on " +
+                   (start_colour ? "the start's colour" : "the other colour") + ", and " + end +
+                   " has " + (start_colour ? "the other" : "the start's"),
+               {rules.end});
+}
+
+// A square with a single neighbour can only be the far end: not when the
+// path ends elsewhere, nor on a number before the last.
+static void dead_end_reason(ReasonContext& context, const Rules& rules) {
+    std::vector<int> dead = dead_ends(context);
+    for (int square : dead) {
+        auto number = std::find(rules.numbers.begin(), rules.numbers.end(), square);
+        size_t place = static_cast<size_t>(number - rules.numbers.begin());
+        bool early = number != rules.numbers.end() && place + 1 < rules.numbers.size();
+        if (square == rules.end || (rules.end < 0 && !early)) continue;
+        std::string why = rules.end >= 0
+                              ? "it ends at " + square_name(context, rules.end)
+                              : "number " + std::to_string(place + 1) + " is not the last";
+        add_reason(context,
+                   square_name(context, square) +
+                       " has a single neighbour, so the path can only end there, but " + why,
+                   {square});
+        return; // one such square tells it
+    }
+}
+
+// The fewest steps from one square to another over the floor, passing no
+// square where the path cannot be between them (`barred`, by node); -1 for
+// no way.
+static int steps_between(const SquareGraph& graph, int from, int to,
+                         const std::vector<bool>& barred) {
+    std::vector<int> distance(static_cast<size_t>(graph.n), -1), queue{from};
+    distance[static_cast<size_t>(from)] = 0;
+    for (size_t head = 0; head < queue.size(); head++) {
+        int node = queue[head];
+        if (node == to) return distance[static_cast<size_t>(to)];
+        for (int link : graph.links_at[static_cast<size_t>(node)]) {
+            if (link < 0) continue;
+            int next = link_other(graph, link, node);
+            size_t k = static_cast<size_t>(next);
+            if (distance[k] >= 0 || (barred[k] && next != to)) continue;
+            distance[k] = distance[static_cast<size_t>(node)] + 1;
+            queue.push_back(next);
+        }
+    }
+    return -1;
+}
+
+// Between number m and m + 1 the path passes no other number and not the
+// end square, which comes last: each number is reached from the one before
+// through other squares, and those ways' steps add up to at most the path's.
+static void number_ways_reason(ReasonContext& context, const Rules& rules) {
+    const SquareGraph& graph = context.graph;
+    std::vector<int> stops;
+    for (int16_t square : rules.numbers) stops.push_back(square);
+    if (rules.end >= 0 && (stops.empty() || stops.back() != rules.end)) stops.push_back(rules.end);
+    std::vector<bool> barred(static_cast<size_t>(graph.n), false);
+    for (int square : stops) barred[static_cast<size_t>(graph.node_of[size_t(square)])] = true;
+    int total = 0;
+    for (size_t k = 1; k < stops.size(); k++) {
+        int from = graph.node_of[size_t(stops[k - 1])], to = graph.node_of[size_t(stops[k])];
+        int steps = steps_between(graph, from, to, barred);
+        auto what = [&](size_t at) {
+            bool number = at < rules.numbers.size();
+            return (number ? "number " + std::to_string(at + 1) + " at " : "the end ") +
+                   square_name(context, stops[at]);
+        };
+        if (steps < 0) {
+            add_reason(context,
+                       what(k) + " cannot be reached from " + what(k - 1) +
+                           " without passing another number or the end",
+                       {stops[k - 1], stops[k]});
+            return;
+        }
+        total += steps;
+    }
+    if (total <= context.board.floor_count) return;
+    add_reason(context,
+               "the numbers lie too far apart: from each to the next takes at least " +
+                   std::to_string(total) + " steps in all, more than the path's " +
+                   std::to_string(context.board.floor_count),
+               std::vector<int>(stops.begin(), stops.end()));
+}
+
+std::vector<Reason> no_path_reasons(const Board& picture, const Rules& rules, bool with_colours,
+                                    const SquareNamer* namer) {
+    Board board = picture;
+    shut_walls(board, rules);
+    ReasonContext context{board, square_graph(board), namer, {}};
+    picture_reasons(context);
+    if (context.reasons.empty()) end_colour_reason(context, rules);
+    if (context.reasons.empty()) dead_end_reason(context, rules);
+    if (context.reasons.empty()) number_ways_reason(context, rules);
     if (with_colours) colours_reason(context);
     return context.reasons;
 }

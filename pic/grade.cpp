@@ -2,7 +2,7 @@
 // grading: the grade and how many deductions it took, and with --explain
 // the deductions in order, each naming its squares by row:column, a trail
 // of hints a person can follow, and the score and what the picture gives
-// away (maker.h). Each file named in turn, as text or as one
+// away (maker.h); a numbered picture with its rules. Each file named in turn, as text or as one
 // JSON line a file (--json).
 #include "maker/maker.h"
 #include "pic/pic.h"
@@ -29,7 +29,7 @@ static void print_grade(const std::string& name, const Board& board, const Grade
 
 static int grade_answer(const NamedPuzzle& puzzle, bool json, const void* options) {
     bool explain = *static_cast<const bool*>(options);
-    Grade grade = grade_puzzle(puzzle.board, explain);
+    Grade grade = grade_puzzle(puzzle.board, explain, &puzzle.rules);
     if (json) {
         print_json_answer(puzzle.given, grade_json(puzzle.board, grade, explain));
     } else {

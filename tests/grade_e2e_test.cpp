@@ -191,4 +191,65 @@ TEST(Grade, JsonOfEachFile) {
     }
 }
 
+// A numbered picture is graded with its rules: the walls, the end and the
+// numbers in order make the open room's many paths one, found by the rules
+// alone; the same room bare is beyond. A wrong end is no path.
+TEST(Grade, NumberedPicture) {
+    TempDir dir;
+    dir.write("p", "S...\n....\n....\n....\n2 at 1:4\n3 at 2:1\n4 at 3:4\n5 at 4:1\n");
+    RunResult r = run_pic({"grade", "--explain", "p"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "p: easy\n"
+                     "p: 23 deductions by the rules, 0 by trying a step\n"
+                     "p: score 0.60; the picture gives away 40 % of the path's steps\n"
+                     "1. a path of 16 squares alternates colours from the start's and ends on the "
+                     "other colour: no square of the start's colour (7 of them) is the far end\n"
+                     "2. the path ends at number 5 at 5:2: it is the far end, with one step\n"
+                     "3. 2:5 has two ways left, to 2:4 and 3:5: both are used\n"
+                     "4. the step from 3:2 to 2:2 would join number 1 at 2:2 to number 3 at 3:2 "
+                     "without number 2 between them: it is not used\n"
+                     "5. the step from 3:5 to 4:5 would join number 2 at 2:5 to number 4 at 4:5 "
+                     "without number 3 between them: it is not used\n"
+                     "6. 4:5 has two ways left, to 4:4 and 5:5: both are used\n"
+                     "7. 5:5 has two ways left, to 4:5 and 5:4: both are used\n"
+                     "8. the start 2:2 has one way left, to 2:3: it is used\n"
+                     "9. 3:2 has two ways left, to 3:3 and 4:2: both are used\n"
+                     "10. 3:5 has two ways left, to 2:5 and 3:4: both are used\n"
+                     "11. 4:4 and 5:4 are the ends of one run of steps: the step between them "
+                     "would close a loop\n"
+                     "12. the step from 4:4 to 3:4 would join number 2 at 2:5 to number 4 at 4:5 "
+                     "without number 3 between them: it is not used\n"
+                     "13. 5:4 has two ways left, to 5:5 and 5:3: both are used\n"
+                     "14. the step from 2:3 to 3:3 would join number 1 at 2:2 to number 3 at 3:2 "
+                     "without number 2 between them: it is not used\n"
+                     "15. the step from 4:2 to 5:2 would join number 3 at 3:2 to number 5 at 5:2 "
+                     "without number 4 between them: it is not used\n"
+                     "16. 3:4 and 2:4 are the ends of one run of steps: the step between them "
+                     "would close a loop\n"
+                     "17. 2:4 has two ways left, to 2:5 and 2:3: both are used\n"
+                     "18. 4:4 has two ways left, to 4:5 and 4:3: both are used\n"
+                     "19. 5:3 and 4:3 are the ends of one run of steps: the step between them "
+                     "would close a loop\n"
+                     "20. 4:2 has two ways left, to 3:2 and 4:3: both are used\n"
+                     "21. 3:4 has two ways left, to 3:5 and 3:3: both are used\n"
+                     "22. 4:3 already goes to 4:4 and 4:2: not to 3:3\n"
+                     "23. 5:3 has two ways left, to 5:4 and 5:2: both are used\n"
+                     "path: dddxsssxdddxsss\n");
+    RunResult json = run_pic({"grade", "--json", "p"}, {.cwd = dir.path()});
+    EXPECT_EQ(json.out,
+              "{\"file\": \"p\", \"grade\": \"easy\", \"rule_deductions\": 23, "
+              "\"tried_deductions\": 0, \"trials\": 0, \"steps_found\": 15, \"steps\": 15, "
+              "\"gave_up\": false, \"score\": 0.6, \"gives_away\": 0.4, \"contradiction\": "
+              "null, \"path\": \"dddxsssxdddxsss\"}\n");
+    dir.write("bare", "S...\n....\n....\n....\n");
+    EXPECT_EQ(run_pic({"grade", "bare"}, {.cwd = dir.path()}).out.substr(0, 14), "bare: beyond: ");
+    dir.write("q", "S...\n....\n....\n2 at 1:4\n3 at 3:1\nwall 2:2 3:2\n");
+    RunResult none = run_pic({"grade", "q"}, {.cwd = dir.path()});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_EQ(none.out,
+              "q: no path: the path would end at 4:2, which has not the far end's colour\n"
+              "q: 2 deductions by the rules, 0 by trying a step\n");
+}
+
 } // namespace

@@ -580,7 +580,8 @@ TEST(RuledSolve, MakersQuestionsReadTheRules) {
         << hints.out;
     RunResult none = run_pic({"unique", "-"}, RunOptions{.input = "S..\n...\n2 at 2:2\n"});
     EXPECT_EQ(none.status, 4);
-    EXPECT_EQ(none.out, "standard input: no path (shown by the SAT engine)\n");
+    EXPECT_EQ(none.out, "standard input: no path: the path ends at 3:3, but a path of 6 squares "
+                        "ends on the other colour, and 3:3 has the start's\n");
     RunResult text = run_pic({"text", one});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "#####\n#S..#\n#...#\n#####\n2 at 2:3\nwall 2:3 3:3\n");
