@@ -31,7 +31,7 @@ static int grade_answer(const NamedPuzzle& puzzle, bool json, const void* option
     bool explain = *static_cast<const bool*>(options);
     Grade grade = grade_puzzle(puzzle.board, explain, &puzzle.rules);
     if (json) {
-        print_json_answer(puzzle.given, grade_json(puzzle.board, grade, explain));
+        print_puzzle_json(puzzle, grade_json(puzzle.board, grade, explain));
     } else {
         print_grade(puzzle.name, puzzle.board, grade, explain);
         for (size_t k = 0; k < grade.trail.size(); k++)

@@ -128,9 +128,8 @@ static int take_sheet_puzzle(SheetRun& run, const char* path, std::vector<SheetP
     std::string number = std::to_string(puzzles.size() + 1);
     puzzle.name = path;
     puzzle.label = options.names ? number + ". " + shown_name(base_name(path)) : number;
-    // The grading knows the plain puzzle's deductions only: a numbered puzzle has no grade line.
-    if (options.grade_labels && rules_empty(read.rules))
-        puzzle.under = grade_line(grade_puzzle(read.board, false));
+    if (options.grade_labels)
+        puzzle.under = grade_line(grade_puzzle(read.board, false, &read.rules));
     LaidPath laid;
     lay_no_path(read.board, read.rows, read.cols, laid, &read.rules);
     puzzle.bare = drawn_puzzle(laid);

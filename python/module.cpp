@@ -335,8 +335,10 @@ static py::object hints(const Puzzle& puzzle, const ResultTypes& types) {
 // The grade as trazor-pic grade --json writes it; a Grade has every field, so
 // its trail is empty without explain (the JSON has none).
 static py::object grade(const Puzzle& puzzle, bool explain, const ResultTypes& types) {
-    Grade answer = run_question<Grade>(
-        [board = puzzle.board, explain](StopRequest*) { return ask_grade(board, explain); });
+    Grade answer =
+        run_question<Grade>([board = puzzle.board, rules = puzzle.rules, explain](StopRequest*) {
+            return ask_grade(board, rules, explain);
+        });
     AnswerJson graded = grade_json(puzzle.board, answer, explain);
     if (!graded.contains("trail")) graded["trail"] = AnswerJson::array();
     return result_of(types.grade, graded, types);

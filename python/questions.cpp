@@ -243,12 +243,12 @@ Existence ask_exists(const Board& board, const Rules& rules, const Settings& set
 
 PathCount ask_count(const Board& board, const Rules& rules, Settings settings,
                     const CountLimits& limits, StopRequest* stop) {
-    if (!rules_empty(rules)) {
-        RuledPaths found = ruled_paths(board, rules, 0, false, stop);
-        return PathCount{ruled_end(found), found.stopped ? "" : std::to_string(found.count)};
-    }
     if (limits.memory) settings.count.memory_bound = *limits.memory;
     if (limits.threads) settings.count.threads = *limits.threads;
+    if (!rules_empty(rules)) {
+        RuledCount counted = ruled_count(board, rules, settings, stop);
+        return PathCount{counted.stopped ? SOLVER_STOPPED : SOLVER_ANSWERED, counted.paths_text};
+    }
     Asking asking{stop, nullptr, nullptr, nullptr};
     Verdict verdict;
     SolverEnd end = solve(board, ASK_COUNT, settings, asking, nullptr, verdict);
@@ -288,12 +288,10 @@ Generated generate_rows(int width, int height, uint64_t seed, StopRequest* stop)
 }
 
 std::vector<Reason> ask_reasons(const Board& board, const Rules& rules) {
-    Board shut = board;
-    shut_walls(shut, rules);
-    return no_path_reasons(shut, true);
+    return no_path_reasons(board, rules, true);
 }
-Grade ask_grade(const Board& board, bool explain) {
-    return grade_puzzle(board, explain);
+Grade ask_grade(const Board& board, const Rules& rules, bool explain) {
+    return grade_puzzle(board, explain, &rules);
 }
 
 Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptions& shape,

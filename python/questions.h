@@ -144,7 +144,7 @@ std::vector<Reason> ask_reasons(const Board& board, const Rules& rules);
 
 // How hard the puzzle is for a person, with the trail of deductions when
 // explain is set.
-Grade ask_grade(const Board& board, bool explain);
+Grade ask_grade(const Board& board, const Rules& rules, bool explain);
 
 // A puzzle of the shape asked for from the seed; with a grade (GRADE_EASY,
 // GRADE_MEDIUM, GRADE_HARD or GRADE_BEYOND; -1 any) the seed's puzzle

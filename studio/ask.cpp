@@ -121,7 +121,7 @@ json check_answer(const Board& board, const Rules& rules, const MadePicture& pic
              {"picture", text_picture(board)},
              {"width", picture.rows.empty() ? 0 : picture.rows[0].size()},
              {"height", picture.rows.size()}};
-    out.update(picture_json(board, no_path_reasons(walled_board(board, rules), true)));
+    out.update(picture_json(board, no_path_reasons(board, rules, true)));
     out["notes"] = notes;
     if (!rules_empty(rules)) out["rules"] = rules_json(rules);
     return out;
@@ -148,7 +148,7 @@ static json no_path_answer(const Board& board, const Rules& rules) {
     return json{{"answer", "none"},
                 {"path", nullptr},
                 {"count", "0"},
-                {"reasons", reasons_json(no_path_reasons(walled_board(board, rules), true))}};
+                {"reasons", reasons_json(no_path_reasons(board, rules, true))}};
 }
 
 // The first path of a numbered picture by ruled_paths, and its count by
@@ -209,12 +209,7 @@ json solve_answer(const Board& board, const Rules& rules, const QuestionBound& b
 
 json grade_answer(const Board& board, const Rules& rules, bool explain) {
     json out{{"answer", "graded"}};
-    if (rules_empty(rules)) {
-        out.update(grade_json(board, grade_puzzle(board, explain), explain));
-        return out;
-    }
-    Board shut = walled_board(board, rules);
-    out.update(grade_json(shut, grade_puzzle(shut, explain), explain));
+    out.update(grade_json(board, grade_puzzle(board, explain, &rules), explain));
     return out;
 }
 

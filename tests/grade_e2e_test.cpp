@@ -241,7 +241,8 @@ TEST(Grade, NumberedPicture) {
               "{\"file\": \"p\", \"grade\": \"easy\", \"rule_deductions\": 23, "
               "\"tried_deductions\": 0, \"trials\": 0, \"steps_found\": 15, \"steps\": 15, "
               "\"gave_up\": false, \"score\": 0.6, \"gives_away\": 0.4, \"contradiction\": "
-              "null, \"path\": \"dddxsssxdddxsss\"}\n");
+              "null, \"path\": \"dddxsssxdddxsss\", \"rules\": {\"numbers\": [[2, 2], [2, 5], "
+              "[3, 2], [4, 5], [5, 2]], \"end\": [5, 2], \"walls\": []}}\n");
     dir.write("bare", "S...\n....\n....\n....\n");
     EXPECT_EQ(run_pic({"grade", "bare"}, {.cwd = dir.path()}).out.substr(0, 14), "bare: beyond: ");
     dir.write("q", "S...\n....\n....\n2 at 1:4\n3 at 3:1\nwall 2:2 3:2\n");

@@ -131,6 +131,19 @@ class QuestionsTest(unittest.TestCase):
         self.assertEqual(unique.reasons, puzzle.check().reasons)
         self.assertFalse(unique.shown_by_engine)
 
+    def test_grade_and_count_as_trazor_pic_answers_them(self):
+        # A 4 x 4 room with numbers: grade keeps them (the bare room has
+        # several paths, so no grade of one path), and the count of a room
+        # too large to walk comes from the sweep, the same as trazor-pic's.
+        text = "S...\n....\n....\n....\n2 at 1:4\n3 at 2:1\n4 at 3:4\n5 at 4:1\n"
+        graded = trazor.Puzzle.from_text(text).grade(explain=True)
+        self.assertEqual(graded.grade, "easy")
+        self.assertEqual(graded.path, "dddxsssxdddxsss")
+        bare = trazor.Puzzle.from_text("S...\n....\n....\n....\n").grade()
+        self.assertNotEqual(bare.grade, "easy")
+        room = "S" + "." * 9 + "\n" + ("." * 10 + "\n") * 9 + "end at 10:1\nwall 1:1 2:1\n"
+        self.assertEqual(trazor.Puzzle.from_text(room).count(), 530896646520)
+
     def test_paths_come_one_by_one_on_a_board_of_many(self):
         # An open 8 x 8 with a wall: far too many paths to hold; the first
         # comes at once, and is the first path.
