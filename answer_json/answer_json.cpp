@@ -228,6 +228,15 @@ AnswerJson rules_json(const Rules& rules) {
                       {"walls", walls}};
 }
 
+AnswerJson generated_ruled_json(uint64_t seed, int width, int height, int floor, int walls,
+                                const Rules& rules) {
+    AnswerJson out = generated_json(seed, width, height, floor, walls, -1);
+    out["numbers"] = rules.numbers.size();
+    out["walls_between"] = rules.walls.size();
+    out["rules"] = rules_json(rules);
+    return out;
+}
+
 // A square [row, column] from 1 inside the grid, into its board index.
 static bool square_from_json(const AnswerJson& value, int16_t& index, std::string& fault) {
     bool pair = value.is_array() && value.size() == 2 && value[0].is_number_integer() &&

@@ -66,6 +66,12 @@ AnswerJson grade_json(const Board& board, const Grade& grade, bool explain);
 AnswerJson generated_json(uint64_t seed, int width, int height, int floor, int walls,
                           int16_t grade);
 
+// A generated numbered puzzle: generated_json's object (the grade null),
+// then {"numbers": K, "walls_between": N, "rules": rules_json(rules)}, K the
+// numbers it has and N its walls between squares.
+AnswerJson generated_ruled_json(uint64_t seed, int width, int height, int floor, int walls,
+                                const Rules& rules);
+
 // ---- Numbered puzzles ---------------------------------------------------------
 
 // A numbered puzzle's rules: {"numbers", "end", "walls"}: the squares of

@@ -38,6 +38,7 @@
 // without a puzzle, save the budgeted tries of step 3, where a room not shown
 // within the budget keeps its wall.
 #include "maker/maker.h"
+#include "maker/start.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -124,20 +125,24 @@ static std::vector<int> positions(const Room& room) {
     return position;
 }
 
-// Whether a square of the room is of the kind of start asked for.
-static bool start_fits(const Room& room, int square) {
+bool start_kind_fits(int width, int height, int16_t kind, int square) {
     int row = square / BOARD_WIDTH, col = square % BOARD_WIDTH;
-    int sides = (row == 1) + (row == room.height) + (col == 1) + (col == room.width);
-    switch (room.shape.start) {
+    int sides = (row == 1) + (row == height) + (col == 1) + (col == width);
+    switch (kind) {
     case START_CORNER:
         return sides >= 2;
     case START_EDGE:
-        return sides == 1 || (sides >= 1 && (room.width < 3 || room.height < 3));
+        return sides == 1 || (sides >= 1 && (width < 3 || height < 3));
     case START_INSIDE:
         return sides == 0;
     default:
         return true;
     }
+}
+
+// Whether a square of the room is of the kind of start asked for.
+static bool start_fits(const Room& room, int square) {
+    return start_kind_fits(room.width, room.height, room.shape.start, square);
 }
 
 // The square the start is to stand on, -1 for wherever the scramble leaves

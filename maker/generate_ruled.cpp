@@ -3,9 +3,11 @@
 //
 // 1. A random path over every square of the room: a serpentine scrambled by
 //    backbite moves (an end of the path is joined to a square beside it and
-//    the part behind that square reversed). Asked for walls, U-turns of it
-//    (the middle two of four squares of a 2 x 2 block in a row) give up
-//    their squares, at random, until the share is reached.
+//    the part behind that square reversed). Asked where the start is to be,
+//    moves at the head walk it there, and then only the tail moves. Asked
+//    for walls, U-turns of it (the middle two of four squares of a 2 x 2
+//    block in a row) give up their squares, at random, until the share is
+//    reached.
 // 2. Numbers on it: 1 on its first square, the rest on squares drawn at
 //    random along it, K on its last unless the end is free or given.
 // 3. While the SAT engine, steered toward the path and keeping the rules,
@@ -20,6 +22,7 @@
 // up and another drawn from the seed, a few times at most. Everything runs
 // on the caller's thread, so the puzzle is the same at any number of them.
 #include "maker/maker.h"
+#include "maker/start.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -29,6 +32,9 @@
 
 // Backbite moves per square of the room: enough to forget the serpentine.
 constexpr int RULED_SCRAMBLE_MOVES = 20;
+// Moves at the head, per square of the room, to walk it to the start asked
+// for; the head reaches any square of its colour long before.
+constexpr int RULED_START_MOVES = 400;
 // Paths drawn at most when the walls between squares allowed are too few.
 constexpr int RULED_ATTEMPTS = 8;
 // Conflicts the engine may spend to show that a rule tried away leaves the
@@ -93,12 +99,48 @@ static void backbite(Making& m, std::vector<int>& position, bool at_tail) {
         position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
 }
 
-static void scramble(Making& m) {
+// The square the start is to stand on, -1 for wherever the scramble leaves
+// it: the square asked for, or one drawn among those of the kind asked for,
+// of the head's colour where the room has any (moves at the head keep its
+// colour). In a room of an odd number of squares both ends of the path are
+// of the colour with one square more; for a start of the other colour the
+// tail gives up its last square. The path is turned so that its head is of
+// the start's colour and the start is not its tail.
+static int start_target(Making& m) {
+    if (m.ruled.start == START_ANYWHERE) return -1;
+    int target = m.ruled.start_row * BOARD_WIDTH + m.ruled.start_col;
+    if (m.ruled.start != START_AT) {
+        std::vector<int> kind, coloured;
+        for (int square : m.path)
+            if (start_kind_fits(m.width, m.height, m.ruled.start, square)) kind.push_back(square);
+        for (int square : kind)
+            if (square_colour(square) == square_colour(m.path[0])) coloured.push_back(square);
+        if (m.path.size() % 2 && !coloured.empty()) kind = coloured;
+        if (kind.empty()) return -1;
+        target = kind[static_cast<size_t>(below(m, static_cast<int>(kind.size())))];
+    }
+    if (m.path.size() % 2 && square_colour(target) != square_colour(m.path[0])) {
+        m.open[static_cast<size_t>(m.path.back())] = 0;
+        m.path.pop_back();
+    }
+    if (square_colour(target) != square_colour(m.path[0]) || target == m.path.back())
+        std::reverse(m.path.begin(), m.path.end());
+    return target;
+}
+
+// The path scrambled, its head first walked to the start asked for (false
+// when it does not get there); then only the tail moves.
+static bool scramble(Making& m) {
+    int target = start_target(m);
     std::vector<int> position(BOARD_CELLS, -1);
     for (size_t k = 0; k < m.path.size(); k++)
         position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+    size_t walk = RULED_START_MOVES * m.path.size();
+    for (size_t move = 0; target >= 0 && m.path[0] != target && move < walk; move++)
+        backbite(m, position, false);
     for (size_t move = 0; move < RULED_SCRAMBLE_MOVES * m.path.size(); move++)
-        backbite(m, position, m.rng() & 1);
+        backbite(m, position, target >= 0 || (m.rng() & 1));
+    return target < 0 || m.path[0] == target;
 }
 
 // U-turns give up their middle squares at random until the share of walls is
@@ -369,7 +411,7 @@ static bool make_ruled(Making& m, uint64_t seed) {
     m.rng.seed(seed);
     m.walls.clear();
     serpentine(m);
-    scramble(m);
+    if (!scramble(m)) return false;
     cut_walls(m);
     if (!numbers_fit(m)) return false;
     place_numbers(m);
@@ -400,10 +442,22 @@ static GeneratedRuled make_attempts(Making& m, uint64_t seed) {
     return not_found(MAKER_ANSWERED);
 }
 
+int ruled_numbers_room(int width, int height, int walls_percent, int16_t end) {
+    int area = width * height, walls = (std::max(0, walls_percent) * area + 99) / 100;
+    return std::max(0, area - walls - (end != RULED_END_LAST));
+}
+
+// Whether the start asked for stands inside the room.
+static bool start_inside(int width, int height, const RuledOptions& ruled) {
+    return ruled.start != START_AT || (ruled.start_row >= 1 && ruled.start_row <= height &&
+                                       ruled.start_col >= 1 && ruled.start_col <= width);
+}
+
 GeneratedRuled generate_ruled(int width, int height, uint64_t seed, const MakerOptions& options,
                               StopRequest* stop, const RuledOptions& ruled) {
     if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
-        height > MAKER_MAX_HEIGHT || ruled.numbers > width * height)
+        height > MAKER_MAX_HEIGHT || ruled.numbers > width * height ||
+        !start_inside(width, height, ruled))
         return not_found(MAKER_ANSWERED);
     Making m{width, height, {}, {}, {}, {}, {}, {}, options, ruled, stop, MAKER_ANSWERED};
     try {

@@ -206,13 +206,24 @@ constexpr int16_t RULED_END_GIVEN = 2;
 // 1 is never asked for), more of them only where the walls between squares
 // allowed have run out; at most walls_between walls between side-by-side
 // squares (-1: as many as it takes); walls_percent of the room's squares
-// walls (0: all floor); and where the path ends.
+// walls (0: all floor); where the path ends; and where it starts, as
+// GenerateOptions says (START_AT: on start_row, start_col, a board square
+// inside the frame). In a room of an odd number of squares a path over all
+// of them has both ends on the colour that has one square more: a start
+// asked of the other colour costs the path its last square, a wall.
 struct RuledOptions {
     int numbers = 0;
     int walls_between = -1;
     int walls_percent = 0;
     int16_t end = RULED_END_LAST;
+    int16_t start = START_ANYWHERE;
+    int start_row = 0, start_col = 0;
 };
+
+// The most numbers a numbered puzzle of width x height with walls_percent
+// wall squares and the end (RULED_END_*) has room for: a number on every
+// floor square, less one for the end after the last when it is free or given.
+int ruled_numbers_room(int width, int height, int walls_percent, int16_t end);
 
 // A numbered puzzle of width x height squares inside a frame of walls with
 // exactly one path that keeps its rules, the same for the same seed at any

@@ -29,7 +29,6 @@ struct GenerateWords {
     const char* out_path = nullptr;
     long count = 1;
     int16_t grade = -1; // GRADE_*, -1: any
-    const char* start_text = nullptr;
     GenerateOptions shape{};
     bool json = false;     // a JSON line for every puzzle written
     bool force = false;    // files of --count may replace existing ones
@@ -139,7 +138,7 @@ static int read_option(const char* option, const char* value, GenerateWords& wor
         pic_error("generate: --walls '%s' is not a whole number from 0 to 100",
                   escape_controls(value).c_str());
     } else if (std::strcmp(option, "--start") == 0) {
-        if (parse_start(value, words.shape)) return words.start_text = value, PIC_OK;
+        if (parse_start(value, words.shape)) return PIC_OK;
         pic_error("generate: --start '%s' is none of corner, edge, inside, ROW:COL",
                   escape_controls(value).c_str());
     } else if (std::strcmp(option, "--count") == 0) {
@@ -180,29 +179,24 @@ static int check_start(GenerateWords& words) {
     return PIC_USAGE;
 }
 
-// What a numbered puzzle cannot have: the options of the others, the end
-// free without numbers, more numbers than fit on the floor (the walls asked
-// for taken away, and a square for the end after the last when the end is
-// free or given). PIC_OK, or PIC_USAGE after a message.
+// What a numbered puzzle cannot have: a grade (the grader knows no numbers
+// or end), the end free without numbers, more numbers than fit on the floor
+// (the walls asked for taken away, and a square for the end after the last
+// when the end is free or given). PIC_OK, or PIC_USAGE after a message.
 static int check_numbered(const GenerateWords& words) {
     if (!words.numbered) return PIC_OK;
-    const char* other = words.grade >= 0   ? "--grade"
-                        : words.start_text ? "--start"
-                        : words.json       ? "--json"
-                                           : nullptr;
     const RuledOptions& ruled = words.ruled;
-    int area = words.width * words.height, percent = std::max(0, words.shape.walls_percent);
-    int most = area - (percent * area + 99) / 100 - (ruled.end != RULED_END_LAST);
-    if (other) {
-        pic_error("generate: %s is for puzzles without numbers (--numbers, --walls-between, "
-                  "--end)",
-                  other);
+    int percent = std::max(0, words.shape.walls_percent);
+    int most = ruled_numbers_room(words.width, words.height, percent, ruled.end);
+    if (words.grade >= 0) {
+        pic_error("generate: --grade is for puzzles without numbers (--numbers, --walls-between, "
+                  "--end): the grade knows no numbers or end");
     } else if (ruled.end == RULED_END_FREE && ruled.numbers < 2) {
         pic_error("generate: --end free needs --numbers: without numbers the path ends anywhere");
     } else if (ruled.numbers > most) {
         std::string walls = percent ? " with " + std::to_string(percent) + " % walls" : "";
         pic_error("generate: --numbers %d: %d x %d has room for %d%s%s", ruled.numbers, words.width,
-                  words.height, std::max(0, most), walls.c_str(),
+                  words.height, most, walls.c_str(),
                   ruled.end != RULED_END_LAST ? " and a square for the end after the last" : "");
     } else {
         return PIC_OK;
@@ -339,11 +333,14 @@ static void note_walls(const GenerateWords& words, const Generated& made, uint64
                   : "no more U-turns give up their squares with the path still the only one");
 }
 
-// A puzzle made: its bytes, its picture in text as make reads it, and its
-// floor and walls inside the frame.
+// A puzzle made: its bytes, its picture in text as make reads it, its floor
+// and walls inside the frame, and a numbered puzzle's rules (none for a
+// plain one).
 struct MadePuzzle {
     std::string bytes, picture;
     int floor, walls;
+    bool numbered = false;
+    Rules rules{};
 };
 
 // The rows of squares as a picture in text: '#' wall, '.' floor, 'S' start,
@@ -413,6 +410,8 @@ static int make_ruled_one(const GenerateWords& words, const MakerOptions& option
                           MadePuzzle& puzzle) {
     RuledOptions ruled = words.ruled;
     ruled.walls_percent = std::max(0, words.shape.walls_percent);
+    ruled.start = words.shape.start, ruled.start_row = words.shape.start_row,
+    ruled.start_col = words.shape.start_col;
     GeneratedRuled made = generate_ruled(words.width, words.height, seed, options, nullptr, ruled);
     if (made.status != MAKER_ANSWERED) return no_answer(made.status);
     if (!made.found) {
@@ -429,7 +428,8 @@ static int make_ruled_one(const GenerateWords& words, const MakerOptions& option
     Board board;
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     std::string text = ruled_text_picture(board, made.rules);
-    puzzle = MadePuzzle{text, text, board.floor_count, 0};
+    int walls = words.width * words.height - 1 - board.floor_count; // the start is no floor
+    puzzle = MadePuzzle{text, text, board.floor_count, walls, true, made.rules};
     return PIC_OK;
 }
 
@@ -443,9 +443,15 @@ static int check_grade(const GenerateWords& words) {
 }
 
 // One line of JSON for a puzzle written: its file, seed, size, floor and walls
-// (the squares inside the frame), and the grade it was made for.
+// (the squares inside the frame), and the grade it was made for; a numbered
+// puzzle's with its numbers, walls between squares and rules.
 static void print_json(const GenerateWords& words, const char* path, uint64_t seed,
                        const MadePuzzle& puzzle) {
+    if (puzzle.numbered) {
+        print_json_answer(path, generated_ruled_json(seed, words.width, words.height, puzzle.floor,
+                                                     puzzle.walls, puzzle.rules));
+        return;
+    }
     print_json_answer(path, generated_json(seed, words.width, words.height, puzzle.floor,
                                            puzzle.walls, words.grade));
 }

@@ -98,7 +98,8 @@ static const char GENERATE_HELP[] =
     "    between squares allowed run out), --walls-between N allows at most N\n"
     "    walls between side-by-side squares (else as many as it takes), --end\n"
     "    free lets the path end anywhere after K, --end given names its end\n"
-    "    square; --walls PCT makes walls of PCT squares in 100.\n";
+    "    square; --walls PCT makes walls of PCT squares in 100; --start and\n"
+    "    --json as for the others, the JSON with the numbers and the rules.\n";
 
 static const char GRADE_HELP[] =
     "trazor-pic grade [--explain] [--json] PUZZLE...\n"

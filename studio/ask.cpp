@@ -243,8 +243,46 @@ json step_answer(const Board& board, const Rules& rules, const std::string& lett
         {"step", beginning.followed ? json(nullptr) : step_after(board, letters, beginning.begun)}};
 }
 
+// The board of a generated puzzle's rows.
+static Board board_of_rows(const std::vector<std::string>& made) {
+    std::vector<const char*> rows;
+    for (const std::string& row : made) rows.push_back(row.c_str());
+    Board board;
+    lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
+    return board;
+}
+
+// A numbered puzzle: its picture and, beside it, its rules as the page and
+// read take them.
+static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBound& bound,
+                                  QuestionRun& run) {
+    RuledOptions ruled = asked.ruled;
+    ruled.walls_percent = std::max(0, asked.shape.walls_percent);
+    ruled.start = asked.shape.start, ruled.start_row = asked.shape.start_row,
+    ruled.start_col = asked.shape.start_col;
+    GeneratedRuled made =
+        generate_ruled(asked.width, asked.height, asked.seed, options_of(bound), &run.stop, ruled);
+    if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
+    if (!made.found) {
+        std::string within =
+            ruled.walls_between < 0
+                ? ""
+                : " within " + std::to_string(ruled.walls_between) + " walls between squares";
+        return json{{"answer", "none"},
+                    {"reason", "no numbered puzzle with one path" + within + " found for seed " +
+                                   std::to_string(asked.seed)}};
+    }
+    Board board = board_of_rows(made.rows);
+    int walls = asked.width * asked.height - 1 - board.floor_count; // the start is no floor
+    json out{{"answer", "done"}, {"picture", text_picture(board)}};
+    out.update(generated_ruled_json(asked.seed, asked.width, asked.height, board.floor_count, walls,
+                                    made.rules));
+    return out;
+}
+
 json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, QuestionRun& run) {
     TimeWatch watch(run, bound.milliseconds);
+    if (asked.numbered) return generate_ruled_answer(asked, bound, run);
     Generated made = generate_graded(asked.width, asked.height, asked.seed, asked.grade,
                                      options_of(bound), &run.stop, asked.shape);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
@@ -254,10 +292,7 @@ json generate_answer(const GenerateAsked& asked, const QuestionBound& bound, Que
         if (!refusal.empty()) out["reason"] = refusal;
         return out;
     }
-    std::vector<const char*> rows;
-    for (const std::string& row : made.rows) rows.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
+    Board board = board_of_rows(made.rows);
     json out{{"answer", "done"}, {"picture", text_picture(board)}};
     out.update(generated_json(asked.seed, asked.width, asked.height, board.floor_count, made.walls,
                               asked.grade));

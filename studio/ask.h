@@ -51,12 +51,16 @@ AnswerJson grade_answer(const Board& board, const Rules& rules, bool explain);
 AnswerJson step_answer(const Board& board, const Rules& rules, const std::string& letters,
                        const QuestionBound& bound, QuestionRun& run);
 
-// What generate is asked, as trazor-pic generate's words ask it.
+// What generate is asked, as trazor-pic generate's words ask it: a numbered
+// puzzle (generate_ruled's, of ruled, with the share of walls and the start
+// of shape) when numbered, else a plain one.
 struct GenerateAsked {
     int width = 0, height = 0;
     uint64_t seed = 1;
     int16_t grade = -1; // GRADE_*, -1: any
     GenerateOptions shape;
+    bool numbered = false;
+    RuledOptions ruled;
 };
 AnswerJson generate_answer(const GenerateAsked& asked, const QuestionBound& bound,
                            QuestionRun& run);

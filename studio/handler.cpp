@@ -6,6 +6,7 @@
 #include "studio/studio.h"
 
 #include "studio/ask.h"
+#include "studio/fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,20 +36,10 @@ constexpr int MAX_NESTING = 8;
 // The longest session word a page may send.
 constexpr size_t MAX_SESSION = 64;
 
-// JSON as text; bytes of the input that are no UTF-8 become U+FFFD rather
-// than an exception.
-std::string dump(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
 // An answer of the maker or the solver, as answer_json encodes it.
 StudioReply answer(const AnswerJson& value) {
     return StudioReply{200, "application/json",
                        value.dump(-1, ' ', false, AnswerJson::error_handler_t::replace) + "\n"};
-}
-
-StudioReply fault(int status, const std::string& message) {
-    return StudioReply{status, "application/json", dump(json{{"error", message}})};
 }
 
 // ---- Host and Origin ------------------------------------------------------
@@ -150,33 +141,6 @@ bool parse_body(const StudioRequest& request, json& body, StudioReply& reply) {
     return true;
 }
 
-bool read_string(const json& body, const char* name, std::string& value, StudioReply& reply) {
-    auto field = body.find(name);
-    if (field == body.end() || !field->is_string()) {
-        reply = fault(400, std::string("\"") + name + "\" must be a string");
-        return false;
-    }
-    value = field->get<std::string>();
-    return true;
-}
-
-// A whole number from low to high; `fallback` when the field is missing.
-bool read_integer(const json& body, const char* name, int64_t low, int64_t high, int64_t fallback,
-                  int64_t& value, StudioReply& reply) {
-    auto field = body.find(name);
-    value = fallback;
-    if (field == body.end()) return true;
-    bool whole = field->is_number_integer() || field->is_number_unsigned();
-    if (whole && field->is_number_unsigned() && field->get<uint64_t>() > uint64_t(INT64_MAX))
-        whole = false;
-    if (whole) value = field->get<int64_t>();
-    if (whole && value >= low && value <= high) return true;
-    reply = fault(400, std::string("\"") + name + "\" must be a whole number from " +
-                           std::to_string(low) + " to " + std::to_string(high));
-    return false;
-}
-
-// The picture of a request: make's reading of it, the Board the solver
 // reads, and the rules of a numbered picture (empty for a plain one).
 struct LaidPicture {
     MadePicture picture;
@@ -263,104 +227,6 @@ bool read_session(const json& body, std::string& session, StudioReply& reply) {
     return false;
 }
 
-// A seed: a whole number from 0 to 2^64 - 1, as a JSON number or in decimal
-// digits as a string (a page's numbers are exact only up to 2^53); 1 when
-// the field is missing, as trazor-pic generate's.
-bool read_seed(const json& body, uint64_t& seed, StudioReply& reply) {
-    auto field = body.find("seed");
-    seed = 1;
-    if (field == body.end()) return true;
-    if (field->is_number_unsigned() || (field->is_number_integer() && field->get<int64_t>() >= 0)) {
-        seed = field->get<uint64_t>();
-        return true;
-    }
-    if (field->is_string()) {
-        const std::string& text = field->get_ref<const std::string&>();
-        const char* last = text.data() + text.size();
-        auto [end, error] = std::from_chars(text.data(), last, seed);
-        if (!text.empty() && text[0] != '-' && text[0] != '+' && error == std::errc() &&
-            end == last)
-            return true;
-    }
-    reply = fault(400, "\"seed\" must be a whole number from 0 to 18446744073709551615, as a "
-                       "number or in decimal digits");
-    return false;
-}
-
-// A word of a list: its index; `fallback` when the field is missing.
-bool read_word(const json& body, const char* name, const std::vector<const char*>& words,
-               int fallback, int& index, StudioReply& reply) {
-    auto field = body.find(name);
-    index = fallback;
-    if (field == body.end()) return true;
-    if (field->is_string())
-        for (size_t k = 0; k < words.size(); k++)
-            if (field->get_ref<const std::string&>() == words[k])
-                return index = static_cast<int>(k), true;
-    std::string list;
-    for (const char* word : words) list += std::string(list.empty() ? "" : ", ") + word;
-    reply = fault(400, std::string("\"") + name + "\" must be one of " + list);
-    return false;
-}
-
-// generate's start: "corner", "edge", "inside" or "ROW:COL", the square as
-// the reasons name it (the frame's row and column are 1), inside the room.
-bool read_start(const json& body, int width, int height, GenerateOptions& shape,
-                StudioReply& reply) {
-    auto field = body.find("start");
-    if (field == body.end()) return true;
-    static const std::pair<const char*, int16_t> KINDS[] = {
-        {"corner", START_CORNER}, {"edge", START_EDGE}, {"inside", START_INSIDE}};
-    std::string text = field->is_string() ? field->get<std::string>() : "";
-    for (const auto& [word, start] : KINDS)
-        if (text == word) return shape.start = start, true;
-    int row = 0, col = 0;
-    size_t colon = text.find(':');
-    const char* first = text.data();
-    const char* last = first + text.size();
-    bool square = colon != std::string::npos &&
-                  std::from_chars(first, first + colon, row).ptr == first + colon &&
-                  std::from_chars(first + colon + 1, last, col).ptr == last;
-    if (square && row >= 2 && row <= height + 1 && col >= 2 && col <= width + 1) {
-        shape.start = START_AT, shape.start_row = row - 1, shape.start_col = col - 1;
-        return true;
-    }
-    reply =
-        fault(400, "\"start\" must be corner, edge, inside or ROW:COL of the room: rows 2 to " +
-                       std::to_string(height + 1) + ", columns 2 to " + std::to_string(width + 1));
-    return false;
-}
-
-bool read_bool(const json& body, const char* name, bool& value, StudioReply& reply) {
-    auto field = body.find(name);
-    value = false;
-    if (field == body.end() || field->is_boolean())
-        return value = field != body.end() && field->get<bool>(), true;
-    reply = fault(400, std::string("\"") + name + "\" must be true or false");
-    return false;
-}
-
-// What generate is asked: the sizes (no default, as trazor-pic generate),
-// the seed, the share of walls, the start and the grade.
-bool read_generate(const json& body, GenerateAsked& asked, StudioReply& reply) {
-    int64_t width = 0, height = 0, walls = -1;
-    int grade = -1;
-    if (!body.contains("width") || !body.contains("height")) {
-        reply = fault(400, "\"width\" and \"height\" are needed");
-        return false;
-    }
-    if (!read_integer(body, "width", MAKER_MIN_SIDE, MAKER_MAX_WIDTH, 0, width, reply) ||
-        !read_integer(body, "height", MAKER_MIN_SIDE, MAKER_MAX_HEIGHT, 0, height, reply) ||
-        !read_seed(body, asked.seed, reply) ||
-        !read_integer(body, "walls", 0, 100, -1, walls, reply) ||
-        !read_word(body, "grade", {"easy", "medium", "hard", "beyond"}, -1, grade, reply))
-        return false;
-    asked.width = static_cast<int>(width), asked.height = static_cast<int>(height);
-    asked.shape.walls_percent = static_cast<int>(walls);
-    asked.grade = static_cast<int16_t>(grade); // GRADE_EASY, ... in order
-    return read_start(body, asked.width, asked.height, asked.shape, reply);
-}
-
 // ---- The routes ---------------------------------------------------------------
 
 // Whose question it is: the page's session word (a newer question of the
@@ -432,9 +298,9 @@ StudioReply grade_route(StudioState&, const json& body, const Asker&) {
     });
 }
 
-// generate makes plain puzzles: rules in its request (other than empty
-// ones), which has no picture for them to stand on, are refused rather than
-// left out unseen.
+// generate's "rules" (other than empty ones), which have no picture to stand
+// on, are refused rather than left out unseen: a numbered puzzle is asked
+// for by its numbers, walls between squares and end.
 StudioReply generate_route(StudioState& state, const json& body, const Asker& asker) {
     StudioReply reply;
     GenerateAsked asked;
@@ -443,8 +309,8 @@ StudioReply generate_route(StudioState& state, const json& body, const Asker& as
     std::string why;
     if (field != body.end() && !field->is_null() &&
         (!rules_from_json(AnswerJson::parse(field->dump()), rules, why) || !rules_empty(rules)))
-        return fault(400, "\"rules\": generate makes puzzles without numbers, end or walls "
-                          "between squares");
+        return fault(400, "\"rules\": generate makes its own; ask for \"numbers\", "
+                          "\"walls_between\" and \"end\"");
     if (!read_generate(body, asked, reply)) return reply;
     SessionSlot slot(state, asker.session, asker.gone);
     return answer(generate_answer(asked, state.bounds.generate, slot.run));

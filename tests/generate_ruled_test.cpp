@@ -210,14 +210,57 @@ TEST(GenerateRuled, SameSeedSamePuzzleAtAnyThreads) {
     EXPECT_NE(a.path, other.path);
 }
 
+// The start where it was asked for: on a corner, on the edge off the
+// corners, off the edge, or on the square named, with the path still the
+// only one. A room of an odd number of squares is all floor but for a start
+// named on the colour with one square fewer, which costs the path a square.
+TEST(GenerateRuled, StartsWhereAsked) {
+    const struct {
+        int width, height;
+        int16_t start;
+        int row, col, walls;
+    } cases[] = {
+        {6, 6, START_CORNER, 0, 0, 0}, {5, 5, START_EDGE, 0, 0, 0},   {5, 5, START_INSIDE, 0, 0, 0},
+        {7, 4, START_EDGE, 0, 0, 0},   {6, 5, START_AT, 3, 4, 0},     {5, 5, START_AT, 3, 3, 0},
+        {5, 5, START_AT, 1, 2, 1},     {5, 3, START_INSIDE, 0, 0, 0}, {2, 2, START_AT, 2, 1, 0},
+    };
+    for (const auto& c : cases)
+        for (uint64_t seed = 1; seed <= 3; seed++) {
+            RuledOptions ruled{4, -1, 0, RULED_END_LAST, c.start, c.row, c.col};
+            std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                " start " + std::to_string(c.start) + " seed " +
+                                std::to_string(seed);
+            GeneratedRuled made =
+                generate_ruled(c.width, c.height, seed, MakerOptions{}, nullptr, ruled);
+            ASSERT_TRUE(made.found) << where;
+            EXPECT_EQ(paths_of(made.rows, made.rules, 2), std::vector<std::string>{made.path})
+                << where;
+            EXPECT_EQ(wall_squares(made.rows, c.width, c.height), c.walls) << where;
+            Board board = board_of(made.rows);
+            int row = board.start_row, col = board.start_col;
+            bool row_edge = row == 1 || row == c.height, col_edge = col == 1 || col == c.width;
+            bool fits = c.start == START_CORNER   ? row_edge && col_edge
+                        : c.start == START_EDGE   ? row_edge != col_edge
+                        : c.start == START_INSIDE ? !row_edge && !col_edge
+                                                  : row == c.row && col == c.col;
+            EXPECT_TRUE(fits) << where << ": the start at " << row << ":" << col;
+            EXPECT_EQ(made.rules.numbers[0], start_index(board)) << where;
+        }
+}
+
 // Not found: sizes outside the limits, more numbers than squares (or than
-// leave one for the end after them), and no walls between squares to make a
-// free end's path the only one on an open room (its tail can always turn).
+// leave one for the end after them), no walls between squares to make a
+// free end's path the only one on an open room (its tail can always turn),
+// and a start asked for off the room.
 TEST(GenerateRuled, WhatCannotBeHadIsNotFound) {
     const Case cases[] = {
-        {1, 5, {3, -1, 0, RULED_END_LAST}},  {5, 39, {3, -1, 0, RULED_END_LAST}},
-        {5, 5, {26, -1, 0, RULED_END_LAST}}, {5, 5, {25, -1, 0, RULED_END_GIVEN}},
+        {1, 5, {3, -1, 0, RULED_END_LAST}},
+        {5, 39, {3, -1, 0, RULED_END_LAST}},
+        {5, 5, {26, -1, 0, RULED_END_LAST}},
+        {5, 5, {25, -1, 0, RULED_END_GIVEN}},
         {6, 6, {0, 0, 0, RULED_END_LAST}},
+        {5, 5, {3, -1, 0, RULED_END_LAST, START_AT, 6, 2}},
+        {5, 5, {3, -1, 0, RULED_END_LAST, START_AT, 2, 0}},
     };
     for (const Case& c : cases) {
         GeneratedRuled made =

@@ -10,7 +10,8 @@ text picture from disk, plays the puzzle blind (the path hidden, as the
 screenshot's pixels show; a wrong step marked; a deduction explained; the
 path revealed and walked to the end), draws a numbered puzzle (numbers
 placed and renumbered, a wall between squares, played, saved and opened with
-its rules), keeps the grid in place while the
+its rules), generates a numbered puzzle (its numbers and walls between
+squares drawn, exactly one path, New's next seed), keeps the grid in place while the
 panel's text changes, shows a verdict of an older picture as pending, and saves the puzzle file, which the solver then
 counts (`trazor -c -a`: one path), the text picture (which trazor-pic make
 makes into the same puzzle file) and the SVG with the path, and fills the
@@ -686,6 +687,48 @@ def numbered_puzzle(studio, pic):
     studio.click("tool-floor")
 
 
+def generate_numbered(studio):
+    """Generate with numbers: a numbered 6 x 6 drawn with its numbers 1 to 5
+    and its walls between squares, which keep exactly one path; New makes the
+    next seed's; numbers 0 makes a plain puzzle again."""
+    studio.set_number("width", 6)
+    studio.set_number("height", 6)
+    studio.set_number("seed", 3)
+    studio.set_number("gen-numbers", 5)
+    studio.click("generate")
+    status = studio.wait(lambda: "Generated" in studio.browser.find_element("id", "status").text
+                         and studio.browser.find_element("id", "status").text,
+                         "the numbered puzzle")
+    expect("seed 3, 5 numbers and" in status, f"the numbered puzzle's status: {status!r}")
+    answer, words = studio.wait_for_verdict()
+    expect(answer == "one" and words.startswith("Exactly one path"),
+           f"the numbered puzzle's verdict: {answer} {words!r}")
+    drawn = numbers_drawn(studio)
+    expect(sorted(drawn.values()) == ["1", "2", "3", "4", "5"], f"the numbers drawn: {drawn}")
+    start = studio.model("model.picture.start")
+    expect(drawn.get(f"n-{start[0]}-{start[1]}") == "1", f"1 on the start {start}: {drawn}")
+    walls = studio.model("model.picture.walls.length")
+    expect(walls > 0 and studio.js("return document.querySelectorAll('#rules .side-wall').length")
+           == walls, f"the walls between squares drawn: {walls}")
+    # Without the rules the room has many paths: the verdict is the rules'.
+    expect(studio.wait_for_count() == "Paths in all: 1", "one path keeps the rules")
+    studio.screenshot("generated-numbered")
+    first = studio.model("JSON.stringify(model.picture)")
+    studio.click("new")
+    studio.wait(lambda: studio.model("model.seedUsed") == "4", "the next seed's numbered puzzle")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"the next seed's verdict: {answer}")
+    expect(len(numbers_drawn(studio)) == 5, f"its numbers: {numbers_drawn(studio)}")
+    expect(studio.model("JSON.stringify(model.picture)") != first, "another numbered puzzle")
+    studio.set_number("gen-numbers", 0)
+    studio.click("generate")
+    studio.wait(lambda: studio.model("model.seedUsed") == "4" and not numbers_drawn(studio)
+                and "numbers" not in studio.browser.find_element("id", "status").text,
+                "a plain puzzle with numbers 0")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"the plain puzzle's verdict: {answer}")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -713,6 +756,8 @@ def main():
             print(f"ok: {check.__name__}")
         numbered_puzzle(studio, pic)
         print("ok: numbered_puzzle")
+        generate_numbered(studio)
+        print("ok: generate_numbered")
         print(f"ok: the 31 x 38 grid answered an edit in {large_edit_time(studio):.3f} s")
     finally:
         studio.close()

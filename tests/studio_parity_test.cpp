@@ -1,7 +1,8 @@
 // The studio's API and trazor-pic answer the same questions alike: for the
 // same picture the API's make, text, svg and grade give what trazor-pic's
 // make, text, show --svg and grade --explain --json give, and its generate
-// with the same options the same puzzle as trazor-pic generate. The API is
+// with the same options the same puzzle as trazor-pic generate, a numbered
+// one with the same rules. The API is
 // asked through studio_handle; trazor-pic is the built program.
 #include "studio/studio.h"
 #include "tests/studio_client.h"
@@ -93,6 +94,49 @@ TEST(StudioParity, GenerateMakesTrazorPicsPuzzleOfTheSameOptions) {
         ASSERT_EQ(made["answer"], "done");
         EXPECT_EQ(api.post("/api/make", json{{"picture", made["picture"]}}).body,
                   dir.read("g.puz"));
+    }
+}
+
+// A numbered puzzle: the API's picture with its rules, written as text, is
+// the file trazor-pic generate writes of the same options, and its answer
+// is generate --json's line, less "answer" and "picture" and "file".
+TEST(StudioParity, GenerateMakesTrazorPicsNumberedPuzzleOfTheSameOptions) {
+    const std::vector<GenerateCase> cases = {
+        {{{"numbers", 5}}, {"--numbers", "5"}},
+        {{{"seed", 4},
+          {"numbers", 4},
+          {"walls_between", 6},
+          {"end", "free"},
+          {"walls", 10},
+          {"start", "corner"}},
+         {"--seed", "4", "--numbers", "4", "--walls-between", "6", "--end", "free", "--walls", "10",
+          "--start", "corner"}},
+        {{{"seed", 6}, {"walls_between", 20}, {"end", "given"}},
+         {"--seed", "6", "--walls-between", "20", "--end", "given"}},
+        {{{"seed", 2}, {"numbers", 6}, {"start", "3:4"}},
+         {"--seed", "2", "--numbers", "6", "--start", "3:4"}},
+    };
+    TempDir dir;
+    Api api;
+    for (const GenerateCase& c : cases) {
+        SCOPED_TRACE(c.options.dump());
+        json body = c.options;
+        body["width"] = 7, body["height"] = 6;
+        json made = api.ask("/api/generate", body);
+        std::vector<std::string> words = {"generate", "7", "6", "--json", "-o", "g.txt"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        RunResult run = run_pic(words, {.cwd = dir.path()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(made["answer"], "done");
+        EXPECT_EQ(
+            api.post("/api/text", json{{"picture", made["picture"]}, {"rules", made["rules"]}})
+                .body,
+            dir.read("g.txt"));
+        json line = json::parse(run.out);
+        line.erase("file");
+        made.erase("answer");
+        made.erase("picture");
+        EXPECT_EQ(made, line);
     }
 }
 

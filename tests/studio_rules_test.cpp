@@ -233,12 +233,80 @@ TEST(StudioRules, RulesThatDoNotFitThePictureAreRefusedInWords) {
         body["path"] = "";
         EXPECT_EQ(studio.post(route, body).status, 400) << route;
     }
-    // generate makes plain puzzles: it takes no rules but empty ones.
+    // generate makes its own rules: it takes none but empty ones.
     json generate{
         {"width", 3}, {"height", 3}, {"rules", rules(json::parse("[[2,2]]"), null, json::array())}};
     EXPECT_EQ(studio.post("/api/generate", generate).status, 400);
     generate["rules"] = rules(json::array(), null, json::array());
     EXPECT_EQ(studio.ask("/api/generate", generate)["answer"], "done");
+}
+
+// A numbered puzzle generated: its picture and rules, which the page sends
+// back as they came, keep exactly one path, the one the numbers and walls
+// between squares allow; check gives the same rules back; New's next seed
+// another puzzle. numbers 0 and the end on the last number are a plain
+// puzzle's, as without them.
+TEST(StudioRules, GenerateMakesANumberedPuzzleWithItsRules) {
+    Studio studio;
+    json asked{{"width", 6}, {"height", 6}, {"seed", 3}, {"numbers", 5}};
+    json made = studio.ask("/api/generate", asked);
+    ASSERT_EQ(made["answer"], "done");
+    EXPECT_EQ(made["numbers"], 5);
+    EXPECT_EQ(made["rules"]["numbers"].size(), 5u);
+    EXPECT_EQ(made["walls_between"], made["rules"]["walls"].size());
+    json body{{"picture", made["picture"]}, {"rules", made["rules"]}};
+    EXPECT_EQ(studio.ask("/api/unique", body)["answer"], "one");
+    EXPECT_EQ(studio.ask("/api/solve", body)["count"], "1");
+    EXPECT_EQ(studio.ask("/api/check", body)["rules"], made["rules"]);
+    EXPECT_EQ(studio.ask("/api/unique", json{{"picture", made["picture"]}})["answer"], "several")
+        << "the rules make the path the only one";
+    asked["seed"] = 4;
+    EXPECT_NE(studio.ask("/api/generate", asked)["rules"], made["rules"]);
+
+    json plain{{"width", 6}, {"height", 5}, {"seed", 7}};
+    json zero = plain;
+    zero["numbers"] = 0, zero["end"] = "last", zero["walls_between"] = nullptr;
+    json answer = studio.ask("/api/generate", zero);
+    EXPECT_EQ(answer, studio.ask("/api/generate", plain));
+    EXPECT_FALSE(answer.contains("rules"));
+}
+
+// What a numbered puzzle cannot be asked for is refused (400) with the
+// field and the reason; a bound on walls between squares that no path of the
+// seed keeps without numbers answers "none" with the reason.
+TEST(StudioRules, GenerateRefusesWhatANumberedPuzzleCannotHave) {
+    const struct {
+        json options;
+        std::string error;
+    } cases[] = {
+        {{{"numbers", 1}}, "\"numbers\" must be 0 or a whole number from 2 to 1178"},
+        {{{"numbers", -1}}, "\"numbers\" must be a whole number from 0 to 1178"},
+        {{{"numbers", "5"}}, "\"numbers\" must be a whole number from 0 to 1178"},
+        {{{"walls_between", -1}}, "\"walls_between\" must be a whole number from 0 to 2356"},
+        {{{"end", "first"}}, "\"end\" must be one of last, free, given"},
+        {{{"end", "free"}},
+         "\"end\": \"free\" needs \"numbers\": without numbers the path ends "
+         "anywhere"},
+        {{{"numbers", 5}, {"grade", "easy"}},
+         "\"grade\" is for puzzles without numbers, walls between squares or end: the grade "
+         "knows no numbers or end"},
+        {{{"numbers", 65}}, "\"numbers\": 65: 8 x 8 has room for 64"},
+        {{{"numbers", 64}, {"end", "given"}},
+         "\"numbers\": 64: 8 x 8 has room for 63 and a square for the end after the last"},
+        {{{"numbers", 60}, {"walls", 10}},
+         "\"numbers\": 60: 8 x 8 has room for 57 with 10 % walls"},
+    };
+    Studio studio;
+    for (const auto& c : cases) {
+        json body = c.options;
+        body["width"] = 8, body["height"] = 8;
+        EXPECT_EQ(studio.ask("/api/generate", body, 400)["error"], c.error) << body.dump();
+    }
+    json none = studio.ask("/api/generate",
+                           json{{"width", 8}, {"height", 8}, {"seed", 7}, {"walls_between", 3}});
+    EXPECT_EQ(none, (json{{"answer", "none"},
+                          {"reason", "no numbered puzzle with one path within 3 walls between "
+                                     "squares found for seed 7"}}));
 }
 
 } // namespace

@@ -154,13 +154,17 @@ function readSeed() {
 }
 
 // What generate is asked besides the size and the seed: the grade, the
-// share of walls and the start, each only when given.
+// share of walls and the start, and a numbered puzzle's numbers and walls
+// between squares, each only when given (numbers 0: none).
 function generateShape() {
   const shape = {};
   const grade = byId("grade").value, walls = byId("walls").value.trim(), start = byId("gen-start").value.trim();
+  const numbers = Number(byId("gen-numbers").value.trim() || 0), between = byId("gen-between").value.trim();
   if (grade) shape.grade = grade;
   if (walls !== "") shape.walls = Number(walls);
   if (start) shape.start = start;
+  if (numbers) shape.numbers = numbers;
+  if (between !== "") shape.walls_between = Number(between);
   return shape;
 }
 
@@ -173,17 +177,20 @@ async function generate() {
   byId("generate").disabled = byId("new").disabled = false;
   if (!got) return;
   if (got.status !== 200 || got.answer.answer !== "done")
-    return showStatus("No puzzle: " + (got.answer.error || got.answer.answer), true);
+    return showStatus("No puzzle: " + (got.answer.error || got.answer.reason || got.answer.answer), true);
   // With a grade the seed moves on to the first whose puzzle has it: the
   // status and the seed field show the one used.
   const used = String(got.answer.seed);
   model.seedUsed = used;
   byId("seed").value = used;
   picture.loadPictureText(got.answer.picture, width, height);
+  if (got.answer.rules) picture.loadRules(got.answer.rules);
   showSize();
   edited();
   const grade = got.answer.grade ? `, ${got.answer.grade}` : "";
-  showStatus(`Generated ${width} × ${height}, seed ${used}${grade}.`);
+  const rules = got.answer.rules
+    ? `, ${got.answer.numbers} numbers and ${got.answer.walls_between} walls between squares` : "";
+  showStatus(`Generated ${width} × ${height}, seed ${used}${grade}${rules}.`);
 }
 
 // The next seed after the one used last (or the one typed), generated.
