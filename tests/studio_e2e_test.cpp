@@ -526,11 +526,14 @@ TEST(StudioServe, AQuestionUnderWayForAClosedSocketIsStopped) {
     EXPECT_LT(unique.seconds, CHECK_SECONDS) << "the unique question waited behind the puzzles";
 }
 
-// The open room of the largest picture, as a JSON string's text.
-std::string largest_room_json() {
+// An open room of 12 x 12 squares, as a JSON string's text: its unique
+// question (two paths) answers well within the studio's bound of 300 ms
+// even under the sanitizers on a busy machine, which the largest room's
+// does not.
+std::string open_room_json() {
     std::string text;
-    for (int row = 0; row < 38; row++)
-        text += (row == 0 ? "S" : ".") + std::string(30, '.') + "\\n";
+    for (int row = 0; row < 12; row++)
+        text += (row == 0 ? "S" : ".") + std::string(11, '.') + "\\n";
     return text;
 }
 
@@ -545,7 +548,7 @@ TEST(StudioServe, AHalfClosedQuestionGetsItsWholeAnswer) {
         std::string body;
         std::string answer;
     } cases[] = {
-        {"/api/unique", R"({"picture": ")" + largest_room_json() + R"("})", "several"},
+        {"/api/unique", R"({"picture": ")" + open_room_json() + R"("})", "several"},
         {"/api/generate", R"({"width": 20, "height": 20, "seed": 1})", "done"},
     };
     for (const Case& c : cases) {
