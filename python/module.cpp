@@ -276,8 +276,8 @@ static bool exists(const Puzzle& puzzle) {
 // An optional keyword argument: None, or a whole number from low to high
 // (a Python int of any size is compared whole); else TypeError or ValueError
 // naming it.
-static std::optional<uint64_t> whole_number(const py::object& value, const char* name, uint64_t low,
-                                            uint64_t high) {
+std::optional<uint64_t> whole_number(const py::object& value, const char* name, uint64_t low,
+                                     uint64_t high) {
     if (value.is_none()) return std::nullopt;
     if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
         throw py::type_error(std::string(name) + " must be an int or None");
@@ -344,72 +344,21 @@ static py::object grade(const Puzzle& puzzle, bool explain, const ResultTypes& t
     return result_of(types.grade, graded, types);
 }
 
-// What generate() is asked for, as trazor-pic generate's options.
-struct GenerateAsk {
-    int width, height;
-    uint64_t seed;
-    GenerateOptions shape;
-    int16_t grade; // -1: any
-    long count;    // 0: one Puzzle, not a list
-};
-
-// The most puzzles one call makes, as trazor-pic generate --count.
-constexpr long GENERATE_MAX_COUNT = 10000;
-
-// start: None, "corner", "edge", "inside" or (row, col) of the picture from 1,
-// a square of the room inside the frame.
-static void read_start(const py::object& start, GenerateAsk& ask) {
-    if (start.is_none()) return;
-    if (py::isinstance<py::str>(start)) {
-        std::string word = start.cast<std::string>();
-        for (auto [name, kind] : {std::pair{"corner", START_CORNER}, std::pair{"edge", START_EDGE},
-                                  std::pair{"inside", START_INSIDE}})
-            if (word == name) return void(ask.shape.start = kind);
-        throw PuzzleError("start '" + word + "' is none of corner, edge, inside, (row, col)");
-    }
-    auto place = start.cast<std::pair<int64_t, int64_t>>();
-    if (place.first < 2 || place.first > ask.height + 1 || place.second < 2 ||
-        place.second > ask.width + 1)
-        throw PuzzleError("the start (" + std::to_string(place.first) + ", " +
-                          std::to_string(place.second) + ") is not in the room: rows 2 to " +
-                          std::to_string(ask.height + 1) + ", columns 2 to " +
-                          std::to_string(ask.width + 1) + ", counted from 1 with the frame");
-    ask.shape.start = START_AT;
-    ask.shape.start_row = static_cast<int>(place.first - 1);
-    ask.shape.start_col = static_cast<int>(place.second - 1);
-}
-
-static int16_t read_grade(const py::object& grade) {
-    if (grade.is_none()) return -1;
-    std::string word = grade.cast<std::string>();
-    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
-        if (word == grade_name(g)) return g;
-    throw PuzzleError("grade '" + word + "' is none of easy, medium, hard, beyond");
-}
-
-static GenerateAsk generate_ask(int64_t width, int64_t height, const py::object& seed,
-                                const py::object& walls, const py::object& start,
-                                const py::object& grade, const py::object& count) {
-    if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
-        height > MAKER_MAX_HEIGHT)
-        throw PuzzleError("a puzzle is " + std::to_string(MAKER_MIN_SIDE) + " to " +
-                          std::to_string(MAKER_MAX_WIDTH) + " squares wide and " +
-                          std::to_string(MAKER_MIN_SIDE) + " to " +
-                          std::to_string(MAKER_MAX_HEIGHT) + " high");
-    GenerateAsk ask{static_cast<int>(width), static_cast<int>(height), 1, {}, -1, 0};
-    if (seed.is_none()) throw py::type_error("seed must be an int");
-    ask.seed = *whole_number(seed, "seed", 0, UINT64_MAX);
-    if (auto share = whole_number(walls, "walls", 0, 100))
-        ask.shape.walls_percent = static_cast<int>(*share);
-    read_start(start, ask);
-    ask.grade = read_grade(grade);
-    if (auto many = whole_number(count, "count", 1, GENERATE_MAX_COUNT))
-        ask.count = static_cast<long>(*many);
-    return ask;
-}
-
 // The puzzle of ask.seed; ask.seed moves on to the next seed.
+static Puzzle generate_numbered(GenerateAsk& ask) {
+    GeneratedRuled made = run_question<GeneratedRuled>([ask](StopRequest* stop) {
+        return ask_generate_ruled(ask.width, ask.height, ask.seed, ask.ruled, ask.shape, stop);
+    });
+    check_maker_status(made.status);
+    if (!made.found)
+        throw PuzzleError("no numbered puzzle with one path found for seed " +
+                          std::to_string(ask.seed));
+    ask.seed++;
+    return Puzzle{board_of_rows(made.rows), made.rules};
+}
+
 static Puzzle generate_one(GenerateAsk& ask) {
+    if (ask.numbered) return generate_numbered(ask);
     int threads = environment_settings().count.threads;
     Generated made = run_question<Generated>([ask, threads](StopRequest* stop) {
         return ask_generate(ask.width, ask.height, ask.seed, ask.shape, ask.grade, threads, stop);
@@ -429,8 +378,11 @@ static Puzzle generate_one(GenerateAsk& ask) {
 // size cannot have is refused at once, in trazor-pic's words.
 static py::object generate(int64_t width, int64_t height, const py::object& seed,
                            const py::object& walls, const py::object& start,
-                           const py::object& grade, const py::object& count) {
-    GenerateAsk ask = generate_ask(width, height, seed, walls, start, grade, count);
+                           const py::object& grade, const py::object& count,
+                           const py::object& numbers, const py::object& walls_between,
+                           const py::object& end) {
+    GenerateAsk ask = generate_ask(width, height, seed, walls, start, grade, count,
+                                   NumberedWords{numbers, walls_between, end});
     std::string refusal = grade_refusal(ask.width, ask.height, ask.grade);
     if (!refusal.empty()) throw PuzzleError(refusal);
     if (ask.count == 0) return py::cast(generate_one(ask));
@@ -683,7 +635,10 @@ PYBIND11_MODULE(trazor, m) {
     m.def("generate", &generate, py::arg("width"), py::arg("height"), py::arg("seed") = 1,
           py::kw_only(), py::arg("walls") = py::none(), py::arg("start") = py::none(),
           py::arg("grade") = py::none(), py::arg("count") = py::none(),
+          py::arg("numbers") = py::none(), py::arg("walls_between") = py::none(),
+          py::arg("end") = py::none(),
           "A puzzle of width x height squares with exactly one path, the same for a seed; "
           "walls: the share of walls to aim for (0 to 100); start: corner, edge, inside or "
-          "(row, col); grade: easy, medium, hard or beyond; count: a list of that many puzzles.");
+          "(row, col); grade: easy, medium, hard or beyond; count: a list of that many puzzles; "
+          "numbers, walls_between, end: a numbered puzzle, as trazor-pic generate --numbers.");
 }

@@ -298,3 +298,14 @@ Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptio
                        int16_t grade, int threads, StopRequest* stop) {
     return generate_graded(width, height, seed, grade, maker_options(threads), stop, shape);
 }
+
+GeneratedRuled ask_generate_ruled(int width, int height, uint64_t seed, RuledOptions ruled,
+                                  const GenerateOptions& shape, StopRequest* stop) {
+    ruled.walls_percent = std::max(0, shape.walls_percent);
+    ruled.start = shape.start, ruled.start_row = shape.start_row, ruled.start_col = shape.start_col;
+    return generate_ruled(width, height, seed, MakerOptions{}, stop, ruled);
+}
+
+int numbers_room(int width, int height, int walls_percent, int16_t end) {
+    return ruled_numbers_room(width, height, walls_percent, end);
+}

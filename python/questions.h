@@ -150,5 +150,11 @@ Grade ask_grade(const Board& board, const Rules& rules, bool explain);
 // GRADE_MEDIUM, GRADE_HARD or GRADE_BEYOND; -1 any) the seed's puzzle
 // steered to it, as trazor-pic generate --grade makes it; found false when
 // none was found.
+// A numbered puzzle of generate_ruled, its start and share of walls those
+// of shape; and how many numbers the floor has room for.
+GeneratedRuled ask_generate_ruled(int width, int height, uint64_t seed, RuledOptions ruled,
+                                  const GenerateOptions& shape, StopRequest* stop);
+int numbers_room(int width, int height, int walls_percent, int16_t end);
+
 Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptions& shape,
                        int16_t grade, int threads, StopRequest* stop);

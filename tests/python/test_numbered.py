@@ -297,3 +297,31 @@ class NumberedTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class GenerateTest(Scratch):
+    def test_the_puzzle_trazor_pic_generates_for_the_seed(self):
+        for words, options in (({"numbers": 6}, ["--numbers", "6"]),
+                               ({"numbers": 4, "walls_between": 20, "end": "free"},
+                                ["--numbers", "4", "--walls-between", "20", "--end", "free"])):
+            with self.subTest(words):
+                made = trazor.generate(8, 8, 3, **words)
+                path = self.write("made.txt", "")
+                run(TRAZOR_PIC, "generate", "8", "8", "--seed", "3", *options, "-o", path,
+                    "--force")
+                with open(path) as f:
+                    self.assertEqual(made.to_text(), f.read())
+                self.assertEqual(made, trazor.Puzzle.from_text(made.to_text()))
+                self.assertEqual(made.unique().answer, "one")
+                self.assertGreaterEqual(len(made.numbers), words["numbers"])
+        several = trazor.generate(6, 6, 1, numbers=4, count=2)
+        self.assertEqual(several[1], trazor.generate(6, 6, 2, numbers=4))
+
+    def test_what_a_numbered_puzzle_cannot_have_is_refused(self):
+        for words, error in (({"numbers": 6, "grade": "easy"}, trazor.PuzzleError),
+                             ({"end": "free"}, trazor.PuzzleError),
+                             ({"numbers": 70}, trazor.PuzzleError),
+                             ({"numbers": 3, "end": "last"}, trazor.PuzzleError),
+                             ({"numbers": 1}, ValueError)):
+            with self.subTest(words), self.assertRaises(error):
+                trazor.generate(8, 8, 1, **words)
