@@ -96,10 +96,8 @@ int solve_command(int argc, char** argv) {
     RuledPicture ruled = make_ruled_picture(text);
     report_notes(name, ruled.picture.faults);
     if (!ruled.picture.made) return PIC_FAULT;
-    std::vector<const char*> rows;
-    for (const std::string& row : ruled.picture.rows) rows.push_back(row.c_str());
     Board board;
-    if (lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) {
+    if (lay_puzzle(ruled.picture.rows, board)) {
         pic_error("%s: the solver does not take this picture", name);
         return PIC_FAULT;
     }

@@ -211,6 +211,8 @@ int read_puzzle_bytes(const std::string& bytes, Board& board, ReadRecord& record
 // SQUARE_START), read by the same rules as the rows of a file; 0 when they
 // make a puzzle, 1 when the reader would refuse them.
 int lay_puzzle(int count, const char* const* rows, Board& board);
+// The same for rows held as strings.
+int lay_puzzle(const std::vector<std::string>& rows, Board& board);
 
 // ---- Stopping a question ------------------------------------------------------
 

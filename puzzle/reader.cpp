@@ -178,6 +178,12 @@ int read_puzzle_bytes(const std::string& bytes, Board& board, ReadRecord& record
     return read_stream(open_bytes(bytes.data(), bytes.size()), board, record);
 }
 
+int lay_puzzle(const std::vector<std::string>& rows, Board& board) {
+    std::vector<const char*> texts;
+    for (const std::string& row : rows) texts.push_back(row.c_str());
+    return lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+}
+
 int lay_puzzle(int count, const char* const* rows, Board& board) {
     ReadRecord record;
     Reading reading{board, record};

@@ -25,10 +25,8 @@ ReadOutcome read_board(const std::string& path, Board& board) {
 }
 
 Board board_of_rows(const std::vector<std::string>& rows) {
-    std::vector<const char*> lines;
-    for (const std::string& row : rows) lines.push_back(row.c_str());
     Board board;
-    lay_puzzle(static_cast<int>(lines.size()), lines.data(), board);
+    lay_puzzle(rows, board);
     return board;
 }
 

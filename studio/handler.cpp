@@ -175,9 +175,7 @@ bool lay_picture(const json& body, MadePicture& picture, Board& board, StudioRep
     for (const PictureNote& f : picture.faults)
         faults.push_back({{"line", f.line}, {"column", f.col}, {"message", f.text}});
     if (picture.made) {
-        std::vector<const char*> rows;
-        for (const std::string& row : picture.rows) rows.push_back(row.c_str());
-        if (!lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) return true;
+        if (!lay_puzzle(picture.rows, board)) return true;
         faults.push_back({{"line", 0}, {"column", 0}, {"message", "refused by the solver"}});
     }
     reply = StudioReply{422, "application/json",
@@ -381,9 +379,7 @@ StudioReply read_route(StudioState&, const json& body, const Asker&) {
             AnswerJson{{"answer", "read"}, {"kind", "puzzle"}, {"picture", text_picture(board)}});
     RuledPicture ruled = make_ruled_picture(bytes);
     const MadePicture& picture = ruled.picture;
-    std::vector<const char*> rows;
-    for (const std::string& row : picture.rows) rows.push_back(row.c_str());
-    if (picture.made && !lay_puzzle(static_cast<int>(rows.size()), rows.data(), board)) {
+    if (picture.made && !lay_puzzle(picture.rows, board)) {
         AnswerJson out{{"answer", "read"}, {"kind", "picture"}, {"picture", text_picture(board)}};
         if (!rules_empty(ruled.rules)) out["rules"] = rules_json(ruled.rules);
         return answer(out);
