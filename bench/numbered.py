@@ -23,6 +23,11 @@ the one after the first in the turning order whoever answers, so the boards
 depend on the seed alone (given a binary that answers within the bound).
   published: 6 x 6, 7 x 7, 8 x 8, 4-20 numbers, at most 32 walls;
   large: 10 x 10 .. 16 x 16, 4-8 numbers, 20-80 walls.
+The made boards are trazor-pic's own, by the command MADE_COMMAND (numbers
+4-8 by the board's index, its seed the index + 1), so they are the same for
+the same trazor-pic (its maker asks the SAT engine for a second path, and a
+newer engine may find another):
+  made: 12 x 12 (at most 40 walls), 14 x 14 (60), 16 x 16 (80).
 """
 import argparse
 import concurrent.futures
@@ -38,6 +43,9 @@ DIRS = {'d': (0, 1), 'e': (-1, 0), 's': (0, -1), 'x': (1, 0)}
 SPECS = [('published', n, 4, 20, 0, 0, 32) for n in (6, 7, 8)] + \
         [('large', n, 4, 8, 20, 30, 80) for n in (10, 12)] + \
         [('large', n, 4, 8, 40, 55, 80) for n in (14, 16)]
+# (size, walls between squares at most) of the boards trazor-pic generate makes.
+MADE = [(12, 40), (14, 60), (16, 80)]
+MADE_COMMAND = 'generate {n} {n} --numbers {numbers} --walls-between {walls} --seed {seed} -o {out}'
 # A board whose unique question takes longer while it is made is given up.
 GEN_TIMEOUT = 20
 
@@ -144,16 +152,30 @@ def generate_one(pic_bin, spec, seed, index, out):
             return name, board
 
 
+def generate_made(pic_bin, n, walls, index, out):
+    """Board `index` of trazor-pic generate at n x n."""
+    name = os.path.join(out, f'made-{n}-{index}.txt')
+    words = MADE_COMMAND.format(n=n, numbers=4 + index % 5, walls=walls, seed=index + 1,
+                                out=name).split()
+    subprocess.run([pic_bin, *words, '--force'], check=True, capture_output=True)
+    with open(name) as f:
+        return name, f.read()
+
+
 def generate(args):
     pic_bin = os.path.join(args.build, 'trazor-pic')
-    counts = dict(zip(('published', 'large'), map(int, args.count.split(','))))
+    counts = dict(zip(('published', 'large', 'made'), map(int, args.count.split(','))))
     os.makedirs(args.out, exist_ok=True)
     sizes = {int(x) for x in args.sizes.split(',')} if args.sizes else None
     jobs = [(spec, i) for spec in SPECS if not sizes or spec[1] in sizes
             for i in range(counts[spec[0]])]
+    made = [(n, walls, i) for n, walls in MADE if not sizes or n in sizes
+            for i in range(counts.get('made', 0) * (2 if n == 16 else 1))]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(generate_one, pic_bin, spec, args.seed, i, args.out)
                    for spec, i in jobs]
+        futures += [pool.submit(generate_made, pic_bin, n, walls, i, args.out)
+                    for n, walls, i in made]
         for future in futures:
             name, board = future.result()
             numbers = sum(1 for line in board.splitlines() if ' at ' in line) + 1
@@ -244,7 +266,7 @@ def run_bench(args):
     print('| group | size | boards | first median / max (ms) | unique median / max (ms) '
           '| DFS first median / max | DFS unique median / max |')
     print('|---|---|---|---|---|---|---|')
-    for (group, n), (f, u, d1, d2) in sorted(rows.items(), key=lambda kv: (kv[0][0] != 'published', kv[0][1])):
+    for (group, n), (f, u, d1, d2) in sorted(rows.items(), key=lambda kv: (['published', 'large', 'made'].index(kv[0][0]), kv[0][1])):
         print(f'| {group} | {n}x{n} | {len(f)} | {summary(f, args.timeout)} | {summary(u, args.timeout)} '
               f'| {summary(d1, args.timeout)} | {summary(d2, args.timeout)} |')
     allf = [t for v in rows.values() for t in v[0]]
@@ -262,7 +284,8 @@ def main():
     g.add_argument('build')
     g.add_argument('--seed', default='1')
     g.add_argument('--out', default=os.path.join(here, 'numbered'))
-    g.add_argument('--count', default='8,4', help='boards per size: published,large')
+    g.add_argument('--count', default='8,4,4',
+                   help='boards per size: published,large,made (made 16 x 16: twice as many)')
     g.add_argument('--sizes', help='only these sizes, as 6,7,8')
     g.add_argument('--jobs', type=int, default=4, help='boards made at once')
     r = sub.add_parser('run')

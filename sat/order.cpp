@@ -12,10 +12,14 @@
 // numbers met along the path go 1, 2, 3, ...: from the start square (segment
 // 0) the first number is 1, and after number m the next is m - 1 or m + 1,
 // where m - 1 is behind. Each path has exactly one segment for every square.
+//
+// A picture with rules also gets its short cycles (up to RULED_CYCLES
+// steps) ruled out at once, which every path keeps.
 #include "sat/engine.h"
 
 #include <cadical.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
@@ -78,12 +82,82 @@ static void add_segment_ladders(SatEngine& e) {
         e.segment_var[square] = e.variable_count + 1;
         e.variable_count += e.number_count;
         for (int j = 2; j <= e.number_count; j++)
-            add_known_clause(e, {-segment_at_least(e, square, j),
-                                 segment_at_least(e, square, j - 1)});
+            add_known_clause(e,
+                             {-segment_at_least(e, square, j), segment_at_least(e, square, j - 1)});
     }
 }
 
+// ---- Short cycles ---------------------------------------------------------------
+
+// The longest cycles ruled out on a picture with rules. The walls between
+// squares leave a path few ways on, and the solver, which meets a cycle only
+// as a piece cut off an answer, spent most of its conflicts on closing small
+// ones: on 16 x 16 boards with 6 numbers and 60 walls this cut the conflicts
+// to the first path from 2500-14000 to 100-1800. Longer cycles (12 steps)
+// cost more in clauses than they save.
+constexpr int RULED_CYCLES = 10;
+
+// A walk from the cycle's least square over greater ones: its squares and
+// the edges between them.
+struct CycleWalk {
+    SatEngine& e;
+    int first;
+    int length; // squares so far
+    int squares[RULED_CYCLES];
+    int edges[RULED_CYCLES];
+};
+
+static int grid_distance(int a, int b) {
+    return std::abs(a / BOARD_WIDTH - b / BOARD_WIDTH) +
+           std::abs(a % BOARD_WIDTH - b % BOARD_WIDTH);
+}
+
+static bool on_walk(const CycleWalk& w, int square) {
+    return std::find(w.squares, w.squares + w.length, square) != w.squares + w.length;
+}
+
+// "Not every edge of the cycle", each cycle once: of its two directions,
+// the one whose second square is the less.
+static void keep_cycle(CycleWalk& w) {
+    if (w.length < 6 || w.squares[1] > w.squares[w.length - 1]) return;
+    for (int i = 0; i < w.length; i++) w.e.cycle_clauses.push_back(-w.edges[i]);
+    w.e.cycle_clauses.push_back(0);
+}
+
+static void walk_cycles(CycleWalk& w, int at) {
+    for (int dir = 0; dir < 4; dir++) {
+        // 1. A step onto a greater square, or back to the first.
+        int next = neighbour(w.e, at, dir);
+        if (next < w.first) continue;
+        w.edges[w.length - 1] = edge_var(w.e, at, dir);
+        if (next == w.first) {
+            keep_cycle(w);
+            continue;
+        }
+        // 2. On while the way back fits in the steps left.
+        if (grid_distance(next, w.first) > w.e.short_cycles - w.length || on_walk(w, next))
+            continue;
+        w.squares[w.length++] = next;
+        walk_cycles(w, next);
+        w.length--;
+    }
+}
+
+static void find_short_cycles(SatEngine& e) {
+    for (int square = 0; square < BOARD_CELLS; square++) {
+        if (!e.on_picture[square]) continue;
+        CycleWalk w{e, square, 1, {square}, {}};
+        walk_cycles(w, square);
+    }
+}
+
+static void add_short_cycles(SatEngine& e) {
+    if (e.cycle_clauses.empty()) find_short_cycles(e);
+    for (int literal : e.cycle_clauses) e.engine->add(literal);
+}
+
 void add_order_clauses(SatEngine& e) {
+    if (e.short_cycles) add_short_cycles(e);
     if (e.end_square >= 0 && e.far_end_var[e.end_square])
         add_known_clause(e, {e.far_end_var[e.end_square]});
     if (e.number_count == 0) return;
@@ -94,8 +168,8 @@ void add_order_clauses(SatEngine& e) {
         if (e.edge_down[square])
             add_edge_order(e, e.edge_down[square], square, square + BOARD_WIDTH);
         if (has_segment_vars(e, square) && e.far_end_var[square])
-            add_known_clause(e, {-e.far_end_var[square],
-                                 segment_at_least(e, square, e.number_count)});
+            add_known_clause(e,
+                             {-e.far_end_var[square], segment_at_least(e, square, e.number_count)});
     }
 }
 
@@ -110,4 +184,6 @@ void sat_set_rules(SatEngine* e, const Rules& rules) {
     for (int k = 0; k < e->number_count; k++)
         e->number_at[rules.numbers[k]] = static_cast<int16_t>(k + 1);
     e->end_square = rules.end;
+    e->short_cycles = rules_empty(rules) ? 0 : RULED_CYCLES;
+    e->cycle_clauses.clear();
 }

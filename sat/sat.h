@@ -63,6 +63,11 @@ struct SatEngine {
     int number_count;
     int end_square;
     int segment_var[BOARD_CELLS];
+    // The cycles of at most this many steps ruled out ahead of the first
+    // answer (0: only those around four squares), and their clauses, found
+    // once and added again by sat_renew (sat/order.cpp).
+    int short_cycles;
+    std::vector<int> cycle_clauses;
 
     // The formula's variables by square: the edges to the right and downward,
     // and the far end; 0 where there is none.

@@ -436,6 +436,51 @@ TEST(RuledQuestions, MakerQuestionsKeepTheRules) {
     EXPECT_GT(forced_seen, 50);
 }
 
+// Open rooms, full of the short cycles the engine rules out ahead of its
+// first answer when there are rules: asked again with each path it finds
+// ruled out, it finds every path the enumeration finds, each once.
+TEST(RuledQuestions, EngineWithRulesFindsEveryPathOfAnOpenRoom) {
+    auto square = [](int row, int col) { return static_cast<int16_t>(row * BOARD_WIDTH + col); };
+    struct RoomCase {
+        std::vector<std::string> rows;
+        Rules rules;
+    };
+    const RoomCase cases[] = {
+        {{"######", "#S...#", "#....#", "#....#", "#....#", "######"},
+         {{}, -1, {{square(3, 2), square(3, 3)}}}},
+        {{"#######", "#.....#", "#.S...#", "#.....#", "#######"},
+         {{square(2, 2), square(1, 5)}, -1, {}}},
+        {{"#######", "#S....#", "#.....#", "#.....#", "#.....#", "#######"},
+         {{square(1, 1), square(3, 3), square(4, 5)},
+          square(4, 5),
+          {{square(2, 2), square(2, 3)}}}},
+        {{"######", "#S...#", "#....#", "#....#", "#....#", "#....#", "######"},
+         {{square(1, 1), square(3, 2)}, square(5, 4), {{square(1, 3), square(2, 3)}}}},
+    };
+    for (const RoomCase& c : cases) {
+        SmallBoard b{c.rows, c.rules};
+        SCOPED_TRACE(picture_of(b));
+        std::vector<std::string> expected = enumerate(b);
+        ASSERT_GT(expected.size(), 10u);
+        Board board = lay(b);
+        SatEngine* e = sat_new(board, SatOptions{}, nullptr);
+        ASSERT_NE(e, nullptr);
+        sat_set_rules(e, b.rules);
+        std::multiset<std::string> found;
+        for (int verdict = sat_begin(e, INT64_MAX); verdict == SAT_PATH;
+             verdict = sat_resume(e, INT64_MAX)) {
+            std::string letters;
+            for (int at = start_index(board), dir; (dir = sat_model_step(e, at)) >= 0;
+                 at += DIR_OFFSET[dir])
+                letters += DIR_LETTER[dir];
+            found.insert(letters);
+            sat_block_path(e);
+        }
+        sat_free(e);
+        EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+    }
+}
+
 TEST(RuledQuestions, EmptyRulesAnswerAsTheSearch) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 100; trial++) {
