@@ -218,9 +218,8 @@ TEST(Generate, StartSquaresAndTheirFaults) {
 // --grade steers the seed's puzzle to the grade: the puzzle written has
 // that grade and exactly one path, the same bytes at 1 and 4 threads, and
 // standard error (no terminal) names its seed and grade, nothing more. The
-// hard ones are the first hard of steerings of seeds drawn from the seed,
-// run side by side: at 16 x 16 seed 9 the seventh (the six before it run to
-// their end at 4 threads too), at 20 x 20 seed 3 the seed's own puzzle.
+// hard one is the first hard of steerings of seeds drawn from the seed,
+// run side by side: at 20 x 20 seed 3 the seed's own puzzle.
 struct GradeCase {
     std::string width, height, seed, grade;
 };
