@@ -39,6 +39,7 @@
 // within the budget keeps its wall.
 #include "maker/maker.h"
 #include "maker/start.h"
+#include "maker/steer.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -417,6 +418,19 @@ static bool only_path(const Room& room, const std::vector<int>& opened,
     if (answer != SAT_NO_PATH) return false;
     trial.opened = opened, trial.path = path, trial.one = true;
     return true;
+}
+
+bool only_path_opened(int width, int height, const std::vector<uint8_t>& open,
+                      const std::vector<int>& opened, const std::vector<int>& path,
+                      StopRequest* stop, MakerStatus& status) {
+    MakerOptions options;
+    GenerateOptions shape;
+    Room room{width, height, path, open, {}, options, shape, stop, MAKER_ANSWERED};
+    for (int square : opened) room.open[static_cast<size_t>(square)] = 0;
+    Trial trial;
+    bool one = only_path(room, opened, path, trial);
+    status = trial.status;
+    return one;
 }
 
 // The path with the wall w and the wall v beside it put in between its

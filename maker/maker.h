@@ -178,16 +178,17 @@ struct GenerateWatch {
 // GRADE_HARD, GRADE_BEYOND; -1 any) that puzzle steered to the grade: walls
 // opened and added and the start moved, one square at a time, each change
 // kept when the grader finds the grade and score nearer the one asked for
-// and the path still the only one (steer.cpp). The same for the same seed
-// at any number of threads. Not found when the grade cannot be had at the
-// size (grade_can_be_had) or the steering's budget runs out.
+// and the path still the only one (steer.cpp); toward hard, the first of
+// a list of steerings run side by side (graded.cpp). The same for the same
+// seed at any number of threads. Not found when the grade cannot be had at
+// the size (grade_can_be_had) or the steerings' budget runs out.
 Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
                           const MakerOptions& options, StopRequest* stop,
                           const GenerateOptions& shape = GenerateOptions{},
                           const GenerateWatch* watch = nullptr);
 
 // Whether puzzles of the grade can be had at the size, by the sizes where
-// the steering was measured to find them (steer.cpp).
+// the steering was measured to find them (graded.cpp).
 bool grade_can_be_had(int width, int height, int16_t grade);
 // Why a grade cannot be had at the size, naming those that can ("no hard
 // puzzle at 4 x 4; easy can be had"); empty when it can.

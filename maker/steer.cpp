@@ -23,6 +23,7 @@
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
 // one path (toward hard, a beyond of one path is a step on the way).
+#include "maker/steer.h"
 #include "maker/maker.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@ constexpr int STEER_BATCH = 8;
 // Batches without a change kept before the steering starts again from
 // another puzzle, and batches in all.
 constexpr int STEER_STALL = 40;
-constexpr int STEER_BATCHES = 600;
 // The most walls in 100 squares of the room a change may make, unless the
 // share asked for is higher; and the slack around a share asked for.
 constexpr int STEER_MOST_WALLS = 30;
@@ -69,6 +69,7 @@ struct Steer {
     const GenerateWatch* watch;
     std::mt19937_64 rng;
     int least_walls, most_walls;
+    int batches; // batches in all
     int64_t tried = 0;
     MakerStatus status = MAKER_ANSWERED;
     // The places of the path (indices) near the squares the deductions of
@@ -295,8 +296,11 @@ static bool kept(const Steer& steer, const Steered& a, const Steered& b) {
 // a region anew the way generate makes a room: the U-turns of the path near
 // a square give up their squares, then each wall near it, in a random order,
 // is opened again (the tail or the start steps onto it, or the path takes
-// it in a detour) where the SAT engine shows the path to be the only one,
-// pass after pass until none opens.
+// it in a detour) where the path stays the only one, pass after pass until
+// none opens. Whether it does is generate's check: most openings show
+// another path near the squares they open (the tail beside the floor, a
+// 2 x 2 block crossed twice, the runs of a window laid another way) and are
+// refused without the SAT engine, which halves the steering's time.
 
 // Squares from the region's centre, and passes over its walls at most.
 constexpr int REGROW_REACH = 3;
@@ -339,17 +343,18 @@ static bool open_wall(const Steer& steer, Steered& s, int w, int how) {
     return true;
 }
 
-// Whether the tail has a floor square beside it other than the one before
-// it: joined to it, the part behind reversed, that is another path (a
-// backbite), seen without the engine.
-static bool tail_free(const Steer& steer, Steered& s) {
-    size_t n = s.path.size();
-    for (int offset : DIR_OFFSET) {
-        int square = s.path[n - 1] + offset;
-        if (square != s.path[n - 2] && in_room(steer, square) && !is_wall(steer, s, square))
-            return true;
+// Whether the puzzle with walls of `before` opened keeps its path the only
+// one: generate's check, which refuses most openings without the engine.
+static bool one_after_opening(const Steer& steer, Steered& before, Steered& after) {
+    std::vector<uint8_t> open(BOARD_CELLS, 0);
+    std::vector<int> opened;
+    for (int square : after.path) {
+        open[size_t(square)] = 1;
+        if (is_wall(steer, before, square)) opened.push_back(square);
     }
-    return false;
+    MakerStatus status = MAKER_ANSWERED;
+    return only_path_opened(steer.width, steer.height, open, opened, after.path, steer.stop,
+                            status);
 }
 
 static void cut_turns_near(const Steer& steer, Steered& s, int centre) {
@@ -375,7 +380,7 @@ static int open_pass(Steer& steer, Steered& s, int centre) {
         for (int how = 0; how < OPENINGS; how++) {
             Steered next = s;
             if (!is_wall(steer, next, w) || !open_wall(steer, next, w, how)) continue;
-            if (tail_free(steer, next) || !only_one(steer, next)) continue;
+            if (!one_after_opening(steer, s, next)) continue;
             s = std::move(next), opened++;
             break;
         }
@@ -502,7 +507,7 @@ static Generated steer_to(Steer& steer, uint64_t seed) {
     Steered s;
     bool have = first_puzzle(steer, seed, s);
     if (have) find_focus(steer, s);
-    for (int batch = 0, stalled = 0; batch < STEER_BATCHES && steer.status == MAKER_ANSWERED;
+    for (int batch = 0, stalled = 0; batch < steer.batches && steer.status == MAKER_ANSWERED;
          batch++) {
         if (have && s.grade == steer.target) break;
         if (!have || stalled >= STEER_STALL) {
@@ -520,14 +525,23 @@ static Generated steer_to(Steer& steer, uint64_t seed) {
     return Generated{MAKER_ANSWERED, true, std::move(s.rows), s.walls};
 }
 
-Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
-                          const MakerOptions& options, StopRequest* stop,
-                          const GenerateOptions& shape, const GenerateWatch* watch) {
-    if (grade < 0) return generate_puzzle(width, height, seed, options, stop, shape);
-    if (!grade_can_be_had(width, height, grade)) return Generated{MAKER_ANSWERED, false, {}, 0};
-    int area = width * height;
-    int most = std::max(STEER_MOST_WALLS, shape.walls_percent + STEER_WALLS_SLACK);
+static int least_walls(int width, int height, const GenerateOptions& shape) {
     int least = shape.walls_percent < 0 ? 0 : shape.walls_percent - STEER_WALLS_SLACK;
+    return least * width * height / 100;
+}
+
+static int most_walls(int width, int height, const GenerateOptions& shape) {
+    int most = std::max(STEER_MOST_WALLS, shape.walls_percent + STEER_WALLS_SLACK);
+    return most * width * height / 100;
+}
+
+bool steered_walls_fit(int width, int height, int walls, const GenerateOptions& shape) {
+    return walls >= least_walls(width, height, shape) && walls <= most_walls(width, height, shape);
+}
+
+Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
+                       const MakerOptions& options, StopRequest* stop, const GenerateOptions& shape,
+                       const GenerateWatch* watch, int batches) {
     Steer steer{width,
                 height,
                 grade,
@@ -536,41 +550,12 @@ Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,
                 stop,
                 watch,
                 std::mt19937_64(seed),
-                least * area / 100,
-                most * area / 100};
+                least_walls(width, height, shape),
+                most_walls(width, height, shape),
+                batches};
     try {
         return steer_to(steer, seed);
     } catch (const std::bad_alloc&) {
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
-}
-
-// The fewest squares of a room where the steering found a medium puzzle:
-// at 6 x 6 it found them from two seeds of three; at 2 x 2, 2 x 5, 3 x 3,
-// 3 x 4, 4 x 4 and 5 x 5 from none of seeds 1 to 3 (600 batches each). A room
-// with no medium puzzle has none harder: it is solved before a step is tried.
-constexpr int MEDIUM_LEAST_SQUARES = 36;
-
-// The fewest squares where it found a hard puzzle: 16 x 16, seed 1. Of
-// generate's puzzles none was hard at 10 x 10 (1500 seeds), 12 x 12 (600) or
-// 14 x 14 (300), nor did the steering find one at 10 x 10 or 12 x 12: level 1
-// settles a room that small before it runs dry.
-constexpr int HARD_LEAST_SQUARES = 256;
-
-bool grade_can_be_had(int width, int height, int16_t grade) {
-    int squares = width * height;
-    if (grade == GRADE_HARD) return squares >= HARD_LEAST_SQUARES;
-    return grade == GRADE_EASY || squares >= MEDIUM_LEAST_SQUARES;
-}
-
-std::string grade_refusal(int width, int height, int16_t grade) {
-    if (grade < 0 || grade_can_be_had(width, height, grade)) return "";
-    std::vector<const char*> can;
-    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
-        if (grade_can_be_had(width, height, g)) can.push_back(grade_name(g));
-    std::string list;
-    for (size_t k = 0; k < can.size(); k++)
-        list += std::string(k == 0 ? "" : k + 1 == can.size() ? " and " : ", ") + can[k];
-    return std::string("no ") + grade_name(grade) + " puzzle at " + std::to_string(width) + " x " +
-           std::to_string(height) + "; " + (can.empty() ? "no grade" : list) + " can be had";
 }

@@ -218,33 +218,44 @@ TEST(Generate, StartSquaresAndTheirFaults) {
 // --grade steers the seed's puzzle to the grade: the puzzle written has
 // that grade and exactly one path, the same bytes at 1 and 4 threads, and
 // standard error (no terminal) names its seed and grade, nothing more. The
-// hard one is made by regions grown again on the threads (its seed's puzzle
-// is medium).
-TEST(Generate, AGradeAskedForIsTheGradeMade) {
-    TempDir dir;
-    const struct {
-        std::string width, height, seed, grade;
-    } cases[] = {{"9", "9", "1", "easy"},
-                 {"20", "20", "1", "easy"},
-                 {"6", "6", "1", "medium"},
-                 {"10", "10", "2", "medium"},
-                 {"16", "16", "1", "hard"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width + " x " + c.height + " " + c.grade);
-        std::vector<std::string> args = {"generate", c.width, c.height, "--seed", c.seed,
-                                         "--grade",  c.grade, "-o",     "g"};
-        RunResult one = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=1"}});
-        ASSERT_EQ(one.status, 0) << one.err;
-        EXPECT_EQ(one.err, "trazor-pic: generate: seed " + c.seed + ", " + c.grade + "\n");
-        std::string bytes = dir.read("g");
-        RunResult four = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=4"}});
-        ASSERT_EQ(four.status, 0) << four.err;
-        EXPECT_EQ(dir.read("g"), bytes);
-        EXPECT_EQ(run_pic({"grade", "g"}, {.cwd = dir.path()}).out.substr(0, 4 + c.grade.size()),
-                  "g: " + c.grade + "\n");
-        EXPECT_EQ(run_pic({"unique", "g"}, {.cwd = dir.path()}).status, 0);
-    }
+// hard one is the first hard of steerings of seeds drawn from the seed,
+// run side by side: at 20 x 20 seed 3 the seed's own puzzle.
+struct GradeCase {
+    std::string width, height, seed, grade;
+};
+
+void PrintTo(const GradeCase& c, std::ostream* os) {
+    *os << c.width << " x " << c.height << " seed " << c.seed << " " << c.grade;
 }
+
+class GradeAskedFor : public testing::TestWithParam<GradeCase> {};
+
+TEST_P(GradeAskedFor, IsTheGradeMade) {
+    const GradeCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"generate", c.width, c.height, "--seed", c.seed,
+                                     "--grade",  c.grade, "-o",     "g"};
+    RunResult one = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=1"}});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "trazor-pic: generate: seed " + c.seed + ", " + c.grade + "\n");
+    std::string bytes = dir.read("g");
+    RunResult four = run_pic(args, {.cwd = dir.path(), .env = {"TRAZOR_THREADS=4"}});
+    ASSERT_EQ(four.status, 0) << four.err;
+    EXPECT_EQ(dir.read("g"), bytes);
+    EXPECT_EQ(run_pic({"grade", "g"}, {.cwd = dir.path()}).out.substr(0, 4 + c.grade.size()),
+              "g: " + c.grade + "\n");
+    EXPECT_EQ(run_pic({"unique", "g"}, {.cwd = dir.path()}).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generate, GradeAskedFor,
+    testing::Values(GradeCase{"9", "9", "1", "easy"}, GradeCase{"20", "20", "1", "easy"},
+                    GradeCase{"6", "6", "1", "medium"}, GradeCase{"10", "10", "2", "medium"},
+                    GradeCase{"16", "16", "9", "hard"}, GradeCase{"20", "20", "3", "hard"}),
+    [](const testing::TestParamInfo<GradeCase>& param) {
+        const GradeCase& c = param.param;
+        return c.grade + "_" + c.width + "x" + c.height + "_seed" + c.seed;
+    });
 
 // --count with --grade: files 1..K, puzzle k of seed N + k - 1, each the
 // puzzle that seed alone makes.

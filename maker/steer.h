@@ -1,0 +1,26 @@
+// What generate.cpp, steer.cpp and graded.cpp share, and nothing else
+// includes: one steering of a seed's puzzle toward a grade, the share of
+// walls a puzzle of a grade may have, and generate's check that a room
+// with squares opened keeps its one path.
+#pragma once
+
+#include "maker/maker.h"
+
+// The seed's puzzle of generate_puzzle steered toward the grade, at most
+// `batches` batches of changes; the same at any number of threads.
+Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
+                       const MakerOptions& options, StopRequest* stop, const GenerateOptions& shape,
+                       const GenerateWatch* watch, int batches);
+
+// Whether a puzzle of the size with that many walls inside its frame keeps
+// the share of walls a steered puzzle keeps.
+bool steered_walls_fit(int width, int height, int walls, const GenerateOptions& shape);
+
+// Whether the room (width x height, `open` by board index: floor and start,
+// with the squares `opened` among them) has `path` (the start first) as its
+// only path: refused without the engine where another path is in sight near
+// the squares opened, else shown by the SAT engine within generate's budget.
+// status: the engine's answer when it gave none for another reason.
+bool only_path_opened(int width, int height, const std::vector<uint8_t>& open,
+                      const std::vector<int>& opened, const std::vector<int>& path,
+                      StopRequest* stop, MakerStatus& status);
