@@ -276,7 +276,7 @@ static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBoun
     int walls = asked.width * asked.height - 1 - board.floor_count; // the start is no floor
     json out{{"answer", "done"}, {"picture", text_picture(board)}};
     out.update(generated_ruled_json(asked.seed, asked.width, asked.height, board.floor_count, walls,
-                                    made.rules));
+                                    made.rules, made.grade));
     return out;
 }
 
