@@ -229,8 +229,8 @@ AnswerJson rules_json(const Rules& rules) {
 }
 
 AnswerJson generated_ruled_json(uint64_t seed, int width, int height, int floor, int walls,
-                                const Rules& rules) {
-    AnswerJson out = generated_json(seed, width, height, floor, walls, -1);
+                                const Rules& rules, int16_t grade) {
+    AnswerJson out = generated_json(seed, width, height, floor, walls, grade);
     out["numbers"] = rules.numbers.size();
     out["walls_between"] = rules.walls.size();
     out["rules"] = rules_json(rules);

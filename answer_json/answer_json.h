@@ -66,11 +66,12 @@ AnswerJson grade_json(const Board& board, const Grade& grade, bool explain);
 AnswerJson generated_json(uint64_t seed, int width, int height, int floor, int walls,
                           int16_t grade);
 
-// A generated numbered puzzle: generated_json's object (the grade null),
-// then {"numbers": K, "walls_between": N, "rules": rules_json(rules)}, K the
-// numbers it has and N its walls between squares.
+// A generated numbered puzzle: generated_json's object (the grade the one
+// made, or null when none was asked for), then {"numbers": K,
+// "walls_between": N, "rules": rules_json(rules)}, K the numbers it has and
+// N its walls between squares.
 AnswerJson generated_ruled_json(uint64_t seed, int width, int height, int floor, int walls,
-                                const Rules& rules);
+                                const Rules& rules, int16_t grade);
 
 // ---- Numbered puzzles ---------------------------------------------------------
 

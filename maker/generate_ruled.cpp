@@ -21,7 +21,9 @@
 // Without numbers to add, a path that needs more walls than allowed is given
 // up and another drawn from the seed, a few times at most. Everything runs
 // on the caller's thread, so the puzzle is the same at any number of them.
+// A puzzle of a grade is steered from this one (generate_ruled_graded.cpp).
 #include "maker/maker.h"
+#include "maker/ruled_graded.h"
 #include "maker/start.h"
 #include "sat/sat.h"
 
@@ -455,6 +457,7 @@ static bool start_inside(int width, int height, const RuledOptions& ruled) {
 
 GeneratedRuled generate_ruled(int width, int height, uint64_t seed, const MakerOptions& options,
                               StopRequest* stop, const RuledOptions& ruled) {
+    if (ruled.grade >= 0) return generate_ruled_graded(width, height, seed, options, stop, ruled);
     if (width < MAKER_MIN_SIDE || width > MAKER_MAX_WIDTH || height < MAKER_MIN_SIDE ||
         height > MAKER_MAX_HEIGHT || ruled.numbers > width * height ||
         !start_inside(width, height, ruled))

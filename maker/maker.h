@@ -211,7 +211,10 @@ constexpr int16_t RULED_END_GIVEN = 2;
 // GenerateOptions says (START_AT: on start_row, start_col, a board square
 // inside the frame). In a room of an odd number of squares a path over all
 // of them has both ends on the colour that has one square more: a start
-// asked of the other colour costs the path its last square, a wall.
+// asked of the other colour costs the path its last square, a wall. With a
+// grade (GRADE_EASY .. GRADE_BEYOND; -1 any) the puzzle is of that grade as
+// grade_puzzle finds it with its rules: numbers are added along the path
+// toward an easier grade, so that K is a minimum there too.
 struct RuledOptions {
     int numbers = 0;
     int walls_between = -1;
@@ -219,6 +222,7 @@ struct RuledOptions {
     int16_t end = RULED_END_LAST;
     int16_t start = START_ANYWHERE;
     int start_row = 0, start_col = 0;
+    int16_t grade = -1;
 };
 
 // The most numbers a numbered puzzle of width x height with walls_percent
@@ -236,15 +240,39 @@ int ruled_numbers_room(int width, int height, int walls_percent, int16_t end);
 // MAKER_MIN_SIDE..MAKER_MAX_*, more numbers than the floor has squares, or
 // when no path within walls_between walls was found (without numbers to add)
 // after a few tries.
+//
+// With a grade asked, the puzzle above of the seed (its rules are the fewest
+// its path takes, so it is the hardest that path gives) is graded, and while
+// it is harder than asked a number goes on a square of the path: of a batch
+// of squares without one, drawn in an order fixed by the seed, the one whose
+// puzzle grades nearest above the grade asked, or of it (a number on the
+// path never adds a path, so the path stays the only one). A path whose
+// puzzle is easier than asked, or goes past the grade to an easier one, is
+// given up for the next path drawn from the seed; after RULED_GRADE_TRIES
+// of them, not found. Paths are tried as many at once as threads are asked
+// for, and the first in their order that gets the grade is kept, so the
+// puzzle is the same at any number of threads. grade is the grade made
+// (-1 when none was asked). Not found at once where the grade cannot be had
+// at the size (ruled_grade_refusal).
 struct GeneratedRuled {
     MakerStatus status;
     bool found;
     std::vector<std::string> rows;
     Rules rules;
     std::string path;
+    int16_t grade = -1;
 };
 GeneratedRuled generate_ruled(int width, int height, uint64_t seed, const MakerOptions& options,
                               StopRequest* stop, const RuledOptions& ruled);
+
+// Paths of the seed a numbered puzzle of a grade is looked for on.
+constexpr int RULED_GRADE_TRIES = 64;
+
+// Why a numbered puzzle of the grade cannot be had at the size, naming the
+// grades that can ("no hard numbered puzzle at 6 x 6; easy and medium can be
+// had"), by the sizes where numbered puzzles of each grade were measured
+// (generate_ruled_graded.cpp); empty when it can, or when no grade is asked.
+std::string ruled_grade_refusal(int width, int height, int16_t grade);
 
 // ---- Pictures as text -------------------------------------------------------------
 

@@ -179,8 +179,8 @@ static int check_start(GenerateWords& words) {
     return PIC_USAGE;
 }
 
-// What a numbered puzzle cannot have: a grade (the grader knows no numbers
-// or end), the end free without numbers, more numbers than fit on the floor
+// What a numbered puzzle cannot have: the end free without numbers, more
+// numbers than fit on the floor
 // (the walls asked for taken away, and a square for the end after the last
 // when the end is free or given). PIC_OK, or PIC_USAGE after a message.
 static int check_numbered(const GenerateWords& words) {
@@ -188,10 +188,7 @@ static int check_numbered(const GenerateWords& words) {
     const RuledOptions& ruled = words.ruled;
     int percent = std::max(0, words.shape.walls_percent);
     int most = ruled_numbers_room(words.width, words.height, percent, ruled.end);
-    if (words.grade >= 0) {
-        pic_error("generate: --grade is for puzzles without numbers (--numbers, --walls-between, "
-                  "--end): the grade knows no numbers or end");
-    } else if (ruled.end == RULED_END_FREE && ruled.numbers < 2) {
+    if (ruled.end == RULED_END_FREE && ruled.numbers < 2) {
         pic_error("generate: --end free needs --numbers: without numbers the path ends anywhere");
     } else if (ruled.numbers > most) {
         std::string walls = percent ? " with " + std::to_string(percent) + " % walls" : "";
@@ -341,6 +338,7 @@ struct MadePuzzle {
     int floor, walls;
     bool numbered = false;
     Rules rules{};
+    int16_t grade = -1; // a numbered puzzle's grade made, -1 when none was asked
 };
 
 // The rows of squares as a picture in text: '#' wall, '.' floor, 'S' start,
@@ -412,8 +410,15 @@ static int make_ruled_one(const GenerateWords& words, const MakerOptions& option
     ruled.walls_percent = std::max(0, words.shape.walls_percent);
     ruled.start = words.shape.start, ruled.start_row = words.shape.start_row,
     ruled.start_col = words.shape.start_col;
+    ruled.grade = words.grade;
     GeneratedRuled made = generate_ruled(words.width, words.height, seed, options, nullptr, ruled);
     if (made.status != MAKER_ANSWERED) return no_answer(made.status);
+    if (!made.found && words.grade >= 0) {
+        pic_error("generate: no %s numbered puzzle found from seed %llu on %d paths drawn from it",
+                  grade_name(words.grade), static_cast<unsigned long long>(seed),
+                  RULED_GRADE_TRIES);
+        return PIC_FAULT;
+    }
     if (!made.found) {
         std::string within =
             words.ruled.walls_between < 0
@@ -429,14 +434,17 @@ static int make_ruled_one(const GenerateWords& words, const MakerOptions& option
     lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
     std::string text = ruled_text_picture(board, made.rules);
     int walls = words.width * words.height - 1 - board.floor_count; // the start is no floor
-    puzzle = MadePuzzle{text, text, board.floor_count, walls, true, made.rules};
+    puzzle = MadePuzzle{text, text, board.floor_count, walls, true, made.rules, made.grade};
     return PIC_OK;
 }
 
 // A grade that cannot be had at the size is refused before anything is made,
-// naming those that can.
+// naming those that can: a numbered puzzle's grades are had at other sizes
+// than a plain one's.
 static int check_grade(const GenerateWords& words) {
-    std::string refusal = grade_refusal(words.width, words.height, words.grade);
+    std::string refusal = words.numbered
+                              ? ruled_grade_refusal(words.width, words.height, words.grade)
+                              : grade_refusal(words.width, words.height, words.grade);
     if (refusal.empty()) return PIC_OK;
     pic_error("generate: %s", refusal.c_str());
     return PIC_FAULT;
@@ -449,7 +457,7 @@ static void print_json(const GenerateWords& words, const char* path, uint64_t se
                        const MadePuzzle& puzzle) {
     if (puzzle.numbered) {
         print_json_answer(path, generated_ruled_json(seed, words.width, words.height, puzzle.floor,
-                                                     puzzle.walls, puzzle.rules));
+                                                     puzzle.walls, puzzle.rules, puzzle.grade));
         return;
     }
     print_json_answer(path, generated_json(seed, words.width, words.height, puzzle.floor,

@@ -260,9 +260,16 @@ static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBoun
     ruled.walls_percent = std::max(0, asked.shape.walls_percent);
     ruled.start = asked.shape.start, ruled.start_row = asked.shape.start_row,
     ruled.start_col = asked.shape.start_col;
+    ruled.grade = asked.grade;
     GeneratedRuled made =
         generate_ruled(asked.width, asked.height, asked.seed, options_of(bound), &run.stop, ruled);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
+    if (!made.found && asked.grade >= 0)
+        return json{{"answer", "none"},
+                    {"reason", std::string("no ") + grade_name(asked.grade) +
+                                   " numbered puzzle found from seed " +
+                                   std::to_string(asked.seed) + " on " +
+                                   std::to_string(RULED_GRADE_TRIES) + " paths drawn from it"}};
     if (!made.found) {
         std::string within =
             ruled.walls_between < 0
@@ -276,7 +283,7 @@ static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBoun
     int walls = asked.width * asked.height - 1 - board.floor_count; // the start is no floor
     json out{{"answer", "done"}, {"picture", text_picture(board)}};
     out.update(generated_ruled_json(asked.seed, asked.width, asked.height, board.floor_count, walls,
-                                    made.rules));
+                                    made.rules, made.grade));
     return out;
 }
 

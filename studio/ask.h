@@ -39,9 +39,8 @@ AnswerJson solve_answer(const Board& board, const Rules& rules, const QuestionBo
                         QuestionRun& run);
 
 // How hard the puzzle is for a person: grade_puzzle's grade, its counts,
-// and with explain its deductions in order. grade_puzzle knows no numbers
-// or end: a numbered picture is graded with its walls between squares
-// shut, whose deductions hold for every path that keeps all its rules.
+// and with explain its deductions in order; a numbered picture's with its
+// rules (walls between squares, the order of the numbers, the end).
 AnswerJson grade_answer(const Board& board, const Rules& rules, bool explain);
 
 // How far some path follows the player's letters from the start: "followed"

@@ -151,18 +151,16 @@ bool read_ruled(const json& body, GenerateAsked& asked, StudioReply& reply) {
     return true;
 }
 
-// What a numbered puzzle asked for cannot have, in words: one number, a
-// grade (the grader knows no numbers or end), the end free without numbers,
-// more numbers than the floor has room for; "" when it can be had.
+// What a numbered puzzle asked for cannot have, in words: one number, the
+// end free without numbers, more numbers than the floor has room for, a
+// grade that numbered puzzles of the size do not have; "" when it can be
+// had.
 std::string ruled_refusal(const GenerateAsked& asked) {
     const RuledOptions& ruled = asked.ruled;
     int room = ruled_numbers_room(asked.width, asked.height, asked.shape.walls_percent, ruled.end);
     if (!asked.numbered) return "";
     if (ruled.numbers == 1)
         return "\"numbers\" must be 0 or a whole number from 2 to " + std::to_string(MOST_NUMBERS);
-    if (asked.grade >= 0)
-        return "\"grade\" is for puzzles without numbers, walls between squares or end: the "
-               "grade knows no numbers or end";
     if (ruled.end == RULED_END_FREE && ruled.numbers < 2)
         return "\"end\": \"free\" needs \"numbers\": without numbers the path ends anywhere";
     int percent = asked.shape.walls_percent;
@@ -172,7 +170,7 @@ std::string ruled_refusal(const GenerateAsked& asked) {
                std::to_string(asked.width) + " x " + std::to_string(asked.height) +
                " has room for " + std::to_string(room) + walls +
                (ruled.end != RULED_END_LAST ? " and a square for the end after the last" : "");
-    return "";
+    return ruled_grade_refusal(asked.width, asked.height, asked.grade);
 }
 
 } // namespace

@@ -61,7 +61,9 @@ TEST(GenerateNumbered, WritesTheTextFormOfAPuzzleWithOnePath) {
 TEST(GenerateNumbered, SameBytesAtAnyThreads) {
     for (const Args& options :
          {Args{"--numbers", "7", "--seed", "21"}, Args{"--numbers", "5", "--walls-between", "2"},
-          Args{"--end", "given", "--walls", "15", "--seed", "4"}}) {
+          Args{"--end", "given", "--walls", "15", "--seed", "4"},
+          Args{"--numbers", "5", "--grade", "hard", "--seed", "2"},
+          Args{"--numbers", "4", "--grade", "easy", "--end", "free"}}) {
         RunResult one = run_pic(generate_args(options), {.env = {"TRAZOR_THREADS=1"}});
         RunResult four = run_pic(generate_args(options), {.env = {"TRAZOR_THREADS=4"}});
         ASSERT_EQ(one.status, 0) << one.err;
@@ -138,6 +140,38 @@ TEST(GenerateNumbered, StartWhereAsked) {
     }
 }
 
+// --grade: the file written grades as asked with its rules (trazor-pic
+// grade), the JSON line's "grade" is the grade made, and standard error
+// names the seed and the grade; the numbers asked for are a minimum.
+TEST(GenerateNumbered, OfTheGradeAsked) {
+    TempDir dir;
+    const struct {
+        int size;
+        const char* grade;
+        Args options;
+    } cases[] = {
+        {6, "easy", {"--numbers", "4"}},
+        {6, "medium", {"--numbers", "3", "--end", "free"}},
+        {8, "hard", {"--numbers", "5", "--walls-between", "0"}},
+    };
+    for (const auto& c : cases) {
+        std::string size = std::to_string(c.size);
+        Args args = {"generate", size, size,     "--grade", c.grade,
+                     "--seed",   "5",  "--json", "-o",      "g.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = run_pic(args, {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string("trazor-pic: generate: seed 5, ") + c.grade + "\n");
+        json line = json::parse(r.out);
+        EXPECT_EQ(line["grade"], c.grade);
+        EXPECT_GE(line["numbers"].get<int>(), std::stoi(c.options[1]));
+        RunResult graded = run_pic({"grade", "--json", "g.txt"}, {.cwd = dir.path()});
+        ASSERT_EQ(graded.status, 0) << graded.err;
+        EXPECT_EQ(json::parse(graded.out)["grade"], c.grade) << dir.read("g.txt");
+        EXPECT_EQ(json::parse(graded.out)["rules"], line["rules"]);
+    }
+}
+
 // --json: a line for every numbered puzzle written, its file, seed, size,
 // floor and walls as for the others, and its numbers, walls between squares
 // and rules, which written as the text form's lines are the file's own.
@@ -200,8 +234,6 @@ TEST(GenerateNumbered, RefusesWhatCannotBeHad) {
     TempDir dir;
     std::string usage = run_pic({"generate"}).err;
     ASSERT_NE(usage.find("usage:"), std::string::npos);
-    const std::string others =
-        " is for puzzles without numbers (--numbers, --walls-between, --end)";
     const struct {
         Args options;
         int status;
@@ -216,9 +248,12 @@ TEST(GenerateNumbered, RefusesWhatCannotBeHad) {
         {{"--end", "free"},
          2,
          "generate: --end free needs --numbers: without numbers the path ends anywhere"},
-        {{"--numbers", "5", "--grade", "easy"},
-         2,
-         "generate: --grade" + others + ": the grade knows no numbers or end"},
+        {{"--numbers", "5", "--grade", "beyond"},
+         1,
+         "generate: no beyond numbered puzzle at 8 x 8; easy, medium and hard can be had"},
+        {{"--numbers", "5", "--grade", "hard", "--seed", "3", "-o", "h.txt"},
+         1,
+         "generate: no hard numbered puzzle found from seed 3 on 64 paths drawn from it"},
         {{"--numbers", "5", "--start", "1:3"},
          2,
          "generate: the start 1:3 is on the frame's wall: the room is rows 2 to 9, columns 2 to 9"},

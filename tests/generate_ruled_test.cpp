@@ -4,6 +4,8 @@
 // for; no wall between squares the path would be the only one without; the
 // numbers, end and walls as asked; the text form read back to the same
 // puzzle; the same puzzle at one thread and at four; and what cannot be had.
+// Of a grade: the grade the grader finds with the rules, numbers added to the
+// grade-less puzzle, the same at any threads, and the grades a size lacks.
 #include "maker/maker.h"
 #include "path/path.h"
 
@@ -279,6 +281,133 @@ TEST(GenerateRuled, StoppedAnswersNothing) {
         generate_ruled(8, 8, 1, MakerOptions{}, &stop, RuledOptions{6, -1, 0, RULED_END_LAST});
     EXPECT_EQ(made.status, MAKER_STOPPED);
     EXPECT_FALSE(made.found);
+}
+
+// ---- Of a grade ------------------------------------------------------------------
+
+RuledOptions of_grade(RuledOptions ruled, int16_t grade) {
+    ruled.grade = grade;
+    return ruled;
+}
+
+// A puzzle of a grade grades so with its rules, has exactly one path (the
+// walk's), the numbers asked for at the least (1 on the start, the end as
+// asked) and no more walls between squares than allowed: easy and medium
+// on 6 x 6 of every kind of end and without numbers asked, hard on 8 x 8.
+TEST(GenerateRuled, OfAGradeGradesSoWithOnePath) {
+    const struct {
+        Case c;
+        int16_t grade;
+    } cases[] = {
+        {{6, 6, {4, -1, 0, RULED_END_LAST}}, GRADE_EASY},
+        {{6, 6, {4, -1, 0, RULED_END_LAST}}, GRADE_MEDIUM},
+        {{6, 6, {3, 0, 0, RULED_END_LAST}}, GRADE_EASY},
+        {{6, 6, {3, -1, 0, RULED_END_FREE}}, GRADE_EASY},
+        {{6, 5, {3, 2, 0, RULED_END_GIVEN}}, GRADE_MEDIUM},
+        {{6, 6, {0, -1, 0, RULED_END_LAST}}, GRADE_EASY},
+        {{6, 6, {4, -1, 20, RULED_END_LAST}}, GRADE_EASY},
+        {{8, 8, {5, -1, 0, RULED_END_LAST}}, GRADE_HARD},
+        {{8, 8, {0, -1, 0, RULED_END_LAST}}, GRADE_EASY},
+    };
+    for (const auto& [c, grade] : cases)
+        for (uint64_t seed = 1; seed <= 2; seed++) {
+            std::string where = name_of(c, seed) + " " + grade_name(grade);
+            GeneratedRuled made = generate_ruled(c.width, c.height, seed, MakerOptions{}, nullptr,
+                                                 of_grade(c.ruled, grade));
+            ASSERT_EQ(made.status, MAKER_ANSWERED) << where;
+            ASSERT_TRUE(made.found) << where;
+            EXPECT_EQ(made.grade, grade) << where;
+            Board board = board_of(made.rows);
+            EXPECT_EQ(grade_puzzle(board, false, &made.rules).grade, grade) << where;
+            if (c.width * c.height <= 36) {
+                EXPECT_EQ(paths_of(made.rows, made.rules, 2), std::vector<std::string>{made.path})
+                    << where;
+            }
+            EXPECT_EQ(path_rules_fault(board, made.rules, made.path), "") << where;
+            EXPECT_GE(made.rules.numbers.size(), static_cast<size_t>(c.ruled.numbers)) << where;
+            if (!made.rules.numbers.empty()) {
+                EXPECT_EQ(made.rules.numbers[0], start_index(board)) << where;
+            }
+            int end = path_end(board, made.path);
+            bool anywhere = c.ruled.end == RULED_END_FREE ||
+                            (c.ruled.end == RULED_END_LAST && made.rules.numbers.empty());
+            EXPECT_EQ(made.rules.end, anywhere ? -1 : end) << where;
+            EXPECT_TRUE(c.ruled.walls_between < 0 ||
+                        made.rules.walls.size() <= static_cast<size_t>(c.ruled.walls_between))
+                << where;
+        }
+}
+
+// Easy is had by numbers added to a harder puzzle of the seed: where the
+// seed's first path gets there, the grade-less puzzle's walls between squares
+// and numbers with more numbers among them.
+TEST(GenerateRuled, EasierGradesAddNumbers) {
+    RuledOptions ruled{4, -1, 0, RULED_END_LAST};
+    int added = 0;
+    for (uint64_t seed = 1; seed <= 6; seed++) {
+        GeneratedRuled plain = generate_ruled(8, 8, seed, MakerOptions{}, nullptr, ruled);
+        GeneratedRuled easy =
+            generate_ruled(8, 8, seed, MakerOptions{}, nullptr, of_grade(ruled, GRADE_EASY));
+        ASSERT_TRUE(plain.found && easy.found) << seed;
+        if (easy.path != plain.path) continue;
+        EXPECT_EQ(easy.rules.walls, plain.rules.walls) << seed;
+        std::vector<int16_t> kept;
+        for (int16_t square : easy.rules.numbers)
+            if (std::find(plain.rules.numbers.begin(), plain.rules.numbers.end(), square) !=
+                plain.rules.numbers.end())
+                kept.push_back(square);
+        EXPECT_EQ(kept, plain.rules.numbers) << seed;
+        added += easy.rules.numbers.size() > plain.rules.numbers.size();
+    }
+    EXPECT_GT(added, 0);
+}
+
+// The same bytes at one thread and at four, of paths tried in waves: hard
+// at 8 x 8 is seldom the seed's first path.
+TEST(GenerateRuled, OfAGradeSameAtAnyThreads) {
+    MakerOptions one, four;
+    four.threads = 4;
+    for (int16_t grade : {GRADE_EASY, GRADE_HARD})
+        for (uint64_t seed = 1; seed <= 3; seed++) {
+            RuledOptions ruled = of_grade(RuledOptions{5, -1, 0, RULED_END_LAST}, grade);
+            GeneratedRuled a = generate_ruled(8, 8, seed, one, nullptr, ruled);
+            GeneratedRuled b = generate_ruled(8, 8, seed, four, nullptr, ruled);
+            std::string where = std::string(grade_name(grade)) + " seed " + std::to_string(seed);
+            ASSERT_EQ(a.found, b.found) << where;
+            EXPECT_EQ(a.rows, b.rows) << where;
+            EXPECT_EQ(a.path, b.path) << where;
+            EXPECT_EQ(a.rules.numbers, b.rules.numbers) << where;
+            EXPECT_EQ(a.rules.walls, b.rules.walls) << where;
+            EXPECT_EQ(a.rules.end, b.rules.end) << where;
+        }
+}
+
+// Where a grade is not had at a size it is refused in words naming those
+// that are, and not looked for.
+TEST(GenerateRuled, GradesNotHadAtASizeAreRefused) {
+    const struct {
+        int width, height;
+        int16_t grade;
+        const char* refusal;
+    } cases[] = {
+        {3, 3, GRADE_MEDIUM, "no medium numbered puzzle at 3 x 3; easy can be had"},
+        {4, 4, GRADE_MEDIUM, ""},
+        {7, 7, GRADE_HARD, "no hard numbered puzzle at 7 x 7; easy and medium can be had"},
+        {8, 8, GRADE_HARD, ""},
+        {9, 9, GRADE_BEYOND,
+         "no beyond numbered puzzle at 9 x 9; easy, medium and hard can be had"},
+        {10, 10, GRADE_BEYOND, ""},
+        {2, 2, GRADE_EASY, ""},
+        {3, 3, -1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ruled_grade_refusal(c.width, c.height, c.grade), c.refusal);
+        if (!*c.refusal || c.grade < 0) continue;
+        GeneratedRuled made = generate_ruled(c.width, c.height, 1, MakerOptions{}, nullptr,
+                                             of_grade(RuledOptions{2}, c.grade));
+        EXPECT_EQ(made.status, MAKER_ANSWERED);
+        EXPECT_FALSE(made.found) << c.refusal;
+    }
 }
 
 } // namespace

@@ -271,6 +271,29 @@ TEST(StudioRules, GenerateMakesANumberedPuzzleWithItsRules) {
     EXPECT_FALSE(answer.contains("rules"));
 }
 
+// A numbered puzzle of a grade: the answer names the grade made, which
+// /api/grade finds of its picture and rules, with one path; a seed whose
+// paths give no hard puzzle answers "none" with the reason.
+TEST(StudioRules, GenerateMakesANumberedPuzzleOfTheGradeAsked) {
+    Studio studio;
+    for (const char* grade : {"easy", "medium"}) {
+        json made = studio.ask(
+            "/api/generate",
+            json{{"width", 6}, {"height", 6}, {"seed", 4}, {"numbers", 4}, {"grade", grade}});
+        ASSERT_EQ(made["answer"], "done") << made;
+        EXPECT_EQ(made["grade"], grade);
+        json body{{"picture", made["picture"]}, {"rules", made["rules"]}};
+        EXPECT_EQ(studio.ask("/api/grade", body)["grade"], grade);
+        EXPECT_EQ(studio.ask("/api/unique", body)["answer"], "one");
+    }
+    json none = studio.ask(
+        "/api/generate",
+        json{{"width", 8}, {"height", 8}, {"seed", 3}, {"numbers", 5}, {"grade", "hard"}});
+    EXPECT_EQ(none, (json{{"answer", "none"},
+                          {"reason", "no hard numbered puzzle found from seed 3 on 64 paths "
+                                     "drawn from it"}}));
+}
+
 // What a numbered puzzle cannot be asked for is refused (400) with the
 // field and the reason; a bound on walls between squares that no path of the
 // seed keeps without numbers answers "none" with the reason.
@@ -287,9 +310,8 @@ TEST(StudioRules, GenerateRefusesWhatANumberedPuzzleCannotHave) {
         {{{"end", "free"}},
          "\"end\": \"free\" needs \"numbers\": without numbers the path ends "
          "anywhere"},
-        {{{"numbers", 5}, {"grade", "easy"}},
-         "\"grade\" is for puzzles without numbers, walls between squares or end: the grade "
-         "knows no numbers or end"},
+        {{{"numbers", 5}, {"grade", "beyond"}},
+         "no beyond numbered puzzle at 8 x 8; easy, medium and hard can be had"},
         {{{"numbers", 65}}, "\"numbers\": 65: 8 x 8 has room for 64"},
         {{{"numbers", 64}, {"end", "given"}},
          "\"numbers\": 64: 8 x 8 has room for 63 and a square for the end after the last"},
