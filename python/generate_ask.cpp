@@ -28,8 +28,8 @@ static int16_t read_ruled_end(const py::object& end) {
 // refuses it.
 static void check_numbered(const GenerateAsk& ask) {
     const RuledOptions& ruled = ask.ruled;
-    if (ask.grade >= 0)
-        throw PuzzleError("grade is for puzzles without numbers, walls_between or end");
+    std::string refusal = numbered_grade_refusal(ask.width, ask.height, ask.grade);
+    if (!refusal.empty()) throw PuzzleError(refusal);
     if (ruled.end == RULED_END_FREE && ruled.numbers < 2)
         throw PuzzleError("end free needs numbers: without numbers the path ends anywhere");
     int room = numbers_room(ask.width, ask.height, ask.shape.walls_percent, ruled.end);
@@ -48,6 +48,7 @@ static void read_numbered(const NumberedWords& words, GenerateAsk& ask) {
     if (auto walls = whole_number(words.walls_between, "walls_between", 0, MOST_WALLS_BETWEEN))
         ask.ruled.walls_between = static_cast<int>(*walls);
     ask.ruled.end = read_ruled_end(words.end);
+    ask.ruled.grade = ask.grade;
     check_numbered(ask);
 }
 

@@ -346,10 +346,15 @@ static py::object grade(const Puzzle& puzzle, bool explain, const ResultTypes& t
 
 // The puzzle of ask.seed; ask.seed moves on to the next seed.
 static Puzzle generate_numbered(GenerateAsk& ask) {
-    GeneratedRuled made = run_question<GeneratedRuled>([ask](StopRequest* stop) {
-        return ask_generate_ruled(ask.width, ask.height, ask.seed, ask.ruled, ask.shape, stop);
+    int threads = environment_settings().count.threads;
+    GeneratedRuled made = run_question<GeneratedRuled>([ask, threads](StopRequest* stop) {
+        return ask_generate_ruled(ask.width, ask.height, ask.seed, ask.ruled, ask.shape, threads,
+                                  stop);
     });
     check_maker_status(made.status);
+    if (!made.found && ask.grade >= 0)
+        throw PuzzleError(std::string("no ") + grade_name(ask.grade) +
+                          " numbered puzzle found from seed " + std::to_string(ask.seed));
     if (!made.found)
         throw PuzzleError("no numbered puzzle with one path found for seed " +
                           std::to_string(ask.seed));
@@ -383,7 +388,7 @@ static py::object generate(int64_t width, int64_t height, const py::object& seed
                            const py::object& end) {
     GenerateAsk ask = generate_ask(width, height, seed, walls, start, grade, count,
                                    NumberedWords{numbers, walls_between, end});
-    std::string refusal = grade_refusal(ask.width, ask.height, ask.grade);
+    std::string refusal = ask.numbered ? "" : grade_refusal(ask.width, ask.height, ask.grade);
     if (!refusal.empty()) throw PuzzleError(refusal);
     if (ask.count == 0) return py::cast(generate_one(ask));
     py::list puzzles;

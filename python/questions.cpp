@@ -298,12 +298,18 @@ Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptio
 }
 
 GeneratedRuled ask_generate_ruled(int width, int height, uint64_t seed, RuledOptions ruled,
-                                  const GenerateOptions& shape, StopRequest* stop) {
+                                  const GenerateOptions& shape, int threads, StopRequest* stop) {
     ruled.walls_percent = std::max(0, shape.walls_percent);
     ruled.start = shape.start, ruled.start_row = shape.start_row, ruled.start_col = shape.start_col;
-    return generate_ruled(width, height, seed, MakerOptions{}, stop, ruled);
+    MakerOptions options;
+    options.threads = threads;
+    return generate_ruled(width, height, seed, options, stop, ruled);
 }
 
 int numbers_room(int width, int height, int walls_percent, int16_t end) {
     return ruled_numbers_room(width, height, walls_percent, end);
+}
+
+std::string numbered_grade_refusal(int width, int height, int16_t grade) {
+    return ruled_grade_refusal(width, height, grade);
 }

@@ -153,8 +153,9 @@ Grade ask_grade(const Board& board, const Rules& rules, bool explain);
 // A numbered puzzle of generate_ruled, its start and share of walls those
 // of shape; and how many numbers the floor has room for.
 GeneratedRuled ask_generate_ruled(int width, int height, uint64_t seed, RuledOptions ruled,
-                                  const GenerateOptions& shape, StopRequest* stop);
+                                  const GenerateOptions& shape, int threads, StopRequest* stop);
 int numbers_room(int width, int height, int walls_percent, int16_t end);
+std::string numbered_grade_refusal(int width, int height, int16_t grade);
 
 Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptions& shape,
                        int16_t grade, int threads, StopRequest* stop);

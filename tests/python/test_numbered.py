@@ -314,14 +314,22 @@ class GenerateTest(Scratch):
                 self.assertEqual(made, trazor.Puzzle.from_text(made.to_text()))
                 self.assertEqual(made.unique().answer, "one")
                 self.assertGreaterEqual(len(made.numbers), words["numbers"])
+        # At a grade, as generate --numbers K --grade G makes it.
+        graded = trazor.generate(8, 8, 1, numbers=5, grade="hard")
+        self.assertEqual(graded.grade().grade, "hard")
+        path = self.write("graded.txt", "")
+        run(TRAZOR_PIC, "generate", "8", "8", "--seed", "1", "--numbers", "5", "--grade", "hard",
+            "-o", path, "--force")
+        with open(path) as f:
+            self.assertEqual(graded.to_text(), f.read())
         several = trazor.generate(6, 6, 1, numbers=4, count=2)
         self.assertEqual(several[1], trazor.generate(6, 6, 2, numbers=4))
 
     def test_what_a_numbered_puzzle_cannot_have_is_refused(self):
-        for words, error in (({"numbers": 6, "grade": "easy"}, trazor.PuzzleError),
+        for words, error in (({"numbers": 6, "grade": "hard"}, trazor.PuzzleError),
                              ({"end": "free"}, trazor.PuzzleError),
                              ({"numbers": 70}, trazor.PuzzleError),
                              ({"numbers": 3, "end": "last"}, trazor.PuzzleError),
                              ({"numbers": 1}, ValueError)):
             with self.subTest(words), self.assertRaises(error):
-                trazor.generate(8, 8, 1, **words)
+                trazor.generate(6, 6, 1, **words)
