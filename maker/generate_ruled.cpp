@@ -212,12 +212,7 @@ static std::vector<std::string> picture_of(const Making& m) {
 }
 
 static Board board_of(const Making& m) {
-    std::vector<std::string> rows = picture_of(m);
-    std::vector<const char*> texts;
-    for (const std::string& row : rows) texts.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
-    return board;
+    return board_of_rows(picture_of(m));
 }
 
 static std::vector<int8_t> steps_of(const std::vector<int>& path) {

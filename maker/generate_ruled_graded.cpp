@@ -42,14 +42,6 @@ struct Steered {
     double score;
 };
 
-static Board board_of_rows(const std::vector<std::string>& rows) {
-    std::vector<const char*> texts;
-    for (const std::string& row : rows) texts.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
-    return board;
-}
-
 static Steered steered_of(GeneratedRuled made) {
     Steered s{std::move(made), {}, {}, std::vector<int>(BOARD_CELLS, -1), 0, 0};
     s.board = board_of_rows(s.made.rows);

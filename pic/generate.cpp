@@ -393,10 +393,7 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
                   grade_name(words.grade), static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
-    std::vector<const char*> texts;
-    for (const std::string& row : made.rows) texts.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    Board board = board_of_rows(made.rows);
     note_walls(words, made, seed);
     puzzle =
         MadePuzzle{puzzle_bytes(made.rows), picture_text(made.rows), board.floor_count, made.walls};
@@ -428,10 +425,7 @@ static int make_ruled_one(const GenerateWords& words, const MakerOptions& option
                   static_cast<unsigned long long>(seed));
         return PIC_FAULT;
     }
-    std::vector<const char*> texts;
-    for (const std::string& row : made.rows) texts.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
+    Board board = board_of_rows(made.rows);
     std::string text = ruled_text_picture(board, made.rules);
     int walls = words.width * words.height - 1 - board.floor_count; // the start is no floor
     puzzle = MadePuzzle{text, text, board.floor_count, walls, true, made.rules, made.grade};

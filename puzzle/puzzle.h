@@ -213,6 +213,8 @@ int read_puzzle_bytes(const std::string& bytes, Board& board, ReadRecord& record
 int lay_puzzle(int count, const char* const* rows, Board& board);
 // The same for rows held as strings.
 int lay_puzzle(const std::vector<std::string>& rows, Board& board);
+// The Board the rows lay, for rows known to make a puzzle (a maker's own).
+Board board_of_rows(const std::vector<std::string>& rows);
 
 // ---- Stopping a question ------------------------------------------------------
 

@@ -184,6 +184,12 @@ int lay_puzzle(const std::vector<std::string>& rows, Board& board) {
     return lay_puzzle(static_cast<int>(texts.size()), texts.data(), board);
 }
 
+Board board_of_rows(const std::vector<std::string>& rows) {
+    Board board;
+    lay_puzzle(rows, board);
+    return board;
+}
+
 int lay_puzzle(int count, const char* const* rows, Board& board) {
     ReadRecord record;
     Reading reading{board, record};

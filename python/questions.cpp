@@ -24,12 +24,6 @@ ReadOutcome read_board(const std::string& path, Board& board) {
     return ReadOutcome{false, read_message(record, path), record.open_error};
 }
 
-Board board_of_rows(const std::vector<std::string>& rows) {
-    Board board;
-    lay_puzzle(rows, board);
-    return board;
-}
-
 // A note as make writes it: the picture's name, its place when it has one.
 static std::string note_text(const std::string& name, const PictureNote& note) {
     if (note.line == 0) return name + ": " + note.text;

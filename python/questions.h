@@ -74,9 +74,6 @@ struct NumberedAsk {
 // where it names it.
 std::string numbered_board(const NumberedAsk& ask, Board& board, Rules& rules);
 
-// The rows of a generated puzzle, as a Board.
-Board board_of_rows(const std::vector<std::string>& rows);
-
 // ---- The solver's questions ---------------------------------------------------
 
 // Every question runs on its own Board and stop request, with the settings

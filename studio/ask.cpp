@@ -243,15 +243,6 @@ json step_answer(const Board& board, const Rules& rules, const std::string& lett
         {"step", beginning.followed ? json(nullptr) : step_after(board, letters, beginning.begun)}};
 }
 
-// The board of a generated puzzle's rows.
-static Board board_of_rows(const std::vector<std::string>& made) {
-    std::vector<const char*> rows;
-    for (const std::string& row : made) rows.push_back(row.c_str());
-    Board board;
-    lay_puzzle(static_cast<int>(rows.size()), rows.data(), board);
-    return board;
-}
-
 // A numbered puzzle: its picture and, beside it, its rules as the page and
 // read take them.
 static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBound& bound,
