@@ -20,6 +20,10 @@
 // steering that finds nothing nearer for STEER_STALL batches starts again
 // from the puzzle of another seed drawn from the first.
 //
+// Toward easy a change is graded by the rules alone (grade_by_rules, below),
+// so the puzzles on the way may have several paths; the one it ends on is
+// easy and so has exactly one.
+//
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
 // one path (toward hard, a beyond of one path is a step on the way).
