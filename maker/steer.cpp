@@ -20,6 +20,10 @@
 // steering that finds nothing nearer for STEER_STALL batches starts again
 // from the puzzle of another seed drawn from the first.
 //
+// Toward easy a change is graded by the rules alone (grade_by_rules, below),
+// so the puzzles on the way may have several paths; the one it ends on is
+// easy and so has exactly one.
+//
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
 // one path (toward hard, a beyond of one path is a step on the way).
@@ -38,6 +42,12 @@
 // Changes tried in a batch: fixed, so that the puzzle does not depend on the
 // threads.
 constexpr int STEER_BATCH = 8;
+// Toward easy, where a change is graded by the rules alone: more changes in
+// a batch, and a wall is worth this many of the steps the rules leave
+// unknown, so that a change must settle more than it spends of the cap.
+constexpr int STEER_EASY_BATCH = 32;
+constexpr int STEER_EASY_WALL = 1;
+constexpr int STEER_EASY_STALL = 100;
 // Batches without a change kept before the steering starts again from
 // another puzzle, and batches in all.
 constexpr int STEER_STALL = 40;
@@ -57,6 +67,8 @@ struct Steered {
     int left = 0;        // steps of the path the grader left unknown
     bool unique = true;  // false for a beyond of several paths
     uint64_t regrow = 0; // not 0: the seed of a region grown again before grading
+    // Toward easy: the places of the path whose step the rules leave unknown.
+    std::vector<size_t> unknown{};
 };
 
 // What the steering is asked for and works with.
@@ -75,6 +87,7 @@ struct Steer {
     // The places of the path (indices) near the squares the deductions of
     // the highest level name: where a change moves the grade.
     std::vector<size_t> focus{};
+    bool anywhere = false; // places drawn from the whole path, not the focus
 };
 
 static int below(Steer& steer, int count) {
@@ -131,7 +144,7 @@ static void set_square(Steered& s, int index, uint8_t square) {
 // A place of the path from `first` to its last but `last`: one of the focus
 // in three draws of four.
 static size_t draw_place(Steer& steer, size_t n, size_t first, size_t last) {
-    if (!steer.focus.empty() && below(steer, 4) != 0) {
+    if (!steer.anywhere && !steer.focus.empty() && below(steer, 4) != 0) {
         size_t k = steer.focus[size_t(below(steer, static_cast<int>(steer.focus.size())))];
         if (k >= first && k + last < n) return k;
     }
@@ -204,6 +217,27 @@ static bool one_change(Steer& steer, Steered& next, int kind) {
     }
 }
 
+// Toward easy the walls a change adds soon meet the cap on walls, with
+// deductions by trying still left all over a large room. So a change toward
+// easy may also move walls: it gives up squares of the path near the focus
+// (a U-turn or an end) and takes in as many walls anywhere on the path (a
+// detour or an end grown), 1, 2 or 4 times, so that several places of the
+// room are settled at once and the count of walls stays.
+static bool move_walls(Steer& steer, Steered& next) {
+    int moves = 1 << below(steer, 3);
+    for (int m = 0; m < moves; m++) {
+        int walls = next.walls;
+        steer.anywhere = true;
+        for (int draws = 0; draws < 8 && next.walls >= walls; draws++)
+            one_change(steer, next, GROW_TAIL + below(steer, 3));
+        steer.anywhere = false;
+        for (int draws = 0; draws < 8 && next.walls < walls; draws++)
+            one_change(steer, next, CUT_TURN + below(steer, 3));
+        if (next.walls < walls) return false;
+    }
+    return true;
+}
+
 // A change drawn at random, made on a copy; false when the one drawn cannot
 // be made (the walls out of bounds, the start not of its kind). Toward hard
 // or beyond the change is a region grown again (regrow), drawn here by its
@@ -214,6 +248,7 @@ static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
         next.regrow = steer.rng() | 1;
         return true;
     }
+    if (steer.target == GRADE_EASY && below(steer, 2) == 0) return move_walls(steer, next);
     return one_change(steer, next, below(steer, CHANGE_KINDS));
 }
 
@@ -236,7 +271,31 @@ static bool only_one(const Steer& steer, const Steered& s) {
 // a change that needs more is farther from them than the puzzle it changes.
 constexpr int64_t STEER_TRIALS = 2000;
 
+// Toward easy a change is graded by the rules alone, and is the nearer the
+// fewer of the path's steps they leave unknown: a count that falls square by
+// square where the deductions by trying fall in lumps, and costs a fraction
+// of a grading with trials. The puzzles on the way need not have one path:
+// the one the steering ends on is easy, and so has exactly one.
+static void grade_by_rules(Steered& s) {
+    Grade grade = grade_within(board_of(s.rows), false, 0);
+    s.grade = grade.grade, s.score = grade.score;
+    std::vector<uint8_t> used(BOARD_CELLS * 4, 0);
+    for (const Step& step : grade.used) {
+        int to = step_target(step);
+        used[size_t(std::min<int>(step.square, to) * 4 + (step.dir & 1))] = 1;
+    }
+    s.unknown.clear();
+    for (size_t k = 0; k + 1 < s.path.size(); k++) {
+        int a = std::min(s.path[k], s.path[k + 1]);
+        bool across = std::abs(s.path[k] - s.path[k + 1]) == 1;
+        if (!used[size_t(a * 4 + (across ? DIR_RIGHT : DIR_DOWN) % 2)]) s.unknown.push_back(k);
+    }
+    s.left = static_cast<int>(s.unknown.size());
+    s.unique = true;
+}
+
 static void grade_of(const Steer& steer, Steered& s) {
+    if (steer.target == GRADE_EASY) return grade_by_rules(s);
     int64_t trials = steer.target <= GRADE_MEDIUM ? STEER_TRIALS : INT64_MAX;
     Grade grade = steer.target <= GRADE_MEDIUM ? grade_within(board_of(s.rows), false, trials)
                                                : grade_puzzle(board_of(s.rows), false);
@@ -251,6 +310,8 @@ static void grade_of(const Steer& steer, Steered& s) {
 static double distance(const Steer& steer, const Steered& s) {
     constexpr double span = 1e6; // above every score
     bool keeps = s.grade <= GRADE_HARD || (s.grade == GRADE_BEYOND && steer.target >= GRADE_HARD);
+    if (steer.target == GRADE_EASY && s.grade != GRADE_NO_PATH)
+        return s.grade == GRADE_EASY ? 0 : 1 + s.left + STEER_EASY_WALL * s.walls;
     if (!keeps) return 1e12;
     if (s.grade == steer.target) return 0;
     // Hard from above: a beyond of one path, the fewer steps left unknown the
@@ -426,6 +487,10 @@ constexpr int FOCUS_REACH = 2;
 // deductions of the highest level its trail reaches.
 static void find_focus(Steer& steer, const Steered& s) {
     steer.focus.clear();
+    if (steer.target == GRADE_EASY) {
+        steer.focus = s.unknown;
+        return;
+    }
     Grade grade = grade_puzzle(board_of(s.rows), true);
     int16_t top = 0;
     for (const Deduction& deduction : grade.trail) top = std::max(top, deduction.level);
@@ -451,7 +516,8 @@ static void find_focus(Steer& steer, const Steered& s) {
 static bool steer_batch(Steer& steer, Steered& s) {
     std::vector<Steered> batch;
     Steered next;
-    for (int draws = 0; batch.size() < STEER_BATCH && draws < 16 * STEER_BATCH; draws++)
+    size_t size = steer.target == GRADE_EASY ? STEER_EASY_BATCH : STEER_BATCH;
+    for (size_t draws = 0; batch.size() < size && draws < 16 * size; draws++)
         if (draw_change(steer, s, next)) batch.push_back(std::move(next));
     grade_batch(steer, batch);
     steer.tried += static_cast<int64_t>(batch.size());
@@ -494,6 +560,7 @@ static bool first_puzzle(Steer& steer, uint64_t seed, Steered& s) {
     for (char letter : letters)
         s.path.push_back(s.path.back() + DIR_OFFSET[letter_direction(letter)]);
     s.left = static_cast<int>(s.path.size()) - 1 - static_cast<int>(grade.used.size());
+    if (steer.target == GRADE_EASY) grade_by_rules(s);
     return true;
 }
 
@@ -510,7 +577,7 @@ static Generated steer_to(Steer& steer, uint64_t seed) {
     for (int batch = 0, stalled = 0; batch < steer.batches && steer.status == MAKER_ANSWERED;
          batch++) {
         if (have && s.grade == steer.target) break;
-        if (!have || stalled >= STEER_STALL) {
+        if (!have || stalled >= (steer.target == GRADE_EASY ? STEER_EASY_STALL : STEER_STALL)) {
             have = first_puzzle(steer, seeds(), s), stalled = 0;
             if (have) find_focus(steer, s);
             continue;
