@@ -34,6 +34,9 @@ struct Output {
 struct Child {
     pid_t pid = -1;
     std::string err_path;
+    // Read before the fork: the child may run for a while before the parent
+    // is given the processor back, and its time counts from here.
+    std::chrono::steady_clock::time_point started;
 };
 
 // Starts trazor in the directory with standard input on /dev/null, standard
@@ -41,6 +44,7 @@ struct Child {
 Child start(const std::vector<std::string>& args, const TempDir& dir, const Output& output) {
     Child child;
     child.err_path = dir.path() + "/err";
+    child.started = std::chrono::steady_clock::now();
     child.pid = fork();
     if (child.pid < 0) throw std::runtime_error("fork failed");
     if (child.pid == 0) {
@@ -94,7 +98,7 @@ struct Ended {
 // Waits for the child to end (after 20 s it is killed), then reaps it.
 Ended wait_for(const Child& child) {
     Ended ended;
-    auto begin = std::chrono::steady_clock::now();
+    auto begin = child.started;
     bool killed = false;
     for (;;) {
         siginfo_t info = {};
