@@ -192,13 +192,12 @@ static bool ruled_grade_had(int width, int height, int16_t grade) {
 }
 
 std::string ruled_grade_refusal(int width, int height, int16_t grade) {
-    if (grade < 0 || ruled_grade_had(width, height, grade)) return "";
-    std::vector<const char*> can;
-    for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
-        if (ruled_grade_had(width, height, g)) can.push_back(grade_name(g));
-    std::string list;
-    for (size_t k = 0; k < can.size(); k++)
-        list += std::string(k == 0 ? "" : k + 1 == can.size() ? " and " : ", ") + can[k];
-    return std::string("no ") + grade_name(grade) + " numbered puzzle at " + std::to_string(width) +
-           " x " + std::to_string(height) + "; " + list + " can be had";
+    return refusal_of_grades("numbered puzzle", width, height, grade, ruled_grade_had);
+}
+
+RuledOptions ruled_options_of(RuledOptions ruled, const GenerateOptions& shape, int16_t grade) {
+    ruled.walls_percent = std::max(0, shape.walls_percent);
+    ruled.start = shape.start, ruled.start_row = shape.start_row, ruled.start_col = shape.start_col;
+    ruled.grade = grade;
+    return ruled;
 }

@@ -140,14 +140,20 @@ bool grade_can_be_had(int width, int height, int16_t grade) {
     return grade == GRADE_EASY || squares >= MEDIUM_LEAST_SQUARES;
 }
 
-std::string grade_refusal(int width, int height, int16_t grade) {
-    if (grade < 0 || grade_can_be_had(width, height, grade)) return "";
+std::string refusal_of_grades(const char* kind, int width, int height, int16_t grade,
+                              bool (*had)(int width, int height, int16_t grade)) {
+    if (grade < 0 || had(width, height, grade)) return "";
     std::vector<const char*> can;
     for (int16_t g : {GRADE_EASY, GRADE_MEDIUM, GRADE_HARD, GRADE_BEYOND})
-        if (grade_can_be_had(width, height, g)) can.push_back(grade_name(g));
+        if (had(width, height, g)) can.push_back(grade_name(g));
     std::string list;
     for (size_t k = 0; k < can.size(); k++)
         list += std::string(k == 0 ? "" : k + 1 == can.size() ? " and " : ", ") + can[k];
-    return std::string("no ") + grade_name(grade) + " puzzle at " + std::to_string(width) + " x " +
-           std::to_string(height) + "; " + (can.empty() ? "no grade" : list) + " can be had";
+    return std::string("no ") + grade_name(grade) + " " + kind + " at " + std::to_string(width) +
+           " x " + std::to_string(height) + "; " + (can.empty() ? "no grade" : list) +
+           " can be had";
+}
+
+std::string grade_refusal(int width, int height, int16_t grade) {
+    return refusal_of_grades("puzzle", width, height, grade, grade_can_be_had);
 }

@@ -193,6 +193,10 @@ bool grade_can_be_had(int width, int height, int16_t grade);
 // Why a grade cannot be had at the size, naming those that can ("no hard
 // puzzle at 4 x 4; easy can be had"); empty when it can.
 std::string grade_refusal(int width, int height, int16_t grade);
+// The words of such a refusal for puzzles of a kind ("puzzle", "numbered
+// puzzle"), by whether each grade can be had at the size.
+std::string refusal_of_grades(const char* kind, int width, int height, int16_t grade,
+                              bool (*had)(int width, int height, int16_t grade));
 
 // ---- generate a numbered puzzle -----------------------------------------------------
 
@@ -273,6 +277,10 @@ constexpr int RULED_GRADE_TRIES = 64;
 // had"), by the sizes where numbered puzzles of each grade were measured
 // (generate_ruled_graded.cpp); empty when it can, or when no grade is asked.
 std::string ruled_grade_refusal(int width, int height, int16_t grade);
+
+// The options of a numbered puzzle with the share of walls and the start of
+// a plain puzzle's, and the grade, as every front end asks them.
+RuledOptions ruled_options_of(RuledOptions ruled, const GenerateOptions& shape, int16_t grade);
 
 // ---- Pictures as text -------------------------------------------------------------
 

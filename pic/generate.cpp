@@ -403,11 +403,7 @@ static int make_one(const GenerateWords& words, const MakerOptions& options, uin
 // Makes the numbered puzzle of a seed; PIC_OK with its text form.
 static int make_ruled_one(const GenerateWords& words, const MakerOptions& options, uint64_t seed,
                           MadePuzzle& puzzle) {
-    RuledOptions ruled = words.ruled;
-    ruled.walls_percent = std::max(0, words.shape.walls_percent);
-    ruled.start = words.shape.start, ruled.start_row = words.shape.start_row,
-    ruled.start_col = words.shape.start_col;
-    ruled.grade = words.grade;
+    RuledOptions ruled = ruled_options_of(words.ruled, words.shape, words.grade);
     GeneratedRuled made = generate_ruled(words.width, words.height, seed, options, nullptr, ruled);
     if (made.status != MAKER_ANSWERED) return no_answer(made.status);
     if (!made.found && words.grade >= 0) {

@@ -293,8 +293,7 @@ Generated ask_generate(int width, int height, uint64_t seed, const GenerateOptio
 
 GeneratedRuled ask_generate_ruled(int width, int height, uint64_t seed, RuledOptions ruled,
                                   const GenerateOptions& shape, int threads, StopRequest* stop) {
-    ruled.walls_percent = std::max(0, shape.walls_percent);
-    ruled.start = shape.start, ruled.start_row = shape.start_row, ruled.start_col = shape.start_col;
+    ruled = ruled_options_of(ruled, shape, ruled.grade);
     MakerOptions options;
     options.threads = threads;
     return generate_ruled(width, height, seed, options, stop, ruled);

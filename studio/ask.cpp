@@ -247,11 +247,7 @@ json step_answer(const Board& board, const Rules& rules, const std::string& lett
 // read take them.
 static json generate_ruled_answer(const GenerateAsked& asked, const QuestionBound& bound,
                                   QuestionRun& run) {
-    RuledOptions ruled = asked.ruled;
-    ruled.walls_percent = std::max(0, asked.shape.walls_percent);
-    ruled.start = asked.shape.start, ruled.start_row = asked.shape.start_row,
-    ruled.start_col = asked.shape.start_col;
-    ruled.grade = asked.grade;
+    RuledOptions ruled = ruled_options_of(asked.ruled, asked.shape, asked.grade);
     GeneratedRuled made =
         generate_ruled(asked.width, asked.height, asked.seed, options_of(bound), &run.stop, ruled);
     if (made.status != MAKER_ANSWERED) return json{{"answer", unanswered(made.status, run)}};
