@@ -289,7 +289,7 @@ TEST(Generate, AGradeThatCannotBeHadIsRefused) {
         {{"5", "5", "--grade", "medium"},
          "trazor-pic: generate: no medium puzzle at 5 x 5; easy can be had\n"},
         {{"10", "10", "--grade", "hard"},
-         "trazor-pic: generate: no hard puzzle at 10 x 10; easy, medium and beyond can be had\n"},
+         "trazor-pic: generate: no hard puzzle at 10 x 10; easy and medium can be had\n"},
         {{"3", "11", "--grade", "beyond", "--count", "5", "-o", "x%d"},
          "trazor-pic: generate: no beyond puzzle at 3 x 11; easy can be had\n"},
     };
