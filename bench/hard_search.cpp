@@ -165,14 +165,20 @@ static bool change(Search& s, std::string& cells) {
     return true;
 }
 
-static void keep_hard(Search& s, const Candidate& c, uint64_t seed, int step) {
-    s.found_hard++;
-    std::string name = s.out_dir + "/hard-" + std::to_string(s.width) + "x" +
-                       std::to_string(s.height) + "-" + std::to_string(seed) + "-" +
-                       std::to_string(step) + ".txt";
+// Writes the picture to OUT_DIR/NAME-WxH-SEED.txt, row by row.
+static std::string write_picture(const Search& s, const Candidate& c, const char* kind,
+                                 uint64_t seed) {
+    std::string name = s.out_dir + "/" + kind + "-" + std::to_string(s.width) + "x" +
+                       std::to_string(s.height) + "-" + std::to_string(seed) + ".txt";
     std::ofstream out(name);
     for (int r = 0; r < s.height; r++)
         out << c.cells.substr(size_t(r * s.width), size_t(s.width)) << "\n";
+    return name;
+}
+
+static void keep_hard(Search& s, const Candidate& c, uint64_t seed) {
+    s.found_hard++;
+    std::string name = write_picture(s, c, "hard", seed);
     std::printf("{\"hard\": \"%s\", \"score\": %.2f, \"trials\": %lld}\n", name.c_str(),
                 c.grade.score, static_cast<long long>(c.grade.trials));
     std::fflush(stdout);
@@ -195,8 +201,7 @@ static Candidate restart(Search& s, uint64_t seed, bool lean_beyond) {
         // 2. Graded; several paths or none are never kept.
         next.fitness = fitness(s, next, lean_beyond);
         if (next.fitness < 0) continue;
-        if (next.grade.grade == GRADE_HARD && next.fitness >= 1000.0)
-            keep_hard(s, next, seed, step);
+        if (next.grade.grade == GRADE_HARD && next.fitness >= 1000.0) keep_hard(s, next, seed);
         // 3. Kept when better, or worse by the temperature's chance.
         double t = SEARCH_HOT * std::pow(SEARCH_COLD / SEARCH_HOT, double(step) / SEARCH_STEPS);
         if (next.fitness >= cur.fitness ||
@@ -223,8 +228,14 @@ int main(int argc, char** argv) {
     s.by_trials = argc == 7 && std::string(argv[6]) == "trials";
     uint64_t seed = std::strtoull(argv[3], nullptr, 10) * 100000;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[4]));
+    double best_kept = 0;
     for (int k = 0; std::chrono::steady_clock::now() < end; k++, seed++) {
         Candidate best = restart(s, seed, k % 2 == 0);
+        // The best medium puzzle of the process so far, as the nearest miss.
+        if (best.grade.grade == GRADE_MEDIUM && best.grade.score > best_kept) {
+            best_kept = best.grade.score;
+            write_picture(s, best, "medium", std::strtoull(argv[3], nullptr, 10));
+        }
         if (best.fitness < 8.0) continue;
         std::printf("{\"size\": \"%dx%d\", \"seed\": %llu, \"grade\": \"%s\", \"score\": %.2f, "
                     "\"trials\": %lld, \"graded\": %lld}\n",
