@@ -47,7 +47,7 @@ def main(argv):
     build, out_dir, seconds = argv[1], argv[2], int(argv[3])
     rest = argv[4:]
     mode = rest.pop(0) if rest and rest[0] == "trials" else ""
-    sizes = [tuple(int(x) for x in spec.split(":")) for spec in rest]
+    sizes = [tuple(int(x) for x in size.split(":")) for size in rest]
     os.makedirs(out_dir, exist_ok=True)
     tool = os.path.join(build, "bench", "hard_search")
     for side, t in sorted(summary(launch(tool, out_dir, seconds, mode, sizes)).items()):
