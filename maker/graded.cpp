@@ -132,7 +132,7 @@ constexpr int MEDIUM_LEAST_SQUARES = 36;
 // generate's puzzles none was hard at 10 x 10 (1500 seeds), 12 x 12 (600) or
 // 14 x 14 (300), nor did the steering find one at 10 x 10 or 12 x 12: level 1
 // settles a room that small before it runs dry. A search of 27 million
-// pictures at 10 x 10 (bench/hard_search) met no hard one, and no picture
+// pictures at 10 x 10 (bench/hard/README.md) met no hard one, and no picture
 // graded beyond there had one path: beyond, past hard, takes as many.
 constexpr int HARD_LEAST_SQUARES = 256;
 
