@@ -33,7 +33,7 @@ constexpr uint64_t GRADED_SALT = 0x9e3779b97f4a7c15ULL;
 // One path's puzzle being steered: its Board, the path's squares (board
 // indices, the start first) and their places along it, and the rules and
 // grade it stands at.
-struct Steered {
+struct NumberedSteered {
     GeneratedRuled made;
     Board board;
     std::vector<int> path;
@@ -42,8 +42,8 @@ struct Steered {
     double score;
 };
 
-static Steered steered_of(GeneratedRuled made) {
-    Steered s{std::move(made), {}, {}, std::vector<int>(BOARD_CELLS, -1), 0, 0};
+static NumberedSteered steered_of(GeneratedRuled made) {
+    NumberedSteered s{std::move(made), {}, {}, std::vector<int>(BOARD_CELLS, -1), 0, 0};
     s.board = board_of_rows(s.made.rows);
     s.path.push_back(start_index(s.board));
     for (char letter : s.made.path)
@@ -58,7 +58,7 @@ static Steered steered_of(GeneratedRuled made) {
 // The rules with a number on the path's place `place`, renumbered in the
 // path's order. A puzzle without numbers gets 1 on the start as well, and,
 // where the path ends on the last number, that number on its last square.
-static Rules with_number(const Steered& s, int place, int16_t end) {
+static Rules with_number(const NumberedSteered& s, int place, int16_t end) {
     std::vector<int> places;
     for (int16_t square : s.made.rules.numbers)
         places.push_back(s.place_of[static_cast<size_t>(square)]);
@@ -81,7 +81,7 @@ static bool nearer(int16_t grade, double score, int16_t than_grade, double than_
 
 // The places of the path a number may go on, in the order drawn: neither
 // end (the start is 1; the last square is the last number or the end).
-static std::vector<int> drawn_places(const Steered& s, uint64_t seed) {
+static std::vector<int> drawn_places(const NumberedSteered& s, uint64_t seed) {
     std::vector<int> places;
     for (int k = 1; k + 1 < static_cast<int>(s.path.size()); k++) places.push_back(k);
     std::mt19937_64 rng(seed ^ GRADED_SALT);
@@ -92,7 +92,7 @@ static std::vector<int> drawn_places(const Steered& s, uint64_t seed) {
 
 // One number added (true), or none that keeps the puzzle at or above the
 // grade asked among the first batches of the free places (false).
-static bool add_nearest(Steered& s, std::vector<int>& free, const RuledOptions& ruled) {
+static bool add_nearest(NumberedSteered& s, std::vector<int>& free, const RuledOptions& ruled) {
     for (size_t first = 0; first < std::min(free.size(), GRADED_BATCH * GRADED_BATCHES);
          first += GRADED_BATCH) {
         size_t chosen = SIZE_MAX;
@@ -127,7 +127,7 @@ static GeneratedRuled try_path(int width, int height, uint64_t seed, StopRequest
     MakerOptions one;
     GeneratedRuled made = generate_ruled(width, height, seed, one, stop, any);
     if (made.status != MAKER_ANSWERED || !made.found) return made;
-    Steered s = steered_of(std::move(made));
+    NumberedSteered s = steered_of(std::move(made));
     std::vector<int> free;
     for (int place : drawn_places(s, seed))
         if (std::find(s.made.rules.numbers.begin(), s.made.rules.numbers.end(),
