@@ -286,12 +286,17 @@ TEST(StudioRules, GenerateMakesANumberedPuzzleOfTheGradeAsked) {
         EXPECT_EQ(studio.ask("/api/grade", body)["grade"], grade);
         EXPECT_EQ(studio.ask("/api/unique", body)["answer"], "one");
     }
+#ifndef TRAZOR_SANITIZE
+    // Its 64 paths take half a second on two processors, and past the
+    // studio's 30 s bound under the sanitizers (which answer "open"); the
+    // miss's words are trazor-pic's, which its own test holds under them too.
     json none = studio.ask(
         "/api/generate",
         json{{"width", 8}, {"height", 8}, {"seed", 3}, {"numbers", 5}, {"grade", "hard"}});
     EXPECT_EQ(none, (json{{"answer", "none"},
                           {"reason", "no hard numbered puzzle found from seed 3 on 64 paths "
                                      "drawn from it"}}));
+#endif
 }
 
 // What a numbered puzzle cannot be asked for is refused (400) with the
