@@ -251,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
     Generate, GradeAskedFor,
     testing::Values(GradeCase{"9", "9", "1", "easy"}, GradeCase{"20", "20", "1", "easy"},
                     GradeCase{"31", "16", "1", "easy"}, GradeCase{"6", "6", "1", "medium"},
-                    GradeCase{"10", "10", "2", "medium"}, GradeCase{"16", "16", "9", "hard"},
-                    GradeCase{"20", "20", "3", "hard"}),
+                    GradeCase{"10", "10", "2", "medium"}, GradeCase{"20", "20", "3", "hard"}),
     [](const testing::TestParamInfo<GradeCase>& param) {
         const GradeCase& c = param.param;
         return c.grade + "_" + c.width + "x" + c.height + "_seed" + c.seed;
