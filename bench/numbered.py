@@ -40,7 +40,7 @@ import time
 
 DIRS = {'d': (0, 1), 'e': (-1, 0), 's': (0, -1), 'x': (1, 0)}
 # (group, size, numbers low, numbers high, walls placed at random low, high, most walls)
-SPECS = [('published', n, 4, 20, 0, 0, 32) for n in (6, 7, 8)] + \
+KINDS = [('published', n, 4, 20, 0, 0, 32) for n in (6, 7, 8)] + \
         [('large', n, 4, 8, 20, 30, 80) for n in (10, 12)] + \
         [('large', n, 4, 8, 40, 55, 80) for n in (14, 16)]
 # (size, walls between squares at most) of the boards trazor-pic generate makes.
@@ -109,9 +109,9 @@ def edges_off(n, path):
     return out, on_path
 
 
-def make_board(pic_bin, spec, rng, name):
-    """The board's text, or None when it needs more walls than the spec allows."""
-    _, n, lo, hi, pre_lo, pre_hi, most = spec
+def make_board(pic_bin, kind, rng, name):
+    """The board's text, or None when it needs more walls than its kind allows."""
+    _, n, lo, hi, pre_lo, pre_hi, most = kind
     k = rng.randint(lo, hi)
     path = random_path(n, rng)
     numbers = [0] + sorted(rng.sample(range(1, n * n - 1), k - 2)) + [n * n - 1]
@@ -141,13 +141,13 @@ def make_board(pic_bin, spec, rng, name):
             return None
 
 
-def generate_one(pic_bin, spec, seed, index, out):
-    """Board `index` of the spec's size, from a generator of its own."""
-    group, n = spec[0], spec[1]
+def generate_one(pic_bin, kind, seed, index, out):
+    """Board `index` of the kind's size, from a generator of its own."""
+    group, n = kind[0], kind[1]
     rng = random.Random(f'{seed}-{group}-{n}-{index}')
     name = os.path.join(out, f'{group}-{n}-{index}.txt')
     while True:
-        board = make_board(pic_bin, spec, rng, name)
+        board = make_board(pic_bin, kind, rng, name)
         if board is not None:
             return name, board
 
@@ -167,13 +167,13 @@ def generate(args):
     counts = dict(zip(('published', 'large', 'made'), map(int, args.count.split(','))))
     os.makedirs(args.out, exist_ok=True)
     sizes = {int(x) for x in args.sizes.split(',')} if args.sizes else None
-    jobs = [(spec, i) for spec in SPECS if not sizes or spec[1] in sizes
-            for i in range(counts[spec[0]])]
+    jobs = [(kind, i) for kind in KINDS if not sizes or kind[1] in sizes
+            for i in range(counts[kind[0]])]
     made = [(n, walls, i) for n, walls in MADE if not sizes or n in sizes
             for i in range(counts.get('made', 0) * (2 if n == 16 else 1))]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = [pool.submit(generate_one, pic_bin, spec, args.seed, i, args.out)
-                   for spec, i in jobs]
+        futures = [pool.submit(generate_one, pic_bin, kind, args.seed, i, args.out)
+                   for kind, i in jobs]
         futures += [pool.submit(generate_made, pic_bin, n, walls, i, args.out)
                     for n, walls, i in made]
         for future in futures:
