@@ -37,8 +37,8 @@
 // an engine that gives no answer (out of memory, stopped) ends the generation
 // without a puzzle, save the budgeted tries of step 3, where a room not shown
 // within the budget keeps its wall.
+#include "maker/cover.h"
 #include "maker/maker.h"
-#include "maker/start.h"
 #include "maker/steer.h"
 #include "sat/sat.h"
 
@@ -95,35 +95,36 @@ static int room_walls(const Room& room) {
     return room.width * room.height - static_cast<int>(room.path.size());
 }
 
-static void serpentine(Room& room) {
-    room.path.clear();
-    for (int row = 1; row <= room.height; row++)
-        for (int k = 1; k <= room.width; k++)
-            room.path.push_back(row * BOARD_WIDTH + (row % 2 ? k : room.width + 1 - k));
-    room.open.assign(BOARD_CELLS, 0);
-    for (int square : room.path) room.open[static_cast<size_t>(square)] = 1;
+void serpentine_path(int width, int height, std::vector<int>& path, std::vector<uint8_t>& open) {
+    path.clear();
+    for (int row = 1; row <= height; row++)
+        for (int k = 1; k <= width; k++)
+            path.push_back(row * BOARD_WIDTH + (row % 2 ? k : width + 1 - k));
+    open.assign(BOARD_CELLS, 0);
+    for (int square : path) open[static_cast<size_t>(square)] = 1;
 }
 
-// One backbite move at the head or the tail of the path; position holds each
-// square's place in the path.
-static void backbite(Room& room, std::vector<int>& position, bool at_tail) {
-    size_t n = room.path.size();
-    int beside = (at_tail ? room.path[n - 1] : room.path[0]) + DIR_OFFSET[below(room, 4)];
-    if (!is_open(room, beside)) return;
-    size_t j = static_cast<size_t>(position[static_cast<size_t>(beside)]);
-    size_t from = at_tail ? j + 1 : 0, to = at_tail ? n : j;
-    if (at_tail ? j + 2 >= n : j <= 1) return;
-    std::reverse(room.path.begin() + static_cast<long>(from),
-                 room.path.begin() + static_cast<long>(to));
-    for (size_t k = from; k < to; k++)
-        position[static_cast<size_t>(room.path[k])] = static_cast<int>(k);
-}
-
-static std::vector<int> positions(const Room& room) {
+std::vector<int> path_positions(const std::vector<int>& path) {
     std::vector<int> position(BOARD_CELLS, -1);
-    for (size_t k = 0; k < room.path.size(); k++)
-        position[static_cast<size_t>(room.path[k])] = static_cast<int>(k);
+    for (size_t k = 0; k < path.size(); k++)
+        position[static_cast<size_t>(path[k])] = static_cast<int>(k);
     return position;
+}
+
+void backbite_move(std::vector<int>& path, const std::vector<uint8_t>& open,
+                   std::vector<int>& position, int beside, bool at_tail) {
+    if (!open[static_cast<size_t>(beside)]) return;
+    size_t n = path.size(), j = static_cast<size_t>(position[static_cast<size_t>(beside)]);
+    if (at_tail ? j + 2 >= n : j <= 1) return;
+    size_t from = at_tail ? j + 1 : 0, to = at_tail ? n : j;
+    std::reverse(path.begin() + static_cast<long>(from), path.begin() + static_cast<long>(to));
+    for (size_t k = from; k < to; k++) position[static_cast<size_t>(path[k])] = static_cast<int>(k);
+}
+
+// One backbite move at the head or the tail, toward a side drawn at random.
+static void backbite(Room& room, std::vector<int>& position, bool at_tail) {
+    int end = at_tail ? room.path.back() : room.path[0];
+    backbite_move(room.path, room.open, position, end + DIR_OFFSET[below(room, 4)], at_tail);
 }
 
 bool start_kind_fits(int width, int height, int16_t kind, int square) {
@@ -176,7 +177,7 @@ static int start_target(Room& room) {
 
 static void scramble(Room& room) {
     int target = start_target(room);
-    std::vector<int> position = positions(room);
+    std::vector<int> position = path_positions(room.path);
     size_t walk = START_WALK_MOVES * room.path.size();
     for (size_t move = 0; target >= 0 && room.path[0] != target && move < walk; move++)
         backbite(room, position, false);
@@ -485,7 +486,7 @@ static bool beside_open(const Room& room, int index) {
 // leave their share to this one (the trials are the same either way).
 static void try_batch(const Room& room, const std::vector<int>& walls, size_t from, size_t count,
                       std::vector<Trial>& trials) {
-    std::vector<int> position = positions(room);
+    std::vector<int> position = path_positions(room.path);
     trials.assign(count, Trial{});
     auto work = [&](int share, int shares) {
         for (size_t i = static_cast<size_t>(share); i < count; i += static_cast<size_t>(shares)) {
@@ -607,7 +608,7 @@ static void more_walls(Room& room) {
 
 static Generated make_room(Room& room, uint64_t seed) {
     room.rng.seed(seed);
-    serpentine(room);
+    serpentine_path(room.width, room.height, room.path, room.open);
     scramble(room);
     bool found = add_walls(room);
     std::vector<int> tried(BOARD_CELLS, -1), opened_at(BOARD_CELLS, -1);

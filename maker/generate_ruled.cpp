@@ -22,9 +22,9 @@
 // up and another drawn from the seed, a few times at most. Everything runs
 // on the caller's thread, so the puzzle is the same at any number of them.
 // A puzzle of a grade is steered from this one (generate_ruled_graded.cpp).
+#include "maker/cover.h"
 #include "maker/maker.h"
 #include "maker/ruled_graded.h"
-#include "maker/start.h"
 #include "sat/sat.h"
 
 #include <algorithm>
@@ -78,27 +78,10 @@ static int distance(int a, int b) {
 
 // ---- The path --------------------------------------------------------------------
 
-static void serpentine(Making& m) {
-    m.path.clear();
-    for (int row = 1; row <= m.height; row++)
-        for (int k = 1; k <= m.width; k++)
-            m.path.push_back(row * BOARD_WIDTH + (row % 2 ? k : m.width + 1 - k));
-    m.open.assign(BOARD_CELLS, 0);
-    for (int square : m.path) m.open[static_cast<size_t>(square)] = 1;
-}
-
-// One backbite move at the head or the tail; position holds each square's
-// place in the path.
+// One backbite move at the head or the tail, toward a side drawn at random.
 static void backbite(Making& m, std::vector<int>& position, bool at_tail) {
-    size_t n = m.path.size();
-    int beside = (at_tail ? m.path[n - 1] : m.path[0]) + DIR_OFFSET[below(m, 4)];
-    if (!is_open(m, beside)) return;
-    size_t j = static_cast<size_t>(position[static_cast<size_t>(beside)]);
-    if (at_tail ? j + 2 >= n : j <= 1) return;
-    size_t from = at_tail ? j + 1 : 0, to = at_tail ? n : j;
-    std::reverse(m.path.begin() + static_cast<long>(from), m.path.begin() + static_cast<long>(to));
-    for (size_t k = from; k < to; k++)
-        position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+    int end = at_tail ? m.path.back() : m.path[0];
+    backbite_move(m.path, m.open, position, end + DIR_OFFSET[below(m, 4)], at_tail);
 }
 
 // The square the start is to stand on, -1 for wherever the scramble leaves
@@ -134,9 +117,7 @@ static int start_target(Making& m) {
 // when it does not get there); then only the tail moves.
 static bool scramble(Making& m) {
     int target = start_target(m);
-    std::vector<int> position(BOARD_CELLS, -1);
-    for (size_t k = 0; k < m.path.size(); k++)
-        position[static_cast<size_t>(m.path[k])] = static_cast<int>(k);
+    std::vector<int> position = path_positions(m.path);
     size_t walk = RULED_START_MOVES * m.path.size();
     for (size_t move = 0; target >= 0 && m.path[0] != target && move < walk; move++)
         backbite(m, position, false);
@@ -407,7 +388,7 @@ static bool within_walls(const Making& m) {
 static bool make_ruled(Making& m, uint64_t seed) {
     m.rng.seed(seed);
     m.walls.clear();
-    serpentine(m);
+    serpentine_path(m.width, m.height, m.path, m.open);
     if (!scramble(m)) return false;
     cut_walls(m);
     if (!numbers_fit(m)) return false;
