@@ -24,6 +24,9 @@ const char WINDING[] = "S...\n....\n....\n"
                        "2 at 1:2\n3 at 1:3\n4 at 1:4\n5 at 2:4\n6 at 2:3\n7 at 2:2\n"
                        "8 at 2:1\n9 at 3:1\n10 at 3:2\n11 at 3:3\n12 at 3:4\n"
                        "wall 1:1 2:1\nwall 2:3 3:3\n";
+// The same with a wall between 11 and 12 (it has no path; the bare picture
+// is drawn).
+const std::string WINDING_WALLED = std::string(WINDING) + "wall 3:3 3:4\n";
 
 // An end that is no number.
 const char END_SQUARE[] = "S..\n...\nend at 2:1\n";
@@ -51,16 +54,26 @@ TEST(NumberedShow, NumbersEndAndWallsBetweenSquares) {
          "██    ━━│ ██\n"
          "██4─────┘ ██\n"
          "████████████\n"},
-        // Two digits fill both columns; a wall below the frame's neighbour
-        // meets the frame's blocks.
+        // Numbers of two digits make every square a column wider, so that
+        // none covers the step beside it; a wall below the frame's
+        // neighbour meets the frame's blocks.
         {WINDING, "dddxsssxddd",
-         "████████████\n"
-         "██◆─2─3─4 ██\n"
-         "██━━    │ ██\n"
-         "██8─7─6─5 ██\n"
-         "██│   ━━  ██\n"
-         "██9─101112██\n"
-         "████████████\n"},
+         "██████████████████\n"
+         "███◆──2──3──4  ███\n"
+         "███━━━      │  ███\n"
+         "███8──7──6──5  ███\n"
+         "███│     ━━━   ███\n"
+         "███9──10─11─12 ███\n"
+         "██████████████████\n"},
+        // Side by side, two numbers of two digits keep the wall between them.
+        {WINDING_WALLED.c_str(), "",
+         "██████████████████\n"
+         "███◆  2  3  4  ███\n"
+         "███━━━         ███\n"
+         "███8  7  6  5  ███\n"
+         "███      ━━━   ███\n"
+         "███9  10 11┃12 ███\n"
+         "██████████████████\n"},
         {END_SQUARE, "",
          "██████████\n"
          "██◆     ██\n"
@@ -83,9 +96,9 @@ TEST(NumberedShow, NumbersEndAndWallsBetweenSquares) {
     }
 }
 
-// A number of three digits does not fit its two columns: "**" stands for it.
+// A number of three digits widens every square to four columns.
 // A corridor of ten rows of ten, every square numbered along it.
-TEST(NumberedShow, ANumberOfThreeDigits) {
+TEST(NumberedShow, ANumberOfThreeDigitsWidensEverySquare) {
     std::string picture, rules, letters;
     for (int r = 0; r < 10; r++) {
         picture += r == 0 ? "S.........\n" : "..........\n";
@@ -104,8 +117,8 @@ TEST(NumberedShow, ANumberOfThreeDigits) {
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = split(r.out);
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[10], "██**999897969594939291██");
-    EXPECT_EQ(lines[1], "██◆─2─3─4─5─6─7─8─9─10██");
+    EXPECT_EQ(lines[10], "████100─99──98──97──96──95──94──93──92──91  ████");
+    EXPECT_EQ(lines[1], "████◆───2───3───4───5───6───7───8───9───10  ████");
 }
 
 // The path from the solver's output is drawn with the marks too, and unique
