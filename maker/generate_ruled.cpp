@@ -19,8 +19,10 @@
 // 4. Every wall, then every number added in step 3, is tried away in a random
 //    order on an engine of its own; it stays only where another path shows.
 // Without numbers to add, a path that needs more walls than allowed is given
-// up and another drawn from the seed, a few times at most. Everything runs
-// on the caller's thread, so the puzzle is the same at any number of them.
+// up and another drawn from the seed, a few times at most. Step 4's tries of
+// walls run side by side on the threads asked for, so that the walls left
+// are those one thread leaves; the rest runs on the caller's thread. So the
+// puzzle is the same at any number of them.
 // A puzzle of a grade is steered from this one (generate_ruled_graded.cpp).
 #include "maker/cover.h"
 #include "maker/maker.h"
@@ -28,6 +30,7 @@
 #include "sat/sat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <random>
@@ -322,14 +325,19 @@ static bool rules_until_one(Making& m) {
 
 // ---- Rules tried away ---------------------------------------------------------------
 
-// Whether the path is still the only one under the rules; a rule whose try
-// is not answered within the budget stays (the status says why, when the
+// The engine's answer to whether another path keeps the rules; a rule whose
+// try is not answered within the budget stays (status says why, when the
 // engine was stopped or ran out of memory).
-static bool still_one(Making& m) {
+static int other_under(const Making& m, const Rules& rules, MakerStatus& status) {
     int answer = SAT_UNKNOWN;
-    EnginePtr e = ask_other(m, rules_of(m), DROP_CONFLICTS, answer);
-    if (answer == SAT_STOPPED || sat_broken(e.get())) m.status = status_of(e.get(), answer);
-    return answer == SAT_NO_PATH;
+    EnginePtr e = ask_other(m, rules, DROP_CONFLICTS, answer);
+    if (answer == SAT_STOPPED || sat_broken(e.get())) status = status_of(e.get(), answer);
+    return answer;
+}
+
+// Whether the path is still the only one under the rules.
+static bool still_one(Making& m) {
+    return other_under(m, rules_of(m), m.status) == SAT_NO_PATH;
 }
 
 static std::vector<size_t> shuffled(Making& m, size_t count) {
@@ -340,20 +348,89 @@ static std::vector<size_t> shuffled(Making& m, size_t count) {
     return order;
 }
 
+// One wall tried away: the engine's answer without it, and what stopped it.
+struct DropTry {
+    int answer = SAT_UNKNOWN;
+    MakerStatus status = MAKER_ANSWERED;
+};
+
+// The walls kept, but for `without` (walls.size(): none).
+static std::vector<std::pair<int16_t, int16_t>>
+kept_walls(const std::vector<std::pair<int16_t, int16_t>>& walls, const std::vector<uint8_t>& kept,
+           size_t without) {
+    std::vector<std::pair<int16_t, int16_t>> left;
+    for (size_t k = 0; k < walls.size(); k++)
+        if (kept[k] && k != without) left.push_back(walls[k]);
+    return left;
+}
+
+// What the walls' tries share: the walls and which are kept, and the walls
+// to try (indices into walls), in order.
+struct Drops {
+    const std::vector<std::pair<int16_t, int16_t>>& walls;
+    const std::vector<uint8_t>& kept;
+    std::vector<size_t> trying;
+    std::vector<DropTry> tries;
+};
+
+static DropTry try_drop(const Making& m, const Drops& d, size_t wall) {
+    DropTry one;
+    Rules rules = rules_of(m);
+    rules.walls = kept_walls(d.walls, d.kept, wall);
+    std::sort(rules.walls.begin(), rules.walls.end());
+    try {
+        one.answer = other_under(m, rules, one.status);
+    } catch (const std::bad_alloc&) {
+        one.status = MAKER_OUT_OF_MEMORY;
+    }
+    return one;
+}
+
+// The walls d.trying tried away, each against the walls kept, in order on
+// the threads the options allow, until one goes or an engine stops: its
+// place in d.trying (its size when none). Tries after it that ran are in
+// d.tries too.
+static size_t first_gone(const Making& m, Drops& d) {
+    size_t count = d.trying.size();
+    d.tries.assign(count, DropTry{});
+    std::atomic<size_t> next{0}, first{count};
+    auto work = [&](int, int) {
+        for (size_t i; (i = next.fetch_add(1)) < count && i < first.load();) {
+            d.tries[i] = try_drop(m, d, d.trying[i]);
+            if (d.tries[i].answer != SAT_NO_PATH && d.tries[i].status == MAKER_ANSWERED) continue;
+            for (size_t was = first.load(); i < was && !first.compare_exchange_weak(was, i);) {
+            }
+        }
+    };
+    run_shares(static_cast<int>(std::min(count, size_t(std::max(1, m.options.threads)))), work);
+    return first.load();
+}
+
+// Every wall tried away in a random order; it stays where another path
+// shows. The tries run side by side, each against the walls kept, until one
+// goes; the walls after it are tried again against the walls left, but for
+// those whose try showed another path: a wall fewer only adds paths, so they
+// stay. So the walls left are those one thread leaves, whatever the threads.
 static void drop_walls(Making& m) {
     std::vector<std::pair<int16_t, int16_t>> walls = m.walls;
-    std::vector<uint8_t> kept(walls.size(), 1);
-    for (size_t i : shuffled(m, walls.size())) {
-        kept[i] = 0;
-        m.walls.clear();
-        for (size_t k = 0; k < walls.size(); k++)
-            if (kept[k]) m.walls.push_back(walls[k]);
-        if (!still_one(m)) kept[i] = 1;
-        if (m.status != MAKER_ANSWERED) break;
+    std::vector<uint8_t> kept(walls.size(), 1), stays(walls.size(), 0);
+    Drops d{walls, kept, shuffled(m, walls.size()), {}};
+    while (!d.trying.empty()) {
+        size_t gone = first_gone(m, d);
+        if (gone < d.trying.size() && d.tries[gone].status != MAKER_ANSWERED) {
+            m.status = d.tries[gone].status;
+            break;
+        }
+        for (size_t i = 0; i < d.tries.size(); i++)
+            if (d.tries[i].answer == SAT_PATH) stays[d.trying[i]] = 1;
+        if (gone == d.trying.size()) break;
+        kept[d.trying[gone]] = 0;
+        std::vector<size_t> after;
+        for (size_t i = gone + 1; i < d.trying.size(); i++)
+            if (!stays[d.trying[i]]) after.push_back(d.trying[i]);
+        d.trying = std::move(after);
     }
-    m.walls.clear();
-    for (size_t k = 0; k < walls.size(); k++)
-        if (kept[k]) m.walls.push_back(walls[k]);
+    m.walls = kept_walls(walls, kept, walls.size());
 }
 
 // The numbers step 3 added, each tried away; those asked for stay.
