@@ -40,7 +40,12 @@ constexpr int RULED_SCRAMBLE_MOVES = 20;
 // Moves at the head, per square of the room, to walk it to the start asked
 // for; the head reaches any square of its colour long before.
 constexpr int RULED_START_MOVES = 400;
-// Paths drawn at most when the walls between squares allowed are too few.
+// Conflicts each of step 3's questions may take; past them the path is
+// given up and another drawn (some paths with many numbers and walls take
+// the engine minutes to settle, where most take a few thousand).
+constexpr int64_t PATH_CONFLICTS = 200000;
+// Paths drawn at most when the walls between squares allowed are too few,
+// or step 3 passes its conflicts.
 constexpr int RULED_ATTEMPTS = 8;
 // Conflicts the engine may spend to show that a rule tried away leaves the
 // path the only one; past them the rule stays.
@@ -299,11 +304,13 @@ static std::pair<int16_t, int16_t> wall_between(int a, int b) {
     return {static_cast<int16_t>(std::min(a, b)), static_cast<int16_t>(std::max(a, b))};
 }
 
-// Step 3; false when walls are spent and no number may be added (or an
-// engine gave no answer: the status says so).
+// Step 3; false when walls are spent and no number may be added, or when an
+// engine passed the conflicts a path may take here (another is drawn), or
+// gave no answer for another reason (the status says so).
 static bool rules_until_one(Making& m) {
+    int64_t conflicts = std::min(m.options.conflicts, PATH_CONFLICTS);
     int answer = SAT_UNKNOWN;
-    EnginePtr e = ask_other(m, rules_of(m), m.options.conflicts, answer);
+    EnginePtr e = ask_other(m, rules_of(m), conflicts, answer);
     while (answer == SAT_PATH) {
         std::vector<int> other = other_path(m, e.get());
         size_t parting = parting_place(m, other);
@@ -312,14 +319,15 @@ static bool rules_until_one(Making& m) {
             // A step of the other path only: the wall leaves the room's path whole.
             m.walls.push_back(wall_between(square, square + DIR_OFFSET[dir]));
             sat_fix_step(e.get(), square, dir, 0);
-            answer = sat_resume(e.get(), m.options.conflicts);
+            answer = sat_resume(e.get(), conflicts);
         } else if (m.ruled.numbers >= 2 && add_number(m, other, parting)) {
-            e = ask_other(m, rules_of(m), m.options.conflicts, answer);
+            e = ask_other(m, rules_of(m), conflicts, answer);
         } else {
             return false;
         }
     }
-    if (answer != SAT_NO_PATH) m.status = status_of(e.get(), answer);
+    bool ours = answer == SAT_UNKNOWN && !sat_broken(e.get()) && conflicts < m.options.conflicts;
+    if (answer != SAT_NO_PATH && !ours) m.status = status_of(e.get(), answer);
     return answer == SAT_NO_PATH;
 }
 

@@ -212,6 +212,17 @@ TEST(GenerateRuled, SameSeedSamePuzzleAtAnyThreads) {
     EXPECT_NE(a.path, other.path);
 }
 
+// A budget of conflicts the caller gives that runs out is no answer, said
+// as such, not a puzzle given up as if the seed had none.
+TEST(GenerateRuled, TheCallersBudgetRunOutIsUndecided) {
+    MakerOptions tight;
+    tight.conflicts = 1;
+    GeneratedRuled made =
+        generate_ruled(12, 12, 1, tight, nullptr, RuledOptions{8, -1, 0, RULED_END_LAST});
+    EXPECT_FALSE(made.found);
+    EXPECT_EQ(made.status, MAKER_UNDECIDED);
+}
+
 // The start where it was asked for: on a corner, on the edge off the
 // corners, off the edge, or on the square named, with the path still the
 // only one. A room of an odd number of squares is all floor but for a start
