@@ -22,7 +22,9 @@
 //
 // Toward easy a change is graded by the rules alone (grade_by_rules, below),
 // so the puzzles on the way may have several paths; the one it ends on is
-// easy and so has exactly one.
+// easy and so has exactly one. A change toward easy may also move walls, or
+// lay the path anew through a small window where the rules stop
+// (steer_easy.cpp).
 //
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
