@@ -22,7 +22,9 @@
 //
 // Toward easy a change is graded by the rules alone (grade_by_rules, below),
 // so the puzzles on the way may have several paths; the one it ends on is
-// easy and so has exactly one.
+// easy and so has exactly one. A change toward easy may also move walls, or
+// lay the path anew through a small window where the rules stop
+// (steer_easy.cpp).
 //
 // Beyond is graded also for a puzzle of several paths: a change graded
 // beyond is kept only when the maker's uniqueness question finds exactly
@@ -238,6 +240,16 @@ static bool move_walls(Steer& steer, Steered& next) {
     return true;
 }
 
+// Toward easy the path laid anew in a window over a place of the focus
+// (steer_easy.cpp), within the bounds on walls.
+static bool relay(Steer& steer, Steered& next) {
+    size_t k = draw_place(steer, next.path.size(), 0, 0);
+    if (!relay_window(steer.width, steer.height, next.path[k], steer.rng, next.rows, next.path,
+                      next.walls))
+        return false;
+    return next.walls >= steer.least_walls && next.walls <= steer.most_walls;
+}
+
 // A change drawn at random, made on a copy; false when the one drawn cannot
 // be made (the walls out of bounds, the start not of its kind). Toward hard
 // or beyond the change is a region grown again (regrow), drawn here by its
@@ -248,7 +260,11 @@ static bool draw_change(Steer& steer, const Steered& s, Steered& next) {
         next.regrow = steer.rng() | 1;
         return true;
     }
-    if (steer.target == GRADE_EASY && below(steer, 2) == 0) return move_walls(steer, next);
+    if (steer.target == GRADE_EASY) {
+        int kind = below(steer, 3);
+        if (kind == 0) return move_walls(steer, next);
+        if (kind == 1) return relay(steer, next);
+    }
     return one_change(steer, next, below(steer, CHANGE_KINDS));
 }
 

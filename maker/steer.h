@@ -6,6 +6,8 @@
 
 #include "maker/maker.h"
 
+#include <random>
+
 // The seed's puzzle of generate_puzzle steered toward the grade, at most
 // `batches` batches of changes; the same at any number of threads.
 Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
@@ -24,3 +26,11 @@ bool steered_walls_fit(int width, int height, int walls, const GenerateOptions& 
 bool only_path_opened(int width, int height, const std::vector<uint8_t>& open,
                       const std::vector<int>& opened, const std::vector<int>& path,
                       StopRequest* stop, MakerStatus& status);
+
+// Toward easy: the runs of the path (board indices, the start first) through
+// a window of 2 to 4 squares a side over `centre` laid anew by a random walk
+// of `rng`, the window's squares no run covers made walls (rows with their
+// frame; `walls` counts them). False, with nothing changed, when the start
+// is inside, the walk finds no other layout or the path did not change.
+bool relay_window(int width, int height, int centre, std::mt19937_64& rng,
+                  std::vector<std::string>& rows, std::vector<int>& path, int& walls);

@@ -1,7 +1,8 @@
 // generate's puzzles held against the counting sweep, an engine the generator
 // never asks: exactly one path on many seeds and sizes, at most 3 walls in 10
 // squares, the same rows at one thread and at several, the share of walls
-// asked for, and the start where it was asked to stand.
+// asked for, and the start where it was asked to stand; and generate of
+// grade easy, steered there, graded easy with one path on the same terms.
 #include "count/count.h"
 #include "maker/maker.h"
 
@@ -124,6 +125,52 @@ TEST(Generate, TheStartWhereAsked) {
                 }
                 EXPECT_EQ(count_of(board), "1") << where;
             }
+}
+
+// Steered toward easy (changes that lay the path anew through a window of
+// floor and walls among them): graded easy, one path by the count, the
+// walls it reports the walls it has, at most 3 in 10 or the share asked for
+// within the slack, and the start of the kind asked for.
+TEST(Generate, EasyKeepsItsWallsAndTheStartAsAsked) {
+    const struct {
+        int width, height;
+        uint64_t seed;
+        int walls_percent;
+        int16_t start;
+    } cases[] = {
+        {16, 16, 1, -1, START_ANYWHERE}, {18, 12, 2, -1, START_INSIDE},
+        {15, 15, 3, 35, START_ANYWHERE}, {16, 14, 4, -1, START_CORNER},
+        {14, 16, 5, -1, START_AT},
+    };
+    for (const auto& c : cases) {
+        GenerateOptions shape;
+        shape.walls_percent = c.walls_percent, shape.start = c.start;
+        shape.start_row = 3, shape.start_col = 4;
+        Generated made =
+            generate_graded(c.width, c.height, c.seed, GRADE_EASY, MakerOptions{}, nullptr, shape);
+        std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " seed " +
+                            std::to_string(c.seed);
+        ASSERT_TRUE(made.found) << where;
+        Board board = board_of(made);
+        EXPECT_EQ(grade_puzzle(board, false).grade, GRADE_EASY) << where;
+        EXPECT_EQ(count_of(board), "1") << where;
+        int walls = walls_in(made, c.width, c.height), squares = c.width * c.height;
+        EXPECT_EQ(made.walls, walls) << where;
+        if (c.walls_percent < 0) {
+            EXPECT_LE(walls * 10, 3 * squares) << where;
+        } else {
+            EXPECT_GE(walls * 100, (c.walls_percent - 3) * squares) << where;
+            EXPECT_LE(walls * 100, (c.walls_percent + 3) * squares) << where;
+        }
+        int row = board.start_row, col = board.start_col;
+        int sides = (row == 1) + (row == c.height) + (col == 1) + (col == c.width);
+        if (c.start == START_AT) {
+            EXPECT_EQ(row, 3) << where;
+            EXPECT_EQ(col, 4) << where;
+        } else if (c.start != START_ANYWHERE) {
+            EXPECT_EQ(sides, c.start == START_CORNER ? 2 : 0) << where;
+        }
+    }
 }
 
 } // namespace
