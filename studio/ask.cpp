@@ -64,6 +64,7 @@ struct TimeWatch {
 MakerOptions options_of(const QuestionBound& bound) {
     MakerOptions options;
     options.conflicts = bound.conflicts;
+    options.threads = bound.threads;
     return options;
 }
 

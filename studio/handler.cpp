@@ -5,6 +5,7 @@
 // engines unchecked.
 #include "studio/studio.h"
 
+#include "platform/platform.h"
 #include "studio/ask.h"
 #include "studio/fields.h"
 
@@ -23,7 +24,7 @@ StudioBounds default_studio_bounds() {
         .unique = {200000, 300},
         .hints = {400000, 600},
         .solve = {200000, 300},
-        .generate = {INT64_MAX, 30000},
+        .generate = {INT64_MAX, 30000, std::max(1, processor_count())},
         .step = {200000, 1000},
     };
 }

@@ -25,11 +25,13 @@ struct StudioAddress {
     int port;
 };
 
-// The bounds of one question: conflicts of the SAT engine, and the time after
-// which it is stopped and answers "open".
+// The bounds of one question: conflicts of the SAT engine, the time after
+// which it is stopped and answers "open", and the threads it may run on
+// (generate's tries run side by side; the answer is the same at any number).
 struct QuestionBound {
     int64_t conflicts;
     int milliseconds;
+    int threads = 1;
 };
 
 struct StudioBounds {
