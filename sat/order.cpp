@@ -13,6 +13,13 @@
 // 0) the first number is 1, and after number m the next is m - 1 or m + 1,
 // where m - 1 is behind. Each path has exactly one segment for every square.
 //
+// A number is passed through: of its two steps one leads back into the
+// segment before it, the other on into its own, and the last number, as
+// the far end, has its one step back. Every path keeps this, as two steps
+// into one segment leave the segments after it no way in; the clauses only
+// say so at the number, where the solver would otherwise meet it at the far
+// end of a long chain of segments, after thousands of conflicts.
+//
 // A picture with rules also gets its short cycles (up to RULED_CYCLES
 // steps) ruled out at once, which every path keeps.
 #include "sat/engine.h"
@@ -84,6 +91,42 @@ static void add_segment_ladders(SatEngine& e) {
         for (int j = 2; j <= e.number_count; j++)
             add_known_clause(e,
                              {-segment_at_least(e, square, j), segment_at_least(e, square, j - 1)});
+    }
+}
+
+// ---- Passing the numbers ------------------------------------------------------
+
+// The two steps `d1` and `d2` of number m's square, both taken, lead to one
+// square before it and one after it.
+static void add_pass(SatEngine& e, int square, int m, int d1, int d2) {
+    int a = neighbour(e, square, d1), b = neighbour(e, square, d2);
+    if (a < 0 || b < 0) return;
+    int step_a = edge_var(e, square, d1), step_b = edge_var(e, square, d2);
+    int a_on = segment_at_least(e, a, m), b_on = segment_at_least(e, b, m);
+    add_known_clause(e, {-step_a, -step_b, a_on, b_on});
+    add_known_clause(e, {-step_a, -step_b, -a_on, -b_on});
+}
+
+// The last number as the far end steps back into the segment before it.
+static void add_last_step_back(SatEngine& e, int square) {
+    int m = e.number_count, far = e.far_end_var[square];
+    for (int dir = 0; dir < 4 && far; dir++)
+        if (int next = neighbour(e, square, dir); next >= 0)
+            add_known_clause(e, {-far, -edge_var(e, square, dir), -segment_at_least(e, next, m)});
+}
+
+// Number 1 on the start square leaves no square in segment 0; every later
+// number is passed through.
+static void add_number_passes(SatEngine& e) {
+    bool from_start = e.number_at[e.start_square] == 1;
+    for (int square = 0; square < BOARD_CELLS; square++) {
+        if (from_start && has_segment_vars(e, square))
+            add_known_clause(e, {segment_at_least(e, square, 1)});
+        int m = e.on_picture[square] ? e.number_at[square] : 0;
+        if (m < 2) continue;
+        for (int d1 = 0; d1 < 4; d1++)
+            for (int d2 = d1 + 1; d2 < 4; d2++) add_pass(e, square, m, d1, d2);
+        if (m == e.number_count) add_last_step_back(e, square);
     }
 }
 
@@ -162,6 +205,7 @@ void add_order_clauses(SatEngine& e) {
         add_known_clause(e, {e.far_end_var[e.end_square]});
     if (e.number_count == 0) return;
     add_segment_ladders(e);
+    add_number_passes(e);
     for (int square = 0; square < BOARD_CELLS; square++) {
         if (!e.on_picture[square]) continue;
         if (e.edge_right[square]) add_edge_order(e, e.edge_right[square], square, square + 1);

@@ -27,6 +27,15 @@ static void gather_path(void* watcher, const Search& s) {
         gathering.enough.requested.store(true, std::memory_order_relaxed);
 }
 
+// The budget of the short search before the engine is asked (squares
+// entered times the floor, as SearchOptions::engine_search_budget): a tenth
+// of a plain puzzle's. The boards the search answers, the rules' tests
+// pruning it, it answers within a few hundred squares (the published boards
+// of bench/numbered 40-210, the large ones up to 9000 at 14 x 14, which the
+// engine answers as soon); on the made boards it answered none, and the
+// plain budget's 7800-14000 squares were half the time of the median.
+constexpr int64_t RULED_SEARCH_BUDGET = 200000;
+
 // The paths by the search; `alone` (when given) says whether the engine found
 // the one path the search ended on the only one.
 static RuledPaths search_ruled_paths(const Board& board, const Rules& rules, int64_t limit,
@@ -35,7 +44,8 @@ static RuledPaths search_ruled_paths(const Board& board, const Rules& rules, int
     auto search = std::make_unique<Search>();
     SearchMode how = limit == 1 && engine != RuledEngine::search_only ? SearchMode::with_engine
                                                                       : SearchMode::turning;
-    if (engine == RuledEngine::engine_at_once) search->options.engine_search_budget = 0;
+    search->options.engine_search_budget =
+        engine == RuledEngine::engine_at_once ? 0 : RULED_SEARCH_BUDGET;
     Gathering gathering{limit, keep, {}, {}, 0};
     gathering.enough.parent = stop;
     search->rules = &rules;

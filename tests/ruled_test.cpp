@@ -456,6 +456,19 @@ TEST(RuledQuestions, EngineWithRulesFindsEveryPathOfAnOpenRoom) {
           {{square(2, 2), square(2, 3)}}}},
         {{"######", "#S...#", "#....#", "#....#", "#....#", "#....#", "######"},
          {{square(1, 1), square(3, 2)}, square(5, 4), {{square(1, 3), square(2, 3)}}}},
+        // Numbers amid the room, passed through from any two of four sides,
+        // two of them side by side, and the path ending anywhere after.
+        {{"#######", "#S....#", "#.....#", "#.....#", "#.....#", "#######"},
+         {{square(1, 1), square(2, 3), square(3, 3), square(3, 5)}, -1, {}}},
+        // The last number amid the room as the far end, stepped onto once.
+        {{"#######", "#S....#", "#.....#", "#.....#", "#.....#", "#######"},
+         {{square(1, 1), square(4, 2), square(3, 4)}, square(3, 4), {}}},
+        // A wall beside a number leaves it three ways; the end on a square
+        // of no number.
+        {{"#######", "#S....#", "#.....#", "#.....#", "#.....#", "#.....#", "#######"},
+         {{square(1, 1), square(3, 3), square(4, 2)},
+          square(2, 4),
+          {{square(3, 3), square(3, 4)}}}},
     };
     for (const RoomCase& c : cases) {
         SmallBoard b{c.rows, c.rules};

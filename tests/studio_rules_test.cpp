@@ -292,9 +292,9 @@ TEST(StudioRules, GenerateMakesANumberedPuzzleOfTheGradeAsked) {
     // miss's words are trazor-pic's, which its own test holds under them too.
     json none = studio.ask(
         "/api/generate",
-        json{{"width", 8}, {"height", 8}, {"seed", 3}, {"numbers", 5}, {"grade", "hard"}});
+        json{{"width", 8}, {"height", 8}, {"seed", 8}, {"numbers", 5}, {"grade", "hard"}});
     EXPECT_EQ(none, (json{{"answer", "none"},
-                          {"reason", "no hard numbered puzzle found from seed 3 on 64 paths "
+                          {"reason", "no hard numbered puzzle found from seed 8 on 64 paths "
                                      "drawn from it"}}));
 #endif
 }
