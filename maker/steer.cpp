@@ -487,6 +487,7 @@ constexpr int FOCUS_REACH = 2;
 // deductions of the highest level its trail reaches.
 static void find_focus(Steer& steer, const Steered& s) {
     steer.focus.clear();
+    if (steer.target >= GRADE_HARD) return; // every change a region grown again: no place drawn
     if (steer.target == GRADE_EASY) {
         steer.focus = s.unknown;
         return;
@@ -625,4 +626,77 @@ Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
     } catch (const std::bad_alloc&) {
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
+}
+
+// ---- A steering a round at a time ----------------------------------------------
+//
+// Toward hard, graded.cpp runs several steerings side by side and takes the
+// first to reach hard by rounds, so it keeps each between its rounds. A
+// round is one pass of steer_to's loop: the first puzzle, a batch, or the
+// puzzle of the next seed after a stall; the rounds are the same as
+// steer_to's, so is the puzzle.
+
+struct SteerChain {
+    MakerOptions options;
+    GenerateOptions shape;
+    Steer steer;
+    uint64_t seed;
+    std::mt19937_64 seeds;
+    Steered s{};
+    bool have = false, begun = false;
+    int stalled = 0;
+
+    SteerChain(int width, int height, uint64_t first, int16_t grade, const MakerOptions& asked,
+               StopRequest* stop, const GenerateOptions& kind)
+        : options(asked), shape(kind), steer{width,
+                                             height,
+                                             grade,
+                                             options,
+                                             shape,
+                                             stop,
+                                             nullptr,
+                                             std::mt19937_64(first),
+                                             least_walls(width, height, kind),
+                                             most_walls(width, height, kind),
+                                             0},
+          seed(first), seeds(first) {}
+};
+
+void SteerChainFree::operator()(SteerChain* chain) const {
+    delete chain;
+}
+
+SteerChainPtr steer_chain(int width, int height, uint64_t seed, int16_t grade,
+                          const MakerOptions& options, StopRequest* stop,
+                          const GenerateOptions& shape) {
+    return SteerChainPtr(new SteerChain(width, height, seed, grade, options, stop, shape));
+}
+
+static bool chain_round(SteerChain& chain) {
+    Steer& steer = chain.steer;
+    if (!chain.begun || !chain.have || chain.stalled >= STEER_STALL) {
+        chain.have = first_puzzle(steer, chain.begun ? chain.seeds() : chain.seed, chain.s);
+        chain.begun = true, chain.stalled = 0;
+    } else if (stop_due(steer.stop)) {
+        steer.status = MAKER_STOPPED;
+    } else {
+        chain.stalled = steer_batch(steer, chain.s) ? 0 : chain.stalled + 1;
+    }
+    return steer.status != MAKER_ANSWERED || (chain.have && chain.s.grade == steer.target);
+}
+
+bool steer_round(SteerChain& chain) {
+    try {
+        return chain_round(chain);
+    } catch (const std::bad_alloc&) {
+        chain.steer.status = MAKER_OUT_OF_MEMORY;
+        return true;
+    }
+}
+
+Generated steer_result(SteerChain& chain) {
+    if (chain.steer.status != MAKER_ANSWERED) return Generated{chain.steer.status, false, {}, 0};
+    if (!chain.have || chain.s.grade != chain.steer.target)
+        return Generated{MAKER_ANSWERED, false, {}, 0};
+    return Generated{MAKER_ANSWERED, true, chain.s.rows, chain.s.walls};
 }
