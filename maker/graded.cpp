@@ -1,15 +1,13 @@
 // generate of a grade: which puzzles are tried, and in what order.
 //
 // Easy, medium and beyond come of one steering of the seed's puzzle
-// (steer.cpp), on the threads the options allow. Hard comes mostly of
-// generate_puzzle as it is: at 20 x 20 one puzzle in about 40 is hard, at
-// 31 x 38 one in about 12, and making a fresh puzzle costs a few times less
-// than steering one there. So hard is asked of a fixed list of candidates:
-// the puzzles of seeds drawn from the seed (the seed itself first), then
-// steerings of other seeds drawn from it. The candidates run side by side,
-// one on each thread, and the puzzle is the first of the list that is hard;
-// the ones after it are stopped, the ones before it always run to their
-// end. So the puzzle is the same at any number of threads.
+// (steer.cpp), on the threads the options allow. Hard comes of several
+// steerings side by side: a steering toward hard reaches it now and then at
+// any round, its first puzzle (generate_puzzle's: hard 3 times in 270 at
+// 20 x 20, 7 in 50 at 31 x 38) or a later batch, so the puzzle is the
+// first of them to reach hard by rounds. Each round before that one runs
+// to its end, and the rounds after it are stopped, so the puzzle is the
+// same at any number of threads.
 #include "maker/maker.h"
 #include "maker/steer.h"
 
