@@ -429,22 +429,34 @@ static void cut_turns_near(const Steer& steer, Steered& s, int centre) {
     }
 }
 
+// The walls' tries so far: the squares opened, and by wall the count of
+// squares opened when all its openings last failed (-1: not tried). A wall
+// tried again with nothing opened since fails again, so it is passed over
+// (the last pass, which opens nothing, mostly is).
+struct Tries {
+    int opened = 0;
+    std::vector<int> failed_at = std::vector<int>(BOARD_CELLS, -1);
+};
+
 // One pass over the region's walls in a random order: how many opened.
-static int open_pass(Steer& steer, Steered& s, int centre) {
+static int open_pass(Steer& steer, Steered& s, int centre, Tries& tries) {
     std::vector<int> walls;
     for (int w = 0; w < BOARD_CELLS; w++)
         if (is_wall(steer, s, w) && distance(w, centre) <= REGROW_REACH + 1) walls.push_back(w);
     for (size_t i = walls.size(); i > 1; i--)
         std::swap(walls[i - 1], walls[size_t(below(steer, static_cast<int>(i)))]);
     int opened = 0;
-    for (int w : walls)
-        for (int how = 0; how < OPENINGS; how++) {
+    for (int w : walls) {
+        if (tries.failed_at[size_t(w)] == tries.opened) continue;
+        bool open = false;
+        for (int how = 0; how < OPENINGS && !open; how++) {
             Steered next = s;
             if (!is_wall(steer, next, w) || !open_wall(steer, next, w, how)) continue;
             if (!one_after_opening(steer, s, next)) continue;
-            s = std::move(next), opened++;
-            break;
+            s = std::move(next), opened++, tries.opened++, open = true;
         }
+        if (!open) tries.failed_at[size_t(w)] = tries.opened;
+    }
     return opened;
 }
 
@@ -455,7 +467,8 @@ static void regrow(const Steer& shared, Steered& s) {
     steer.rng = std::mt19937_64(s.regrow);
     int centre = s.path[size_t(below(steer, static_cast<int>(s.path.size())))];
     cut_turns_near(steer, s, centre);
-    for (int pass = 0; pass < REGROW_PASSES && open_pass(steer, s, centre) > 0; pass++) {
+    Tries tries;
+    for (int pass = 0; pass < REGROW_PASSES && open_pass(steer, s, centre, tries) > 0; pass++) {
     }
 }
 
