@@ -472,6 +472,14 @@ static void regrow(const Steer& shared, Steered& s) {
     }
 }
 
+// A region grown again; false when it grew back as it was (one time in
+// three), and the puzzle, a copy of the one steered, keeps its grade.
+static bool regrown(const Steer& steer, Steered& s) {
+    std::vector<std::string> before = s.rows;
+    regrow(steer, s);
+    return s.rows != before;
+}
+
 // Grades the batch's puzzles on the threads the options allow (a region
 // grown again first).
 static void grade_batch(const Steer& steer, std::vector<Steered>& batch) {
@@ -480,7 +488,7 @@ static void grade_batch(const Steer& steer, std::vector<Steered>& batch) {
     run_shares(static_cast<int>(threads), [&](int share, int shares) {
         for (size_t i = static_cast<size_t>(share); i < batch.size();
              i += static_cast<size_t>(shares)) {
-            if (batch[i].regrow) regrow(steer, batch[i]);
+            if (batch[i].regrow && !regrown(steer, batch[i])) continue;
             grade_of(steer, batch[i]);
         }
     });
