@@ -29,14 +29,14 @@ constexpr int HARD_ROUNDS = 360;
 
 // The steerings toward hard and where they stand: the rounds each has run,
 // whether one is running, and the least (round, steering) that ended one
-// (reached hard, or gave no answer).
+// (reached hard, or gave no answer); HARD_ROUNDS while none has.
 struct Chains {
     std::vector<SteerChainPtr> chains;
     std::vector<StopRequest> stops;
     std::vector<int> rounds;
     std::vector<uint8_t> running;
     int end_round = HARD_ROUNDS;
-    size_t end_chain = HARD_CHAINS;
+    size_t end_chain = 0;
     std::mutex lock{};
     std::condition_variable changed{};
     const GenerateWatch* watch;
@@ -129,7 +129,7 @@ static Generated hard_puzzle(int width, int height, uint64_t seed, const MakerOp
     }
     run_shares(std::min(threads, static_cast<int>(HARD_CHAINS)),
                [&](int, int) { run_rounds(all); });
-    if (all.end_chain == HARD_CHAINS) return Generated{MAKER_ANSWERED, false, {}, 0};
+    if (all.end_round == HARD_ROUNDS) return Generated{MAKER_ANSWERED, false, {}, 0};
     return steer_result(*all.chains[all.end_chain]);
 }
 
