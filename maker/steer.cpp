@@ -429,10 +429,9 @@ static void cut_turns_near(const Steer& steer, Steered& s, int centre) {
     }
 }
 
-// The walls' tries so far: the squares opened, and by wall the count of
-// squares opened when all its openings last failed (-1: not tried). A wall
-// tried again with nothing opened since fails again, so it is passed over
-// (the last pass, which opens nothing, mostly is).
+// The walls' tries: openings so far, and by wall their count when all its
+// openings last failed (-1: not tried). A wall tried again with nothing
+// opened since fails again, so it is passed over (the last pass mostly is).
 struct Tries {
     int opened = 0;
     std::vector<int> failed_at = std::vector<int>(BOARD_CELLS, -1);
@@ -472,8 +471,7 @@ static void regrow(const Steer& shared, Steered& s) {
     }
 }
 
-// A region grown again; false when it grew back as it was (one time in
-// three), and the puzzle, a copy of the one steered, keeps its grade.
+// A region grown again; false when it grew back as it was, grade and all (one in three).
 static bool regrown(const Steer& steer, Steered& s) {
     std::vector<std::string> before = s.rows;
     regrow(steer, s);
@@ -651,36 +649,16 @@ Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
 
 // ---- A steering a round at a time ----------------------------------------------
 //
-// Toward hard, graded.cpp runs several steerings side by side and takes the
-// first to reach hard by rounds, so it keeps each between its rounds. A
-// round is one pass of steer_to's loop: the first puzzle, a batch, or the
-// puzzle of the next seed after a stall; the rounds are the same as
-// steer_to's, so is the puzzle.
-
+// Toward hard, graded.cpp runs steerings side by side a round at a time (a
+// pass of steer_to's loop: the first puzzle, a batch, or a new seed's
+// puzzle after a stall), so the same rounds as steer_to's, kept between.
 struct SteerChain {
-    MakerOptions options;
-    GenerateOptions shape;
     Steer steer;
     uint64_t seed;
     std::mt19937_64 seeds;
     Steered s{};
     bool have = false, begun = false;
     int stalled = 0;
-
-    SteerChain(int width, int height, uint64_t first, int16_t grade, const MakerOptions& asked,
-               StopRequest* stop, const GenerateOptions& kind)
-        : options(asked), shape(kind), steer{width,
-                                             height,
-                                             grade,
-                                             options,
-                                             shape,
-                                             stop,
-                                             nullptr,
-                                             std::mt19937_64(first),
-                                             least_walls(width, height, kind),
-                                             most_walls(width, height, kind),
-                                             0},
-          seed(first), seeds(first) {}
 };
 
 void SteerChainFree::operator()(SteerChain* chain) const {
@@ -690,29 +668,28 @@ void SteerChainFree::operator()(SteerChain* chain) const {
 SteerChainPtr steer_chain(int width, int height, uint64_t seed, int16_t grade,
                           const MakerOptions& options, StopRequest* stop,
                           const GenerateOptions& shape) {
-    return SteerChainPtr(new SteerChain(width, height, seed, grade, options, stop, shape));
-}
-
-static bool chain_round(SteerChain& chain) {
-    Steer& steer = chain.steer;
-    if (!chain.begun || !chain.have || chain.stalled >= STEER_STALL) {
-        chain.have = first_puzzle(steer, chain.begun ? chain.seeds() : chain.seed, chain.s);
-        chain.begun = true, chain.stalled = 0;
-    } else if (stop_due(steer.stop)) {
-        steer.status = MAKER_STOPPED;
-    } else {
-        chain.stalled = steer_batch(steer, chain.s) ? 0 : chain.stalled + 1;
-    }
-    return steer.status != MAKER_ANSWERED || (chain.have && chain.s.grade == steer.target);
+    int least = least_walls(width, height, shape), most = most_walls(width, height, shape);
+    std::mt19937_64 rng(seed);
+    Steer steer{width, height, grade, options, shape, stop, nullptr, rng, least, most, 0};
+    return SteerChainPtr(new SteerChain{steer, seed, rng});
 }
 
 bool steer_round(SteerChain& chain) {
+    Steer& steer = chain.steer;
     try {
-        return chain_round(chain);
+        if (!chain.begun || !chain.have || chain.stalled >= STEER_STALL) {
+            chain.have = first_puzzle(steer, chain.begun ? chain.seeds() : chain.seed, chain.s);
+            chain.begun = true, chain.stalled = 0;
+            if (chain.have) find_focus(steer, chain.s);
+        } else if (stop_due(steer.stop)) {
+            steer.status = MAKER_STOPPED;
+        } else {
+            chain.stalled = steer_batch(steer, chain.s) ? 0 : chain.stalled + 1;
+        }
     } catch (const std::bad_alloc&) {
-        chain.steer.status = MAKER_OUT_OF_MEMORY;
-        return true;
+        steer.status = MAKER_OUT_OF_MEMORY;
     }
+    return steer.status != MAKER_ANSWERED || (chain.have && chain.s.grade == steer.target);
 }
 
 Generated steer_result(SteerChain& chain) {

@@ -17,7 +17,8 @@ Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
 // The same steering a round at a time (the first puzzle, a batch of
 // changes, or the puzzle of the next seed after a stall), for steerings run
 // side by side: steer_round runs one and is true when the steering has
-// ended (the grade reached, or no answer); steer_result is its puzzle.
+// ended (the grade reached, or no answer); steer_result is its puzzle. The
+// options and shape are kept by reference: they outlive the chain.
 struct SteerChain;
 struct SteerChainFree {
     void operator()(SteerChain* chain) const;
