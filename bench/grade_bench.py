@@ -8,7 +8,8 @@ For every grade and size it makes N puzzles (seeds 1..N, each its own run of
 trazor-pic generate, on this machine's cores), and prints one row: the
 puzzles made, the median and largest time of a run, the largest share of
 walls inside the frame, the range of the puzzles' scores, and whether every
-puzzle graded as asked and had exactly one path (trazor -c -a counts 1).
+puzzle graded as asked and had exactly one path (trazor -c -a counts 1; past
+a minute of counting, trazor-pic unique answers).
 A run that fails or passes the timeout counts as not made.
 """
 import argparse
@@ -30,12 +31,21 @@ def run(args, timeout):
     return done, time.monotonic() - start
 
 
-def paths_counted(trazor, puzzle):
-    out = subprocess.run([trazor, "-c", "-a", puzzle], capture_output=True, text=True).stdout
+# Seconds the count of paths may take before the maker's uniqueness question
+# answers instead: the sweep takes many minutes on some 31 x 38 puzzles.
+COUNT_SECONDS = 60
+
+
+def one_path(trazor, pic, puzzle):
+    try:
+        out = subprocess.run([trazor, "-c", "-a", puzzle], capture_output=True, text=True,
+                             timeout=COUNT_SECONDS).stdout
+    except subprocess.TimeoutExpired:
+        return subprocess.run([pic, "unique", puzzle], capture_output=True).returncode == 0
     for word in out.split():
         if word.isdigit():
-            return int(word)
-    return -1
+            return int(word) == 1
+    return False
 
 
 def one_row(build, grade, width, height, count, timeout, folder):
@@ -54,7 +64,7 @@ def one_row(build, grade, width, height, count, timeout, folder):
         graded = json.loads(subprocess.run([pic, "grade", "--json", puzzle], capture_output=True,
                                            text=True).stdout)
         scores.append(graded["score"])
-        if graded["grade"] != grade or paths_counted(trazor, puzzle) != 1:
+        if graded["grade"] != grade or not one_path(trazor, pic, puzzle):
             checked = False
     score = f"{min(scores):.2f}-{max(scores):.2f}" if scores else "-"
     wall = f"{max(walls) * 100:.0f} %" if walls else "-"

@@ -66,6 +66,29 @@ std::vector<int> graph_dead_ends(const SquareGraph& graph) {
     return dead;
 }
 
+// The next node a node's links lead to that the walk has not reached, from
+// its next direction on (-1 for none); the links back to nodes reached lower
+// its low link.
+static int next_unreached(const SquareGraph& graph, const uint8_t* link_state, uint8_t shut,
+                          LowLinks& walk, int v) {
+    size_t kv = static_cast<size_t>(v);
+    const std::array<int, 4>& links = graph.links_at[kv];
+    for (int dir = walk.next_dir[kv]; dir < 4; dir++) {
+        int link = links[size_t(dir)];
+        if (link < 0 || link == walk.parent_link[kv]) continue;
+        if (link_state && link_state[link] == shut) continue;
+        int w = link_other(graph, link, v);
+        if (walk.disc[size_t(w)] < 0) {
+            walk.next_dir[kv] = dir + 1;
+            walk.parent_link[size_t(w)] = link;
+            return w;
+        }
+        walk.low[kv] = std::min(walk.low[kv], walk.disc[size_t(w)]);
+    }
+    walk.next_dir[kv] = 4;
+    return -1;
+}
+
 int low_links(const SquareGraph& graph, int root, const uint8_t* link_state, uint8_t shut,
               LowLinks& walk) {
     size_t n = static_cast<size_t>(graph.n);
@@ -77,27 +100,19 @@ int low_links(const SquareGraph& graph, int root, const uint8_t* link_state, uin
     walk.order.push_back(root);
     while (!walk.stack.empty()) {
         int v = walk.stack.back();
-        size_t kv = static_cast<size_t>(v);
-        // 1. The node's next link: a node reached before lowers its low link,
-        // a new one goes on the stack.
-        if (walk.next_dir[kv] < 4) {
-            int link = graph.links_at[kv][size_t(walk.next_dir[kv]++)];
-            if (link < 0 || link == walk.parent_link[kv]) continue;
-            if (link_state && link_state[link] == shut) continue;
-            int w = link_other(graph, link, v);
+        // 1. The node's next link to a node not reached: that one goes on
+        // the stack.
+        int w = next_unreached(graph, link_state, shut, walk, v);
+        if (w >= 0) {
             size_t kw = static_cast<size_t>(w);
-            if (walk.disc[kw] >= 0) {
-                walk.low[kv] = std::min(walk.low[kv], walk.disc[kw]);
-                continue;
-            }
             walk.disc[kw] = walk.low[kw] = static_cast<int>(walk.order.size());
             walk.order.push_back(w);
-            walk.parent_link[kw] = link;
             walk.stack.push_back(w);
             continue;
         }
         // 2. Its links done: its subtree ends, and its low link tells its
         // parent whether the subtree hangs on the parent alone.
+        size_t kv = static_cast<size_t>(v);
         walk.stack.pop_back();
         walk.subtree_end[kv] = static_cast<int>(walk.order.size());
         if (walk.parent_link[kv] < 0) continue;

@@ -345,9 +345,13 @@ static bool other_in_sight(const Room& room, const std::vector<uint8_t>& open,
 // squares inside a window around them are laid again, each from its first
 // square to its last (the last run of the path to any square), over every
 // floor square of the window. Another way of laying them is another path of
-// the whole room; the search gives up after a budget of steps.
+// the whole room; the search gives up after a budget of steps. Each other
+// path it finds saves a call of the engine (1.5 ms at 20 x 20, 5 ms at
+// 31 x 38) and its steps cost a few microseconds per thousand, so the budget
+// is large: at 4000 steps it found a third fewer of them. A wider window
+// finds fewer within any budget tried: it runs out of steps before it turns.
 constexpr int WINDOW_REACH = 2;
-constexpr int WINDOW_STEPS = 4000;
+constexpr int WINDOW_STEPS = 60000;
 
 struct Window {
     std::vector<uint8_t> in;        // by board index: a floor square of the window

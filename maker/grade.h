@@ -79,6 +79,11 @@ struct GradeState {
     int unknown = 0;
     int64_t changes = 0;
     Wrong wrong{};
+    // The steps ruled out so far, and which copy of a state this is: the
+    // walk of the floor follows the steps ruled out alone, so a state whose
+    // copy and count of them are the walk's has the walk as it is.
+    int outs = 0;
+    int64_t copy = 0;
 };
 
 struct GradeContext {
@@ -96,6 +101,8 @@ struct GradeContext {
     // The walk of the connectivity rules, and the scratch of the rules and
     // of the steps tried within a trial.
     LowLinks walk{};
+    int64_t copies = 0, walk_copy = -1; // the states copied, and the copy the walk is of
+    int walk_outs = -1, walk_reached = 0;
     std::vector<int> colour_before{}, near_stamp{};
     int stamp = 0;
     // A numbered puzzle's rules on the graph's nodes: whether there are any,

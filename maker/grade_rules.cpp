@@ -122,6 +122,7 @@ bool rule_out_step(GradeContext& ctx, GradeState& st, int step) {
     size_t k = static_cast<size_t>(step);
     if (st.step[k] != STEP_UNKNOWN) return st.step[k] == STEP_OUT;
     st.step[k] = STEP_OUT;
+    st.outs++;
     int a = ctx.graph.link_a[k], b = ctx.graph.link_b[k];
     st.ways[size_t(a)]--, st.ways[size_t(b)]--;
     note_settled(ctx, st, step, false);
@@ -367,16 +368,26 @@ static bool bridge_rule(GradeContext& ctx, GradeState& st) {
     return true;
 }
 
+// The walk of the state's floor, with the colours in its order: walked
+// again only when a step was ruled out since the walk, or it is of another
+// state (the rules between two walks mostly use steps and mark ends).
+static int walk_of(GradeContext& ctx, const GradeState& st) {
+    const SquareGraph& graph = ctx.graph;
+    if (ctx.walk_copy == st.copy && ctx.walk_outs == st.outs) return ctx.walk_reached;
+    ctx.walk_copy = st.copy, ctx.walk_outs = st.outs, ctx.walk_reached = walk_floor(ctx, st);
+    ctx.colour_before.assign(size_t(ctx.walk_reached) + 1, 0);
+    for (size_t k = 0; k < size_t(ctx.walk_reached); k++)
+        ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.walk.order[k])];
+    return ctx.walk_reached;
+}
+
 // The floor must stay one piece that a path visits in turn.
 static bool floor_rules(GradeContext& ctx, GradeState& st) {
     const SquareGraph& graph = ctx.graph;
-    if (walk_floor(ctx, st) < graph.n) {
+    if (walk_of(ctx, st) < graph.n) {
         for (int square = 0; square < graph.n; square++)
             if (ctx.walk.disc[size_t(square)] < 0) return fail(st, WRONG_PIECES, square);
     }
-    ctx.colour_before.assign(size_t(graph.n) + 1, 0);
-    for (size_t k = 0; k < size_t(graph.n); k++)
-        ctx.colour_before[k + 1] = ctx.colour_before[k] + graph.colour[size_t(ctx.walk.order[k])];
     return cut_rules(ctx, st) && bridge_rule(ctx, st) && (!ctx.numbered || distance_rule(ctx, st));
 }
 

@@ -24,6 +24,7 @@ static bool step_fails(GradeContext& ctx, const GradeState& st, int step, uint8_
     GradeState& trial = ctx.trial[depth - 1];
     ctx.trials++;
     trial = st;
+    trial.copy = ++ctx.copies;
     trial.settled.clear();
     bool main_line = ctx.main_line;
     ctx.main_line = false;

@@ -1,91 +1,103 @@
 // generate of a grade: which puzzles are tried, and in what order.
 //
 // Easy, medium and beyond come of one steering of the seed's puzzle
-// (steer.cpp), on the threads the options allow. Hard comes mostly of
-// generate_puzzle as it is: at 20 x 20 one puzzle in about 40 is hard, at
-// 31 x 38 one in about 12, and making a fresh puzzle costs a few times less
-// than steering one there. So hard is asked of a fixed list of candidates:
-// the puzzles of seeds drawn from the seed (the seed itself first), then
-// steerings of other seeds drawn from it. The candidates run side by side,
-// one on each thread, and the puzzle is the first of the list that is hard;
-// the ones after it are stopped, the ones before it always run to their
-// end. So the puzzle is the same at any number of threads.
+// (steer.cpp), on the threads the options allow. Hard comes of several
+// steerings side by side: a steering toward hard reaches it now and then at
+// any round, its first puzzle (generate_puzzle's: hard 3 times in 270 at
+// 20 x 20, 7 in 50 at 31 x 38) or a later batch, so the puzzle is the
+// first of them to reach hard by rounds. Each round before that one runs
+// to its end, and the rounds after it are stopped, so the puzzle is the
+// same at any number of threads.
 #include "maker/maker.h"
 #include "maker/steer.h"
 
-#include <atomic>
-#include <functional>
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
-#include <new>
 #include <random>
 
 // Batches of one steering toward easy, medium or beyond.
 constexpr int STEER_BATCHES = 600;
-// Toward hard: short steerings, and the batches of each (most steerings
-// that reach hard at 20 x 20 do so within 50 batches, some after 500, so
-// many short ones find one sooner); then long ones, for rooms where hard is
-// rare.
-// A short steering's batches are fewer on a large room, where each costs
-// more and the seed's own puzzle is hard more often (one in 12 at 31 x 38).
-constexpr size_t SHORT_STEERINGS = 96;
-constexpr int SHORT_BATCH_SQUARES = 4000;
-constexpr int SHORT_BATCHES_LEAST = 3;
-constexpr size_t LONG_STEERINGS = 16;
-constexpr int LONG_BATCHES = 300;
+// Toward hard: steerings side by side, and the rounds of each at most (a
+// round is a batch of changes, or a puzzle made from a seed). A steering
+// reaches hard within a round about as often in its 30th round as in its
+// 3rd (at 20 x 20 about one in 180 rounds, 19 of 118 steerings within 30),
+// so steerings run long, and as many side by side as keep the threads of a
+// large machine busy.
+constexpr size_t HARD_CHAINS = 16;
+constexpr int HARD_ROUNDS = 360;
 
-// What the candidates share: the caller's stop request and watch, and the
-// watch's count of candidates tried.
-struct Candidates {
-    StopRequest* stop;
+// The steerings toward hard and where they stand: the rounds each has run,
+// whether one is running, and the least (round, steering) that ended one
+// (reached hard, or gave no answer); HARD_ROUNDS while none has.
+struct Chains {
+    std::vector<SteerChainPtr> chains;
+    std::vector<StopRequest> stops;
+    std::vector<int> rounds;
+    std::vector<uint8_t> running;
+    int end_round = HARD_ROUNDS;
+    size_t end_chain = 0;
+    std::mutex lock{};
+    std::condition_variable changed{};
     const GenerateWatch* watch;
-    std::mutex watching{};
     int64_t tried = 0;
 };
 
-using Candidate = std::function<Generated(size_t index, StopRequest* stop)>;
+// Whether round r of steering c comes before the end found so far.
+static bool before_end(const Chains& all, int r, size_t c) {
+    return r < all.end_round || (r == all.end_round && c < all.end_chain);
+}
 
-// The watch's count of candidates tried, after each.
-static void watch_one(Candidates& all, const Generated& made) {
+// The steering whose next round comes first among those not running and
+// before the end, or HARD_CHAINS.
+static size_t next_chain(const Chains& all) {
+    size_t next = HARD_CHAINS;
+    for (size_t c = 0; c < HARD_CHAINS; c++)
+        if (!all.running[c] && before_end(all, all.rounds[c], c) &&
+            (next == HARD_CHAINS || all.rounds[c] < all.rounds[next]))
+            next = c;
+    return next;
+}
+
+// A round ended steering c: the end moves to it, and the rounds running
+// after it are stopped (none of them can come first any more).
+static void end_at(Chains& all, int r, size_t c) {
+    all.end_round = r, all.end_chain = c;
+    for (size_t k = 0; k < HARD_CHAINS; k++)
+        if (all.running[k] && !before_end(all, all.rounds[k], k))
+            all.stops[k].requested.store(true);
+}
+
+static void watch_round(Chains& all, size_t c) {
     if (!all.watch || !all.watch->progress) return;
-    std::lock_guard<std::mutex> lock(all.watching);
-    int16_t grade = made.found ? GRADE_HARD : GRADE_MEDIUM;
-    all.watch->progress(all.watch->context, ++all.tried, grade, 0);
+    Generated made = steer_result(*all.chains[c]);
+    all.watch->progress(all.watch->context, ++all.tried, made.found ? GRADE_HARD : GRADE_MEDIUM, 0);
 }
 
-// Whether a candidate ends the list: a puzzle found, or no answer.
-static bool ends_list(const Generated& made) {
-    return made.found || made.status != MAKER_ANSWERED;
-}
-
-// The first candidate of 0..count-1 that ends the list, the candidates run
-// on `threads` threads in the order of the list, each with a stop request of
-// its own that follows the caller's. When one ends the list those after it
-// are stopped; every one before it has run to its end.
-static Generated first_of(Candidates& all, int threads, size_t count, const Candidate& make) {
-    std::vector<StopRequest> stops(count);
-    for (StopRequest& stop : stops) stop.parent = all.stop;
-    std::vector<Generated> made(count, Generated{MAKER_ANSWERED, false, {}, 0});
-    std::atomic<size_t> next{0}, first{count};
-    run_shares(threads, [&](int, int) {
-        for (size_t i; (i = next.fetch_add(1)) < count && i < first.load();) {
-            try {
-                made[i] = make(i, &stops[i]);
-            } catch (const std::bad_alloc&) {
-                made[i] = Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
-            }
-            watch_one(all, made[i]);
-            if (!ends_list(made[i])) continue;
-            for (size_t was = first.load(); i < was && !first.compare_exchange_weak(was, i);) {
-            }
-            for (size_t j = i + 1; j < count; j++) stops[j].requested.store(true);
+// One thread's share: rounds, the first one first, until every round
+// before the end has run.
+static void run_rounds(Chains& all) {
+    std::unique_lock<std::mutex> held(all.lock);
+    for (;;) {
+        size_t c = next_chain(all);
+        if (c == HARD_CHAINS) {
+            if (std::find(all.running.begin(), all.running.end(), 1) == all.running.end()) return;
+            all.changed.wait(held);
+            continue;
         }
-    });
-    for (Generated& one : made)
-        if (ends_list(one)) return std::move(one);
-    return Generated{MAKER_ANSWERED, false, {}, 0};
+        int r = all.rounds[c];
+        all.running[c] = 1;
+        held.unlock();
+        bool ended = steer_round(*all.chains[c]);
+        held.lock();
+        all.running[c] = 0, all.rounds[c] = r + 1;
+        if (ended && before_end(all, r, c)) end_at(all, r, c);
+        watch_round(all, c);
+        all.changed.notify_all();
+    }
 }
 
-// The seeds of the candidates: the seed, then seeds drawn from it.
+// The seeds of the steerings: the seed, then seeds drawn from it.
 static std::vector<uint64_t> seeds_of(uint64_t seed, size_t count) {
     std::mt19937_64 draw(seed);
     std::vector<uint64_t> seeds{seed};
@@ -93,24 +105,32 @@ static std::vector<uint64_t> seeds_of(uint64_t seed, size_t count) {
     return seeds;
 }
 
+// Hard: HARD_CHAINS steerings of seeds drawn from the seed (the seed's own
+// first), run a round at a time on the threads, the lowest round first.
+// The puzzle is the steering that reaches hard in the fewest rounds (of
+// those, the first): every round before it runs, those after it stop, so
+// it is the same at any number of threads. Each steering's batches take
+// the threads left over when there are more than steerings.
 static Generated hard_puzzle(int width, int height, uint64_t seed, const MakerOptions& options,
                              StopRequest* stop, const GenerateOptions& shape,
                              const GenerateWatch* watch) {
-    MakerOptions one = options;
-    one.threads = 1;
-    Candidates all{stop, watch};
-    std::vector<uint64_t> seeds = seeds_of(seed, SHORT_STEERINGS + LONG_STEERINGS);
     int threads = std::max(1, options.threads);
-    int short_batches = std::max(SHORT_BATCHES_LEAST, SHORT_BATCH_SQUARES / (width * height));
-    Generated made = first_of(all, threads, SHORT_STEERINGS, [&](size_t i, StopRequest* own) {
-        return steer_puzzle(width, height, seeds[i], GRADE_HARD, one, own, shape, nullptr,
-                            short_batches);
-    });
-    if (ends_list(made)) return made;
-    return first_of(all, threads, LONG_STEERINGS, [&](size_t i, StopRequest* own) {
-        return steer_puzzle(width, height, seeds[SHORT_STEERINGS + i], GRADE_HARD, one, own, shape,
-                            nullptr, LONG_BATCHES);
-    });
+    MakerOptions one = options;
+    one.threads = std::max(1, threads / static_cast<int>(HARD_CHAINS));
+    Chains all{};
+    all.watch = watch;
+    all.stops = std::vector<StopRequest>(HARD_CHAINS);
+    all.rounds.assign(HARD_CHAINS, 0), all.running.assign(HARD_CHAINS, 0);
+    std::vector<uint64_t> seeds = seeds_of(seed, HARD_CHAINS);
+    for (size_t c = 0; c < HARD_CHAINS; c++) {
+        all.stops[c].parent = stop;
+        all.chains.push_back(
+            steer_chain(width, height, seeds[c], GRADE_HARD, one, &all.stops[c], shape));
+    }
+    run_shares(std::min(threads, static_cast<int>(HARD_CHAINS)),
+               [&](int, int) { run_rounds(all); });
+    if (all.end_round == HARD_ROUNDS) return Generated{MAKER_ANSWERED, false, {}, 0};
+    return steer_result(*all.chains[all.end_chain]);
 }
 
 Generated generate_graded(int width, int height, uint64_t seed, int16_t grade,

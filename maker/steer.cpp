@@ -445,22 +445,33 @@ static void cut_turns_near(const Steer& steer, Steered& s, int centre) {
     }
 }
 
+// The walls' tries: openings so far, and by wall their count when all its
+// openings last failed (-1: not tried). A wall tried again with nothing
+// opened since fails again, so it is passed over (the last pass mostly is).
+struct Tries {
+    int opened = 0;
+    std::vector<int> failed_at = std::vector<int>(BOARD_CELLS, -1);
+};
+
 // One pass over the region's walls in a random order: how many opened.
-static int open_pass(Steer& steer, Steered& s, int centre) {
+static int open_pass(Steer& steer, Steered& s, int centre, Tries& tries) {
     std::vector<int> walls;
     for (int w = 0; w < BOARD_CELLS; w++)
         if (is_wall(steer, s, w) && distance(w, centre) <= REGROW_REACH + 1) walls.push_back(w);
     for (size_t i = walls.size(); i > 1; i--)
         std::swap(walls[i - 1], walls[size_t(below(steer, static_cast<int>(i)))]);
     int opened = 0;
-    for (int w : walls)
-        for (int how = 0; how < OPENINGS; how++) {
+    for (int w : walls) {
+        if (tries.failed_at[size_t(w)] == tries.opened) continue;
+        bool open = false;
+        for (int how = 0; how < OPENINGS && !open; how++) {
             Steered next = s;
             if (!is_wall(steer, next, w) || !open_wall(steer, next, w, how)) continue;
             if (!one_after_opening(steer, s, next)) continue;
-            s = std::move(next), opened++;
-            break;
+            s = std::move(next), opened++, tries.opened++, open = true;
         }
+        if (!open) tries.failed_at[size_t(w)] = tries.opened;
+    }
     return opened;
 }
 
@@ -471,8 +482,16 @@ static void regrow(const Steer& shared, Steered& s) {
     steer.rng = std::mt19937_64(s.regrow);
     int centre = s.path[size_t(below(steer, static_cast<int>(s.path.size())))];
     cut_turns_near(steer, s, centre);
-    for (int pass = 0; pass < REGROW_PASSES && open_pass(steer, s, centre) > 0; pass++) {
+    Tries tries;
+    for (int pass = 0; pass < REGROW_PASSES && open_pass(steer, s, centre, tries) > 0; pass++) {
     }
+}
+
+// A region grown again; false when it grew back as it was, grade and all (one in three).
+static bool regrown(const Steer& steer, Steered& s) {
+    std::vector<std::string> before = s.rows;
+    regrow(steer, s);
+    return s.rows != before;
 }
 
 // Grades the batch's puzzles on the threads the options allow (a region
@@ -483,7 +502,7 @@ static void grade_batch(const Steer& steer, std::vector<Steered>& batch) {
     run_shares(static_cast<int>(threads), [&](int share, int shares) {
         for (size_t i = static_cast<size_t>(share); i < batch.size();
              i += static_cast<size_t>(shares)) {
-            if (batch[i].regrow) regrow(steer, batch[i]);
+            if (batch[i].regrow && !regrown(steer, batch[i])) continue;
             grade_of(steer, batch[i]);
         }
     });
@@ -503,6 +522,7 @@ constexpr int FOCUS_REACH = 2;
 // deductions of the highest level its trail reaches.
 static void find_focus(Steer& steer, const Steered& s) {
     steer.focus.clear();
+    if (steer.target >= GRADE_HARD) return; // every change a region grown again: no place drawn
     if (steer.target == GRADE_EASY) {
         steer.focus = s.unknown;
         return;
@@ -641,4 +661,56 @@ Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
     } catch (const std::bad_alloc&) {
         return Generated{MAKER_OUT_OF_MEMORY, false, {}, 0};
     }
+}
+
+// ---- A steering a round at a time ----------------------------------------------
+//
+// Toward hard, graded.cpp runs steerings side by side a round at a time (a
+// pass of steer_to's loop: the first puzzle, a batch, or a new seed's
+// puzzle after a stall), so the same rounds as steer_to's, kept between.
+struct SteerChain {
+    Steer steer;
+    uint64_t seed;
+    std::mt19937_64 seeds;
+    Steered s{};
+    bool have = false, begun = false;
+    int stalled = 0;
+};
+
+void SteerChainFree::operator()(SteerChain* chain) const {
+    delete chain;
+}
+
+SteerChainPtr steer_chain(int width, int height, uint64_t seed, int16_t grade,
+                          const MakerOptions& options, StopRequest* stop,
+                          const GenerateOptions& shape) {
+    int least = least_walls(width, height, shape), most = most_walls(width, height, shape);
+    std::mt19937_64 rng(seed);
+    Steer steer{width, height, grade, options, shape, stop, nullptr, rng, least, most, 0};
+    return SteerChainPtr(new SteerChain{steer, seed, rng});
+}
+
+bool steer_round(SteerChain& chain) {
+    Steer& steer = chain.steer;
+    try {
+        if (!chain.begun || !chain.have || chain.stalled >= STEER_STALL) {
+            chain.have = first_puzzle(steer, chain.begun ? chain.seeds() : chain.seed, chain.s);
+            chain.begun = true, chain.stalled = 0;
+            if (chain.have) find_focus(steer, chain.s);
+        } else if (stop_due(steer.stop)) {
+            steer.status = MAKER_STOPPED;
+        } else {
+            chain.stalled = steer_batch(steer, chain.s) ? 0 : chain.stalled + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        steer.status = MAKER_OUT_OF_MEMORY;
+    }
+    return steer.status != MAKER_ANSWERED || (chain.have && chain.s.grade == steer.target);
+}
+
+Generated steer_result(SteerChain& chain) {
+    if (chain.steer.status != MAKER_ANSWERED) return Generated{chain.steer.status, false, {}, 0};
+    if (!chain.have || chain.s.grade != chain.steer.target)
+        return Generated{MAKER_ANSWERED, false, {}, 0};
+    return Generated{MAKER_ANSWERED, true, chain.s.rows, chain.s.walls};
 }

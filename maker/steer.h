@@ -6,6 +6,7 @@
 
 #include "maker/maker.h"
 
+#include <memory>
 #include <random>
 
 // The seed's puzzle of generate_puzzle steered toward the grade, at most
@@ -13,6 +14,22 @@
 Generated steer_puzzle(int width, int height, uint64_t seed, int16_t grade,
                        const MakerOptions& options, StopRequest* stop, const GenerateOptions& shape,
                        const GenerateWatch* watch, int batches);
+
+// The same steering a round at a time (the first puzzle, a batch of
+// changes, or the puzzle of the next seed after a stall), for steerings run
+// side by side: steer_round runs one and is true when the steering has
+// ended (the grade reached, or no answer); steer_result is its puzzle. The
+// options and shape are kept by reference: they outlive the chain.
+struct SteerChain;
+struct SteerChainFree {
+    void operator()(SteerChain* chain) const;
+};
+using SteerChainPtr = std::unique_ptr<SteerChain, SteerChainFree>;
+SteerChainPtr steer_chain(int width, int height, uint64_t seed, int16_t grade,
+                          const MakerOptions& options, StopRequest* stop,
+                          const GenerateOptions& shape);
+bool steer_round(SteerChain& chain);
+Generated steer_result(SteerChain& chain);
 
 // Whether a puzzle of the size with that many walls inside its frame keeps
 // the share of walls a steered puzzle keeps.

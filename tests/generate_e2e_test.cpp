@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -256,6 +257,28 @@ INSTANTIATE_TEST_SUITE_P(
         const GradeCase& c = param.param;
         return c.grade + "_" + c.width + "x" + c.height + "_seed" + c.seed;
     });
+
+// Hard is the first of the steerings of seeds drawn from the seed to reach
+// it in the fewest rounds, a steering's own first puzzle its round 0. At
+// 20 x 20 seed 11 the puzzles of the seed and of the first six seeds drawn
+// are not hard and that of the seventh is: that puzzle, as plain generate
+// makes it of its seed, is the one written at 1 and at 4 threads, while
+// the steerings after it are stopped.
+TEST(Generate, HardIsTheFirstSteeringToReachIt) {
+    std::mt19937_64 draw(11);
+    uint64_t seventh = 0;
+    for (int k = 0; k < 7; k++) seventh = draw();
+    std::string plain = run_pic({"generate", "20", "20", "--seed", std::to_string(seventh)}).out;
+    ASSERT_NE(plain, "");
+    EXPECT_NE(run_pic({"generate", "20", "20", "--seed", "11"}).out, plain);
+    for (const char* threads : {"TRAZOR_THREADS=1", "TRAZOR_THREADS=4"}) {
+        RunResult hard = run_pic({"generate", "20", "20", "--seed", "11", "--grade", "hard"},
+                                 {.env = {threads}});
+        EXPECT_EQ(hard.status, 0) << threads;
+        EXPECT_EQ(hard.out, plain) << threads;
+        EXPECT_EQ(hard.err, "trazor-pic: generate: seed 11, hard\n") << threads;
+    }
+}
 
 // --count with --grade: files 1..K, puzzle k of seed N + k - 1, each the
 // puzzle that seed alone makes.
