@@ -9,9 +9,10 @@ next seed's with New), opens a
 text picture from disk, plays the puzzle blind (the path hidden, as the
 screenshot's pixels show; a wrong step marked; a deduction explained; the
 path revealed and walked to the end), draws a numbered puzzle (numbers
-placed and renumbered, a wall between squares, played, saved and opened with
-its rules), generates a numbered puzzle (its numbers and walls between
-squares drawn, exactly one path, New's next seed), keeps the grid in place while the
+placed and renumbered, a wall between squares, an end placed and taken off,
+played, saved and opened with its rules), generates a numbered puzzle (its
+numbers and walls between squares drawn, exactly one path, New's next seed;
+walls between squares alone within the bound asked), keeps the grid in place while the
 panel's text changes, shows a verdict of an older picture as pending, and saves the puzzle file, which the solver then
 counts (`trazor -c -a`: one path), the text picture (which trazor-pic make
 makes into the same puzzle file) and the SVG with the path, and fills the
@@ -635,6 +636,17 @@ def numbered_puzzle(studio, pic):
     expect(answer == "one" and words.startswith("Exactly one path"), f"the wall's verdict: {words}")
     expect(studio.wait_for_count() == "Paths in all: 1", "one path counted")
     expect(studio.model("model.verdict.answer.paths[0]") == "xdedx", "the one path")
+    # The end on 1:3, where xdedx does not end: no path; on it again, the
+    # end is taken off and the one path is back.
+    studio.click("tool-end")
+    studio.click_square(0, 2)
+    expect(studio.js("return !!document.getElementById('end-mark')"), "the end drawn")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "none", f"an end no path reaches: {answer}")
+    studio.click_square(0, 2)
+    expect(not studio.js("return !!document.getElementById('end-mark')"), "the end taken off")
+    answer, _ = studio.wait_for_verdict()
+    expect(answer == "one", f"the end taken off: {answer}")
     studio.screenshot("numbered")
 
     studio.click("mode")
@@ -690,7 +702,8 @@ def numbered_puzzle(studio, pic):
 def generate_numbered(studio):
     """Generate with numbers: a numbered 6 x 6 drawn with its numbers 1 to 5
     and its walls between squares, which keep exactly one path; New makes the
-    next seed's; numbers 0 makes a plain puzzle again."""
+    next seed's; numbers 0 with a bound on walls between squares makes a
+    puzzle of them alone, within it; without the bound a plain puzzle again."""
     studio.set_number("width", 6)
     studio.set_number("height", 6)
     studio.set_number("seed", 3)
@@ -720,7 +733,18 @@ def generate_numbered(studio):
     expect(answer == "one", f"the next seed's verdict: {answer}")
     expect(len(numbers_drawn(studio)) == 5, f"its numbers: {numbers_drawn(studio)}")
     expect(studio.model("JSON.stringify(model.picture)") != first, "another numbered puzzle")
+    # At most 6 walls between squares asked of a plain room (seed 4 needs
+    # 6): a puzzle of walls between squares alone, within them.
     studio.set_number("gen-numbers", 0)
+    studio.set_number("gen-between", 6)
+    studio.click("generate")
+    studio.wait(lambda: "Generated" in studio.browser.find_element("id", "status").text
+                and studio.model("model.seedUsed") == "4" and not numbers_drawn(studio),
+                "a puzzle of walls between squares")
+    answer, _ = studio.wait_for_verdict()
+    walls = studio.model("model.picture.walls.length")
+    expect(answer == "one" and 0 < walls <= 6, f"walls between squares alone: {answer}, {walls}")
+    studio.browser.find_element("id", "gen-between").clear()
     studio.click("generate")
     studio.wait(lambda: studio.model("model.seedUsed") == "4" and not numbers_drawn(studio)
                 and "numbers" not in studio.browser.find_element("id", "status").text,
