@@ -6,6 +6,7 @@
 
 #include "maker/maker.h"
 
+#include <random>
 #include <vector>
 
 // A path over every square of the room (width x height inside the frame):
@@ -16,12 +17,18 @@ void serpentine_path(int width, int height, std::vector<int>& path, std::vector<
 // Each square's place in the path, -1 off it, by board index.
 std::vector<int> path_positions(const std::vector<int>& path);
 
-// One backbite move: the path's tail (or head) is joined to `beside`, a
-// square of the path beside it, and the part behind that square reversed, so
-// the path still covers its squares. Nothing when `beside` is off the path or
-// is the end's own neighbour along it. position stays each square's place.
-void backbite_move(std::vector<int>& path, const std::vector<uint8_t>& open,
-                   std::vector<int>& position, int beside, bool at_tail);
+// The path scrambled by backbite moves (an end joined to a square of the
+// path beside it, the part behind that square reversed), the sides drawn
+// from rng. With a target (a square of the path; -1 none) the path is made
+// ready for it first: in a room of an odd number of squares both ends are of
+// the colour with one square more, so for a target of the other colour the
+// tail gives up its last square (off `open` too), and the path is turned so
+// that its head is of the target's colour and the target is not its tail
+// (moves at the head keep its colour and never reach the tail); then moves
+// at the head walk it to the target, and only the tail moves after. Without
+// one, either end moves. Whether the head stands on the target.
+bool scramble_path(std::vector<int>& path, std::vector<uint8_t>& open, std::mt19937_64& rng,
+                   int target);
 
 // Whether the square (a board index inside the room of width x height) is of
 // the kind (START_CORNER, START_EDGE, START_INSIDE; any other: every square).

@@ -111,8 +111,12 @@ std::vector<int> path_positions(const std::vector<int>& path) {
     return position;
 }
 
-void backbite_move(std::vector<int>& path, const std::vector<uint8_t>& open,
-                   std::vector<int>& position, int beside, bool at_tail) {
+// One backbite move: the tail (or head) joined to `beside`, a square of the
+// path beside it, and the part behind that square reversed; nothing when
+// `beside` is off the path or is the end's own neighbour along it. position
+// stays each square's place.
+static void backbite_move(std::vector<int>& path, const std::vector<uint8_t>& open,
+                          std::vector<int>& position, int beside, bool at_tail) {
     if (!open[static_cast<size_t>(beside)]) return;
     size_t n = path.size(), j = static_cast<size_t>(position[static_cast<size_t>(beside)]);
     if (at_tail ? j + 2 >= n : j <= 1) return;
@@ -122,9 +126,31 @@ void backbite_move(std::vector<int>& path, const std::vector<uint8_t>& open,
 }
 
 // One backbite move at the head or the tail, toward a side drawn at random.
-static void backbite(Room& room, std::vector<int>& position, bool at_tail) {
-    int end = at_tail ? room.path.back() : room.path[0];
-    backbite_move(room.path, room.open, position, end + DIR_OFFSET[below(room, 4)], at_tail);
+static void backbite(std::vector<int>& path, const std::vector<uint8_t>& open,
+                     std::vector<int>& position, std::mt19937_64& rng, bool at_tail) {
+    int end = at_tail ? path.back() : path[0];
+    backbite_move(path, open, position, end + DIR_OFFSET[rng() % 4], at_tail);
+}
+
+static void aim_head(std::vector<int>& path, std::vector<uint8_t>& open, int target) {
+    if (path.size() % 2 && square_colour(target) != square_colour(path[0])) {
+        open[static_cast<size_t>(path.back())] = 0;
+        path.pop_back();
+    }
+    if (square_colour(target) != square_colour(path[0]) || target == path.back())
+        std::reverse(path.begin(), path.end());
+}
+
+bool scramble_path(std::vector<int>& path, std::vector<uint8_t>& open, std::mt19937_64& rng,
+                   int target) {
+    if (target >= 0) aim_head(path, open, target);
+    std::vector<int> position = path_positions(path);
+    size_t walk = START_WALK_MOVES * path.size();
+    for (size_t move = 0; target >= 0 && path[0] != target && move < walk; move++)
+        backbite(path, open, position, rng, false);
+    for (size_t move = 0; move < SCRAMBLE_MOVES * path.size(); move++)
+        backbite(path, open, position, rng, target >= 0 || (rng() & 1));
+    return target < 0 || path[0] == target;
 }
 
 bool start_kind_fits(int width, int height, int16_t kind, int square) {
@@ -148,41 +174,20 @@ static bool start_fits(const Room& room, int square) {
 }
 
 // The square the start is to stand on, -1 for wherever the scramble leaves
-// it. A path of an odd room has both ends on the colour that has one square
-// more; for a start of the other colour the tail gives up its last square,
-// and the path is turned so that its head is of the start's colour.
+// it: the square asked for, or one drawn among those of the kind asked for.
 static int start_target(Room& room) {
-    int target = -1;
-    if (room.shape.start == START_AT) {
-        target = room.shape.start_row * BOARD_WIDTH + room.shape.start_col;
-    } else if (room.shape.start != START_ANYWHERE) {
-        std::vector<int> squares;
-        for (int square : room.path)
-            if (start_fits(room, square)) squares.push_back(square);
-        if (squares.empty()) return -1;
-        target = squares[static_cast<size_t>(below(room, static_cast<int>(squares.size())))];
-    }
-    if (target >= 0 && room.path.size() % 2 &&
-        square_colour(target) != square_colour(room.path[0])) {
-        room.open[static_cast<size_t>(room.path.back())] = 0;
-        room.path.pop_back();
-    }
-    // Moves at the head keep its colour and never reach the tail: for a
-    // target of the other colour, or on the tail, the tail becomes the head.
-    if (target >= 0 &&
-        (square_colour(target) != square_colour(room.path[0]) || target == room.path.back()))
-        std::reverse(room.path.begin(), room.path.end());
-    return target;
+    if (room.shape.start == START_AT)
+        return room.shape.start_row * BOARD_WIDTH + room.shape.start_col;
+    if (room.shape.start == START_ANYWHERE) return -1;
+    std::vector<int> squares;
+    for (int square : room.path)
+        if (start_fits(room, square)) squares.push_back(square);
+    if (squares.empty()) return -1;
+    return squares[static_cast<size_t>(below(room, static_cast<int>(squares.size())))];
 }
 
 static void scramble(Room& room) {
-    int target = start_target(room);
-    std::vector<int> position = path_positions(room.path);
-    size_t walk = START_WALK_MOVES * room.path.size();
-    for (size_t move = 0; target >= 0 && room.path[0] != target && move < walk; move++)
-        backbite(room, position, false);
-    for (size_t move = 0; move < SCRAMBLE_MOVES * room.path.size(); move++)
-        backbite(room, position, target >= 0 || (room.rng() & 1));
+    scramble_path(room.path, room.open, room.rng, start_target(room));
     // The walls phase would cut a large room's path down to a few dozen
     // squares; a head of it gives the same start at a fraction of the cost.
     while (room.path.size() > FIRST_PATH_MOST) {

@@ -35,11 +35,6 @@
 #include <new>
 #include <random>
 
-// Backbite moves per square of the room: enough to forget the serpentine.
-constexpr int RULED_SCRAMBLE_MOVES = 20;
-// Moves at the head, per square of the room, to walk it to the start asked
-// for; the head reaches any square of its colour long before.
-constexpr int RULED_START_MOVES = 400;
 // Conflicts each of step 3's questions may take; past them the path is
 // given up and another drawn (some paths with many numbers and walls take
 // the engine minutes to settle, where most take a few thousand).
@@ -86,52 +81,28 @@ static int distance(int a, int b) {
 
 // ---- The path --------------------------------------------------------------------
 
-// One backbite move at the head or the tail, toward a side drawn at random.
-static void backbite(Making& m, std::vector<int>& position, bool at_tail) {
-    int end = at_tail ? m.path.back() : m.path[0];
-    backbite_move(m.path, m.open, position, end + DIR_OFFSET[below(m, 4)], at_tail);
-}
-
 // The square the start is to stand on, -1 for wherever the scramble leaves
 // it: the square asked for, or one drawn among those of the kind asked for,
-// of the head's colour where the room has any (moves at the head keep its
-// colour). In a room of an odd number of squares both ends of the path are
-// of the colour with one square more; for a start of the other colour the
-// tail gives up its last square. The path is turned so that its head is of
-// the start's colour and the start is not its tail.
+// of the head's colour where the room has an odd number of squares and any
+// of the kind are (moves at the head keep its colour, and scramble_path
+// gives up the tail's square for a start of the other colour).
 static int start_target(Making& m) {
     if (m.ruled.start == START_ANYWHERE) return -1;
-    int target = m.ruled.start_row * BOARD_WIDTH + m.ruled.start_col;
-    if (m.ruled.start != START_AT) {
-        std::vector<int> kind, coloured;
-        for (int square : m.path)
-            if (start_kind_fits(m.width, m.height, m.ruled.start, square)) kind.push_back(square);
-        for (int square : kind)
-            if (square_colour(square) == square_colour(m.path[0])) coloured.push_back(square);
-        if (m.path.size() % 2 && !coloured.empty()) kind = coloured;
-        if (kind.empty()) return -1;
-        target = kind[static_cast<size_t>(below(m, static_cast<int>(kind.size())))];
-    }
-    if (m.path.size() % 2 && square_colour(target) != square_colour(m.path[0])) {
-        m.open[static_cast<size_t>(m.path.back())] = 0;
-        m.path.pop_back();
-    }
-    if (square_colour(target) != square_colour(m.path[0]) || target == m.path.back())
-        std::reverse(m.path.begin(), m.path.end());
-    return target;
+    if (m.ruled.start == START_AT) return m.ruled.start_row * BOARD_WIDTH + m.ruled.start_col;
+    std::vector<int> kind, coloured;
+    for (int square : m.path)
+        if (start_kind_fits(m.width, m.height, m.ruled.start, square)) kind.push_back(square);
+    for (int square : kind)
+        if (square_colour(square) == square_colour(m.path[0])) coloured.push_back(square);
+    if (m.path.size() % 2 && !coloured.empty()) kind = coloured;
+    if (kind.empty()) return -1;
+    return kind[static_cast<size_t>(below(m, static_cast<int>(kind.size())))];
 }
 
 // The path scrambled, its head first walked to the start asked for (false
 // when it does not get there); then only the tail moves.
 static bool scramble(Making& m) {
-    int target = start_target(m);
-    std::vector<int> position = path_positions(m.path);
-    size_t walk = RULED_START_MOVES * m.path.size();
-    for (size_t move = 0; target >= 0 && m.path[0] != target && move < walk; move++)
-        backbite(m, position, false);
-    for (size_t move = 0; move < RULED_SCRAMBLE_MOVES * m.path.size(); move++)
-        backbite(m, position, target >= 0 || (m.rng() & 1));
-    return target < 0 || m.path[0] == target;
+    return scramble_path(m.path, m.open, m.rng, start_target(m));
 }
 
 // U-turns give up their middle squares at random until the share of walls is
