@@ -151,9 +151,10 @@ constexpr int MEDIUM_LEAST_SQUARES = 36;
 // The fewest squares where it found a hard puzzle: 16 x 16, seed 1. Of
 // generate's puzzles none was hard at 10 x 10 (1500 seeds), 12 x 12 (600) or
 // 14 x 14 (300), nor did the steering find one at 10 x 10 or 12 x 12: level 1
-// settles a room that small before it runs dry. A search of 27 million
-// pictures at 10 x 10 (bench/hard/README.md) met no hard one, and no picture
-// graded beyond there had one path: beyond, past hard, takes as many.
+// settles a room that small before it runs dry. A search of 44 million
+// pictures at 10 x 10, 12 million at 12 x 12 and 8 million at 14 x 14
+// (bench/hard/README.md) met no hard one, and no picture graded beyond there
+// had one path: beyond, past hard, takes as many.
 constexpr int HARD_LEAST_SQUARES = 256;
 
 bool grade_can_be_had(int width, int height, int16_t grade) {
